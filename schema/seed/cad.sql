@@ -1,0 +1,16 @@
+-- The agency's geography: level names, zones and districts.
+
+INSERT INTO vwqm_CfgGeoAreaNames (UNIQUEKEY, GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME, GEO_LAW_SUB2_NAME, GEO_LAW_SUB3_NAME, GEO_FIRE_SUB1_NAME, GEO_FIRE_SUB2_NAME, GEO_FIRE_SUB3_NAME, GEO_EMS_SUB1_NAME, GEO_EMS_SUB2_NAME, GEO_EMS_SUB3_NAME) VALUES
+    ('0SEEDGEONAMES000000001', 'Zone', 'District', 'Grid', 'Beat', 'Fire District', 'Station Area', 'Fire Box', 'EMS District', 'EMS Zone', 'EMS Box');
+
+INSERT INTO CFG_PGEO (UNIQUEKEY, GEO_PRIMARY_AREA, DESCRIPTION) VALUES
+    ('0SEEDPGEO0000000000001', 'N', 'North Zone'),
+    ('0SEEDPGEO0000000000002', 'S', 'South Zone'),
+    ('0SEEDPGEO0000000000003', 'E', 'East Zone'),
+    ('0SEEDPGEO0000000000004', 'W', 'West Zone');
+
+INSERT INTO CFG_LGE1 (UNIQUEKEY, GEO_LAW_SUB1, DESCRIPTION) VALUES
+    ('0SEEDLGE10000000000001', 'D1', 'District 1 - Downtown'),
+    ('0SEEDLGE10000000000002', 'D2', 'District 2 - Northside'),
+    ('0SEEDLGE10000000000003', 'D3', 'District 3 - Southside'),
+    ('0SEEDLGE10000000000004', 'D4', 'District 4 - Harbor');

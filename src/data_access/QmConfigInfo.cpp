@@ -1,0 +1,80 @@
+#include "QmConfigInfo.h"
+
+#include "QmErrors.h"
+#include "QmMSAccess.h"
+#include "QmSQLDatabase.h"
+
+namespace {
+
+// The ConnectLib columns a lookup may read. The column name is part of the
+// statement text, so only these are accepted.
+bool IsLookupColumn(const QString& fieldName) {
+    for (const char* column : {"ConnString", "HelpFile", "LogFile"}) {
+        if (fieldName.compare(QLatin1String(column), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+// Sets up Db as a private lookup connection to the administration database.
+void SetUpLookupConnection(TQmSQLDatabase& db, const QString& connectionString) {
+    db.SetConnectString(connectionString);
+    db.Options().DefaultLockTimeout = -1;
+}
+
+}  // namespace
+
+TQmCustomConfigInfo::TQmCustomConfigInfo(QObject* owner) : TQuelmarkIni(owner) {}
+
+QString TQmCustomConfigInfo::GetConnectString(const QString& programId) {
+    const QString base = ConnectionString();
+    if (base.isEmpty() || programId.isEmpty()) return {};
+    const QString result = LookupProgramValue(programId, QStringLiteral("ConnString"), base);
+    if (result.isEmpty()) return {};
+    return ApplyConnectionStringOverlay(result, ConnectionStringOverlay());
+}
+
+QString TQmCustomConfigInfo::GetHelpPath(const QString& programId) {
+    if (ConnectionString().isEmpty() || programId.isEmpty()) return {};
+    return LookupProgramValue(programId, QStringLiteral("HelpFile"), HelpFilePath());
+}
+
+QString TQmCustomConfigInfo::GetLogPath(const QString& programId) {
+    if (ConnectionString().isEmpty() || programId.isEmpty()) return {};
+    return LookupProgramValue(programId, QStringLiteral("LogFile"), LogFilePath());
+}
+
+TQmConfigInfo::TQmConfigInfo(QObject* owner) : TQmCustomConfigInfo(owner) {}
+
+QString TQmConfigInfo::LookupProgramValue(const QString& programId, const QString& fieldName,
+                                          const QString& defaultValue) {
+    if (!IsLookupColumn(fieldName)) {
+        throw EQmError(QStringLiteral("'%1' is not a column of ConnectLib").arg(fieldName));
+    }
+    TQmSQLDatabase db;
+    SetUpLookupConnection(db, ConnectionString());
+    db.SetLoginPrompt(false);
+    TQmMSQuery query;  // destroyed before db
+    query.SetConnection(&db);
+    query.SetReadOnly(true);
+    query.SetSQL(QStringLiteral("SELECT %1, UseInitial FROM ConnectLib (readuncommitted) "
+                                "WHERE ProgramID = :ProgramID")
+                     .arg(fieldName));
+    query.ParamByName(QStringLiteral("ProgramID")).Value = programId;
+    query.Open();
+    if (query.IsEmpty()) return {};
+    if (query.FieldByName(QStringLiteral("UseInitial")).AsBoolean()) return defaultValue;
+    return query.FieldByName(fieldName).AsString();
+}
+
+void TQmConfigInfo::GetProgramList(QStringList& programs) {
+    TQmSQLDatabase db;
+    SetUpLookupConnection(db, ConnectionString());
+    TQmMSQuery query;  // destroyed before db
+    query.SetConnection(&db);
+    query.SetReadOnly(true);
+    query.SetSQL(QStringLiteral(
+        "SELECT ProgramID FROM ConnectLib (readuncommitted) ORDER BY ProgramID"));
+    query.Open();
+    programs.clear();
+    for (; !query.Eof(); query.Next()) programs << query.Fields(0).AsString();
+}

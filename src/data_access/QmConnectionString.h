@@ -1,0 +1,54 @@
+// Parsed form of an OLE DB style connection string ("Name=Value;...").
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+enum class TQmBackend { SQLite, PostgreSQL };
+
+// Name=Value pairs of a connection string; names compared without regard
+// to case, the first occurrence of a name wins. Values may be wrapped in
+// double or single quotes, which are removed.
+class TQmConnectionString {
+public:
+    TQmConnectionString() = default;
+    explicit TQmConnectionString(const QString& text);
+
+    // The value of Name, or the empty text when absent.
+    QString Value(const QString& name) const;
+    bool Has(const QString& name) const;
+
+    // The connection string with any password value replaced by "***";
+    // fit for messages and logs.
+    QString Masked() const;
+
+    const QString& Text() const { return FText; }
+
+private:
+    struct Entry {
+        QString Name;
+        QString Value;
+    };
+    QString FText;
+    std::vector<Entry> FEntries;
+};
+
+// The logical databases of the suite, with their SQLite file names and
+// PostgreSQL schema names.
+struct TQmLogicalDatabase {
+    QString Name;        // canonical logical name, e.g. "UCR", "CFG"
+    QString FileName;    // SQLite file, e.g. "ucr.db"
+    QString SchemaName;  // PostgreSQL schema, e.g. "ucr"
+};
+
+// All logical databases, administration database first.
+const std::vector<TQmLogicalDatabase>& QmLogicalDatabases();
+
+// The logical database named Name (without regard to case; "Cfg" and
+// "EmpMast" are the same as "CFG" and "EMPMAST"), or nullptr.
+const TQmLogicalDatabase* FindLogicalDatabase(const QString& name);
+
+// The logical database whose SQLite file name is FileName (the base name of
+// a "Data Source"), or nullptr.
+const TQmLogicalDatabase* FindLogicalDatabaseByFile(const QString& fileName);

@@ -1,0 +1,295 @@
+// Dataset components of the suite's data-access layer: TQmMSQuery,
+// TQmMSTable and TQmMSStoredProc over a TQmSQLDatabase.
+//
+// A dataset holds a statement in the on-site dialect with ":Name"
+// parameters. Open() translates it for the connection's back end, binds
+// every parameter as a value (never as SQL text) and reads the rows:
+// buffered by default, streamed once when UniDirectional is set (bulk
+// reads). Text values lose their trailing blanks when read (TrimVarChar).
+//
+// These classes are the only place that prepares, binds and executes SQL;
+// database errors leave them as EQmDatabaseError with the driver's text.
+#pragma once
+
+#include "QmErrors.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TQmSQLDatabase;
+
+enum class TQmParamDirection { Input, Output, InputOutput, Result };
+
+struct TQmParam {
+    QString Name;
+    QVariant Value;  // a null QVariant is SQL NULL
+    TQmParamDirection Direction = TQmParamDirection::Input;
+
+    bool IsNull() const { return Value.isNull(); }
+    void Clear() { Value = QVariant(); }
+};
+
+// The parameters of a statement, in order of first appearance; names are
+// compared without regard to case.
+class TQmParams {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TQmParam& operator[](int index) { return FItems.at(index); }
+    const TQmParam& operator[](int index) const { return FItems.at(index); }
+
+    TQmParam* FindParam(const QString& name);
+    const TQmParam* FindParam(const QString& name) const;
+    // Throws EQmError "Parameter 'Name' not found" when absent.
+    TQmParam& ParamByName(const QString& name);
+
+    // Appends a parameter, or returns the existing one of that name.
+    TQmParam& Add(const QString& name, TQmParamDirection direction = TQmParamDirection::Input);
+    // Keeps the values of parameters whose names stay.
+    void Rebuild(const QStringList& names);
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TQmParam> FItems;
+};
+
+// One column value of the current row.
+class TQmField {
+public:
+    TQmField() = default;
+    TQmField(QString name, QVariant value, bool trimVarChar);
+
+    const QString& FieldName() const { return FName; }
+    const QVariant& Value() const { return FValue; }
+    bool IsNull() const { return FValue.isNull(); }
+
+    // Text without trailing blanks (when the dataset trims); dates as
+    // "yyyy-MM-dd", date-times as "yyyy-MM-dd HH:mm:ss"; null gives "".
+    QString AsString() const;
+    // Null gives 0; a text that is not a whole number throws EQmError
+    // "'text' is not a valid integer value".
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    // Null gives 0; throws EQmError "'text' is not a valid floating point value".
+    double AsFloat() const;
+    // Null gives false; numbers are true when nonzero.
+    bool AsBoolean() const;
+    // Null or unreadable gives an invalid value.
+    QDateTime AsDateTime() const;
+    QDate AsDate() const;
+
+private:
+    QString FName;
+    QVariant FValue;
+    bool FTrim = true;
+};
+
+struct TQmMSDataSetOptions {
+    bool TrimVarChar = true;  // drop trailing blanks of text values
+    bool QuoteNames = true;   // generated statements quote names
+};
+
+enum class TQmRefreshOption { BeforeEdit = 1, AfterInsert = 2, AfterUpdate = 4 };
+
+// Behaviour shared by the three dataset classes.
+class TQmCustomDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TQmCustomDataSet(QObject* owner = nullptr);
+    ~TQmCustomDataSet() override;
+
+    // The connection; not owned, must outlive every open of this dataset.
+    TQmSQLDatabase* Connection() const { return FConnection; }
+    void SetConnection(TQmSQLDatabase* connection);
+
+    bool RecordLocksMake() const { return FRecordLocksMake; }
+    void SetRecordLocksMake(bool on) { FRecordLocksMake = on; }
+    // Second name of RecordLocksMake.
+    bool RecordLocksCheck() const { return FRecordLocksMake; }
+    void SetRecordLocksCheck(bool on) { FRecordLocksMake = on; }
+    int RefreshOptions() const { return FRefreshOptions; }
+    void SetRefreshOptions(int options) { FRefreshOptions = options; }
+    TQmMSDataSetOptions& Options() { return FOptions; }
+    const TQmMSDataSetOptions& Options() const { return FOptions; }
+    static QString QmVersion() { return QStringLiteral("2.1"); }
+    bool IsLocked() const { return false; }
+
+    // Read the rows once, front to back, without buffering them.
+    bool UniDirectional() const { return FUniDirectional; }
+    void SetUniDirectional(bool on) { FUniDirectional = on; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool on) { FReadOnly = on; }
+
+    TQmParams& Params() { return FParams; }
+    const TQmParams& Params() const { return FParams; }
+    TQmParam& ParamByName(const QString& name) { return FParams.ParamByName(name); }
+
+    // Runs the statement and positions on the first row. Connects first if
+    // needed. Throws EQmDatabaseError on failure; the dataset stays closed.
+    void Open();
+    void Close();
+    bool Active() const { return FActive; }
+
+    bool Eof() const;
+    bool IsEmpty() const;
+    void Next();
+    // Back to the first row. Throws EQmError on a unidirectional dataset.
+    void First();
+    // Number of rows; buffered datasets only (-1 when unidirectional).
+    int RecordCount() const;
+
+    int FieldCount() const { return static_cast<int>(FFieldNames.size()); }
+    QString FieldName(int index) const { return FFieldNames.at(index); }
+    // Index of the named column (without regard to case), or -1.
+    int FieldIndex(const QString& name) const;
+    TQmField Fields(int index) const;
+    // Throws EQmError "Field 'Name' not found" when the column is absent.
+    TQmField FieldByName(const QString& name) const;
+    std::optional<TQmField> FindField(const QString& name) const;
+
+    // Moves to the first buffered row whose fields (";"-separated names)
+    // equal Values (compared as trimmed text, without regard to case when
+    // CaseInsensitive). Returns whether a row was found; the position stays
+    // when none is.
+    bool Locate(const QString& fieldNames, const QVariantList& values, bool caseInsensitive);
+
+    // Runs a statement that returns no rows; returns the rows affected.
+    int ExecSQL();
+
+protected:
+    // The statement this dataset runs, in the on-site dialect.
+    virtual QString StatementText() const = 0;
+    // Binds and executes StatementText on a fresh query.
+    QSqlQuery Execute();
+    TQmSQLDatabase& RequireConnection() const;
+
+private:
+    void ReadCurrentRow();
+    QVariant CurrentValue(int index) const;
+
+    QPointer<TQmSQLDatabase> FConnection;
+    bool FRecordLocksMake = true;
+    int FRefreshOptions = static_cast<int>(TQmRefreshOption::BeforeEdit);
+    TQmMSDataSetOptions FOptions;
+    bool FUniDirectional = false;
+    bool FReadOnly = false;
+    TQmParams FParams;
+
+    bool FActive = false;
+    std::unique_ptr<QSqlQuery> FQuery;  // unidirectional cursor
+    std::vector<QString> FFieldNames;
+    std::vector<std::vector<QVariant>> FRows;  // buffered rows
+    int FRecNo = 0;
+    bool FStreamEof = true;
+};
+
+// A dataset over one SQL statement.
+class TQmMSQuery : public TQmCustomDataSet {
+    Q_OBJECT
+public:
+    explicit TQmMSQuery(QObject* owner = nullptr);
+
+    QString SQL() const { return FSQL; }
+    // Sets the statement; the parameter list follows its ":Name" markers,
+    // keeping the values of names that stay.
+    void SetSQL(const QString& sql);
+
+    // The condition of the statement's top-level WHERE clause (empty when
+    // there is none).
+    QString Where() const;
+    // Replaces the top-level WHERE condition (adds one when there is none;
+    // an empty condition removes it). Columns, joins and ordering stay.
+    void SetWhere(const QString& condition);
+    // ORDER BY list of the statement, without the keywords.
+    QString OrderBy() const;
+    void SetOrderBy(const QString& orderBy);
+
+    // Search-query properties that a plain query must leave at their defaults.
+    QString IndexName;
+    QStringList IndexDefs;
+    QString TableName;
+    bool AutoLoadIndexDefs = true;
+
+    // Load check: throws EQmError "TQmMSQuery 'name' must be converted to
+    // TQmMSSearchQuery" when a search-query property is set.
+    void Loaded();
+
+protected:
+    QString StatementText() const override { return FSQL; }
+
+private:
+    QString FSQL;
+};
+
+// A dataset over one table, optionally filtered and ordered.
+class TQmMSTable : public TQmCustomDataSet {
+    Q_OBJECT
+public:
+    explicit TQmMSTable(QObject* owner = nullptr);
+
+    QString TableName() const { return FTableName; }
+    // Throws EQmError when Name is not a plain (optionally qualified) name.
+    void SetTableName(const QString& name);
+    // Filter condition in the on-site dialect, applied while Filtered.
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& filter) { FFilter = filter; }
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool on) { FFiltered = on; }
+    // Sort fields, comma-separated.
+    QString OrderFields() const { return FOrderFields; }
+    void SetOrderFields(const QString& fields) { FOrderFields = fields; }
+
+protected:
+    QString StatementText() const override;
+
+private:
+    QString FTableName;
+    QString FFilter;
+    bool FFiltered = false;
+    QString FOrderFields;
+};
+
+class TQmMSStoredProc;
+
+// Server-side procedures of the embedded back end, implemented in C++. A
+// procedure reads its input parameters from Params and sets its outputs
+// (and the "RETURN_VALUE" result) there.
+class TQmNativeProcedures {
+public:
+    using Procedure = std::function<void(TQmSQLDatabase& db, TQmParams& params)>;
+    // Registers Proc under Name (compared without regard to case),
+    // replacing an earlier one.
+    static void Register(const QString& name, Procedure proc);
+    static const Procedure* Find(const QString& name);
+};
+
+// A call of a stored procedure. On PostgreSQL it runs "SELECT * FROM
+// name(inputs...)" and takes the outputs from the result's columns of the
+// same names; on SQLite it runs the registered native procedure.
+class TQmMSStoredProc : public TQmCustomDataSet {
+    Q_OBJECT
+public:
+    explicit TQmMSStoredProc(QObject* owner = nullptr);
+
+    // The procedure name; an on-site group number (";1") is dropped.
+    QString StoredProcName() const { return FStoredProcName; }
+    void SetStoredProcName(const QString& name);
+
+    // Runs the procedure. Throws EQmDatabaseError when it fails or, on
+    // SQLite, when no native procedure of that name is registered.
+    void ExecProc();
+
+protected:
+    QString StatementText() const override;
+
+private:
+    QString FStoredProcName;
+};

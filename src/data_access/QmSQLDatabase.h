@@ -1,0 +1,147 @@
+// TQmSQLDatabase: a connection that takes its connection string from the
+// local configuration, by logical database name, every time it connects.
+//
+// Connection strings are Name=Value pairs:
+//   Provider=SQLITE;Data Source=<file>
+//       the embedded back end; the other databases of the suite found beside
+//       <file> are attached under their logical names (CFG, OFFENSE, ...).
+//   Provider=PostgreSQL;Data Source=<host>;Port=<n>;Initial Catalog=<db>;
+//   User ID=<user>;Password=<pw>;Schema=<schema>
+//       the server back end; the search path starts with <schema>. Without
+//       a Password the client reads it from PGPASSFILE or ~/.pgpass.
+// The on-site SQL Server providers (SQLOLEDB.1 and kin) are refused with
+// an EQmDatabaseError that names them.
+//
+// Not thread-safe: a connection and its datasets belong to one thread.
+#pragma once
+
+#include "QmConnectionString.h"
+#include "QmSqlDialect.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TQmCustomConfigInfo;
+class TQmCustomDataSet;
+class TQmMSQuery;
+
+// Client options of a connection.
+struct TQmSQLDatabaseOptions {
+    // Milliseconds a statement waits for a database lock; -1 waits without limit.
+    int DefaultLockTimeout = -1;
+    bool KeepDesignConnected = false;
+    // The stored OLE DB provider of the on-site connection; the provider
+    // actually used comes from the connection string.
+    QString Provider = QStringLiteral("SQLOLEDB.1");
+};
+
+class TQmSQLDatabase : public QObject {
+    Q_OBJECT
+public:
+    explicit TQmSQLDatabase(QObject* owner = nullptr);
+    ~TQmSQLDatabase() override;
+
+    TQmSQLDatabase(const TQmSQLDatabase&) = delete;
+    TQmSQLDatabase& operator=(const TQmSQLDatabase&) = delete;
+
+    // Logical database name looked up in ConnectLib, e.g. "UCR".
+    QString ProgramName() const { return FProgramName; }
+    void SetProgramName(const QString& name);
+
+    // The configuration that supplies connection strings; not owned. The
+    // reference clears itself when the configuration is destroyed.
+    TQmCustomConfigInfo* QmConfigInfo() const;
+    void SetQmConfigInfo(TQmCustomConfigInfo* config);
+
+    TQmSQLDatabaseOptions& Options() { return FOptions; }
+    const TQmSQLDatabaseOptions& Options() const { return FOptions; }
+    static QString QmVersion() { return QStringLiteral("2.1"); }
+
+    // Help and log folders of ProgramName; empty without a configuration.
+    QString HelpFilePath() const;
+    QString LogFilePath() const;
+
+    // The connection string the next connect uses.
+    QString ConnectString() const { return FConnectString; }
+    void SetConnectString(const QString& text);
+    bool LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(bool on) { FLoginPrompt = on; }
+
+    // SQLite only: create a missing database file instead of failing.
+    // Used by installers; off by default.
+    void SetCreateMissingFiles(bool on) { FCreateMissingFiles = on; }
+
+    // Refreshes the connection string from the configuration, then opens.
+    // Throws EQmDatabaseError when the string is empty or names an unknown
+    // or unsupported provider, or when the back end refuses the connection.
+    void Connect();
+    // Closes every dataset on the connection, then the connection.
+    void Disconnect();
+    bool Connected() const { return FConnected; }
+
+    // The back end and dialect of the open connection. REQUIRES: Connected().
+    TQmBackend Backend() const;
+    const TQmSqlDialect& Dialect() const;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+    // Runs one statement (on-site dialect, ":Name" parameters bound from
+    // Params by name without regard to case). Connects first if needed.
+    // Returns the number of rows affected.
+    int ExecSQL(const QString& sql, const QVariantMap& params = {});
+
+    // A new query bound to this connection, owned by Owner.
+    TQmMSQuery* CreateDataSet(QObject* owner);
+
+    // The underlying Qt connection; for the TQm* dataset classes only.
+    // REQUIRES: Connected().
+    QSqlDatabase SqlDatabase() const;
+
+    // Datasets register themselves so that Disconnect can close them.
+    void RegisterDataSet(TQmCustomDataSet* dataSet);
+    void UnregisterDataSet(TQmCustomDataSet* dataSet);
+
+private:
+    void RefreshConnectString();
+    void ClearConnectString();
+    void OpenSQLite(const TQmConnectionString& cs);
+    void OpenPostgreSQL(const TQmConnectionString& cs);
+    [[noreturn]] void FailConnect(const QString& reason) const;
+
+    QString FProgramName;
+    QPointer<TQmCustomConfigInfo> FQmConfigInfo;
+    TQmSQLDatabaseOptions FOptions;
+    QString FConnectString;
+    bool FLoginPrompt = false;
+    bool FCreateMissingFiles = false;
+    bool FConnected = false;
+    bool FInTransaction = false;
+    QString FQtConnectionName;
+    std::optional<TQmSqlDialect> FDialect;
+    std::vector<TQmCustomDataSet*> FDataSets;  // not owned
+};
+
+// Rolls back on scope exit unless Commit() was called.
+class TQmTransaction {
+public:
+    // Starts a transaction on Db, which must outlive the guard.
+    explicit TQmTransaction(TQmSQLDatabase& db);
+    ~TQmTransaction();
+    TQmTransaction(const TQmTransaction&) = delete;
+    TQmTransaction& operator=(const TQmTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TQmSQLDatabase& FDb;
+    bool FDone = false;
+};

@@ -1,0 +1,35 @@
+// Creates the suite's databases from the project's schema files: one DDL
+// script per logical database (schema/<schema>.sql) and its seed rows
+// (schema/seed/<schema>.sql and schema/seed/<schema>-*.sql), compiled into
+// the program as resources and translated for the connection's back end.
+#pragma once
+
+#include "QmConnectionString.h"
+
+#include <QString>
+#include <QStringList>
+
+class TQmSQLDatabase;
+
+namespace QmSchema {
+
+// The statements of a script: split at ";" ending a line; "--" comment
+// lines dropped.
+QStringList SplitStatements(const QString& script);
+
+// The DDL script of a logical database. Throws EQmError when missing.
+QString DdlScript(const TQmLogicalDatabase& database);
+// The seed scripts of a logical database, in name order (may be empty).
+QStringList SeedScripts(const TQmLogicalDatabase& database);
+
+// Creates the tables of Database on Db (connected to that database or, on
+// PostgreSQL, to its schema) and, when WithSeed, loads the seed rows; all
+// in one transaction.
+void Install(TQmSQLDatabase& db, const TQmLogicalDatabase& database, bool withSeed);
+
+// PostgreSQL: prepares a database for the suite (collation) and creates
+// the schema of every logical database. Db is connected without a schema.
+// Throws EQmError when any of the schemas exists already.
+void CreatePostgreSqlSchemas(TQmSQLDatabase& db);
+
+}  // namespace QmSchema

@@ -1,0 +1,51 @@
+// Turns the on-site (SQL Server) spelling of a statement into the form of
+// the back end a connection speaks.
+//
+// Every statement of the program is written once, in the on-site dialect.
+// This unit rewrites:
+//   TOP n                         -> LIMIT n at the end of its SELECT
+//   [name], "name"                -> "name" (lower case on PostgreSQL)
+//   DB..Table, DB.dbo.Table       -> DB.Table (the connection's own database
+//   dbo.Table                     -> Table     becomes "main" on SQLite)
+//   (readuncommitted), WITH (NOLOCK) -> removed
+//   text + text                   -> text || text (an operand is a string
+//                                    literal or a call of a text function)
+//   GETDATE(), ISNULL(a, b), LEN(x) -> the back end's equivalents
+//   COLUMNPROPERTY(OBJECT_ID('T'), c, 'PRECISION') -> declared length of T.c
+//   LIKE                          -> case-insensitive LIKE on PostgreSQL
+// Text comparisons are case-insensitive on both back ends through the column
+// collation the schema gives every text column (NOCASE on SQLite, the
+// nondeterministic "qm_ci" collation on PostgreSQL); see TranslateDdl.
+//
+// Parameters (":Name"), string literals and comments pass through unchanged.
+#pragma once
+
+#include "QmConnectionString.h"
+
+#include <QString>
+
+class TQmSqlDialect {
+public:
+    // OwnDatabase is the logical name of the database the connection opened
+    // (e.g. "UCR"); on SQLite its qualifier becomes "main".
+    explicit TQmSqlDialect(TQmBackend backend, QString ownDatabase = {});
+
+    TQmBackend Backend() const { return FBackend; }
+
+    // The statement in this back end's form.
+    QString Translate(const QString& onSiteSql) const;
+
+    // A CREATE TABLE / CREATE INDEX script written with the on-site column
+    // types (varchar(n), int, smallint, money, bit, date, datetime) in this
+    // back end's form. Every varchar column gets the case-insensitive
+    // collation.
+    QString TranslateDdl(const QString& onSiteDdl) const;
+
+    // Statements that prepare a new PostgreSQL database for TranslateDdl
+    // output (the collation); empty on SQLite.
+    static QStringList PostgreSqlPrelude();
+
+private:
+    TQmBackend FBackend;
+    QString FOwnDatabase;
+};
