@@ -111,4 +111,11 @@ void CreatePostgreSqlSchemas(TQmSQLDatabase& db) {
     transaction.Commit();
 }
 
+void DropPostgreSqlSchemas(TQmSQLDatabase& db) {
+    db.Connect();
+    for (const TQmLogicalDatabase& logical : QmLogicalDatabases()) {
+        RunNative(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(logical.SchemaName));
+    }
+}
+
 }  // namespace QmSchema

@@ -32,4 +32,8 @@ void Install(TQmSQLDatabase& db, const TQmLogicalDatabase& database, bool withSe
 // Throws EQmError when any of the schemas exists already.
 void CreatePostgreSqlSchemas(TQmSQLDatabase& db);
 
+// PostgreSQL: drops the schemas of every logical database with all they
+// hold; used to undo a failed installation.
+void DropPostgreSqlSchemas(TQmSQLDatabase& db);
+
 }  // namespace QmSchema

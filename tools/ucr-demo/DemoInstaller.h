@@ -48,6 +48,7 @@ private:
     TPgFacts ParsePgConnInfo() const;
     QString ConnectionStringFor(const TQmLogicalDatabase& database) const;
     void CreateDatabases();
+    void DropPostgreSqlSchemas() noexcept;
     void WriteConnectLib();
     void WriteUsers();
     void WriteRecords();
@@ -57,4 +58,5 @@ private:
     TDemoInstallOptions FOptions;
     TDemoLog FLog;
     TPgFacts FPg;
+    bool FCreatedSchemas = false;
 };

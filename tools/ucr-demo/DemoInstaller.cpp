@@ -124,12 +124,10 @@ void TDemoInstaller::Install() {
         if (!FOptions.SchemaOnly) WriteRecords();
         WriteIniFile();
     } catch (...) {
-        if (FOptions.Backend == TQmBackend::SQLite) {
-            // The folder was new or empty: leave it as it was.
-            QDir dir(FOptions.Dir);
-            dir.removeRecursively();
-            if (!createdDir) QDir().mkpath(FOptions.Dir);
-        }
+        if (FOptions.Backend == TQmBackend::PostgreSQL && FCreatedSchemas) DropPostgreSqlSchemas();
+        // The folder was new or empty: leave it as it was.
+        QDir(FOptions.Dir).removeRecursively();
+        if (!createdDir) QDir().mkpath(FOptions.Dir);
         throw;
     }
 }
@@ -139,11 +137,21 @@ void TDemoInstaller::CreateDatabases() {
         FLog(QStringLiteral("Creating the schemas in PostgreSQL database %1").arg(FPg.Database));
         auto server = ConnectTo(ConnectionStringFor({QString(), QString(), QString()}), false);
         QmSchema::CreatePostgreSqlSchemas(*server);
+        FCreatedSchemas = true;
     }
     for (const TQmLogicalDatabase& database : QmLogicalDatabases()) {
         FLog(QStringLiteral("Creating %1").arg(database.Name));
         auto db = ConnectTo(ConnectionStringFor(database), true);
         QmSchema::Install(*db, database, true);
+    }
+}
+
+void TDemoInstaller::DropPostgreSqlSchemas() noexcept {
+    try {
+        auto server = ConnectTo(ConnectionStringFor({QString(), QString(), QString()}), false);
+        QmSchema::DropPostgreSqlSchemas(*server);
+    } catch (const std::exception& e) {
+        FLog(QStringLiteral("Could not remove the schemas again: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
