@@ -175,13 +175,13 @@ QDate TQmField::AsDate() const { return AsDateTime().date(); }
 TQmCustomDataSet::TQmCustomDataSet(QObject* owner) : QObject(owner) {}
 
 TQmCustomDataSet::~TQmCustomDataSet() {
-    Close();
+    ReleaseStatement();
     if (FConnection) FConnection->UnregisterDataSet(this);
 }
 
 void TQmCustomDataSet::SetConnection(TQmSQLDatabase* connection) {
     if (FConnection == connection) return;
-    Close();
+    ReleaseStatement();
     if (FConnection) FConnection->UnregisterDataSet(this);
     FConnection = connection;
     if (FConnection) FConnection->RegisterDataSet(this);
@@ -195,40 +195,61 @@ TQmSQLDatabase& TQmCustomDataSet::RequireConnection() const {
     return *FConnection;
 }
 
-QSqlQuery TQmCustomDataSet::Execute() {
+QSqlQuery& TQmCustomDataSet::Execute() {
     TQmSQLDatabase& db = RequireConnection();
     db.Connect();
-    const QString translated = db.Dialect().Translate(StatementText());
-    const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(translated);
+    const QString text = StatementText();
+    if (!FQuery || text != FPreparedText) {
+        ReleaseStatement();
+        const QString translated = db.Dialect().Translate(text);
+        const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(translated);
+        auto query = std::make_unique<QSqlQuery>(db.SqlDatabase());
+        query->setForwardOnly(true);
+        // PostgreSQL prepares only queries and data changes; a statement
+        // without parameters runs as it is.
+        if (statement.Markers.isEmpty()) {
+            if (!query->exec(statement.Sql)) ThrowStatementError(*query, statement.Sql);
+            return *(FQuery = std::move(query));
+        }
+        if (!query->prepare(statement.Sql)) ThrowStatementError(*query, statement.Sql);
+        for (const QString& marker : statement.Markers) {
+            const TQmParam* param = FParams.FindParam(marker);
+            FMarkerParams.push_back(param ? static_cast<int>(param - &FParams[0]) : -1);
+        }
+        FQuery = std::move(query);
+        FPreparedText = text;
+    } else if (FMarkerParams.empty()) {
+        // Unprepared statement: run its text again.
+        const QString sql = FQuery->lastQuery();
+        if (!FQuery->exec(sql)) ThrowStatementError(*FQuery, sql);
+        return *FQuery;
+    }
+    const TQmBackend backend = db.Backend();
+    for (size_t i = 0; i < FMarkerParams.size(); ++i) {
+        const int p = FMarkerParams[i];
+        FQuery->bindValue(static_cast<int>(i), p < 0 ? QVariant() : ToBindValue(FParams[p].Value, backend));
+    }
+    if (!FQuery->exec()) ThrowStatementError(*FQuery, FQuery->lastQuery());
+    return *FQuery;
+}
 
-    QSqlQuery query(db.SqlDatabase());
-    query.setForwardOnly(true);
-    // PostgreSQL prepares only queries and data changes; a statement
-    // without parameters runs as it is.
-    if (statement.Markers.isEmpty()) {
-        if (!query.exec(statement.Sql)) ThrowStatementError(query, statement.Sql);
-        return query;
-    }
-    if (!query.prepare(statement.Sql)) ThrowStatementError(query, statement.Sql);
-    for (int i = 0; i < statement.Markers.size(); ++i) {
-        const TQmParam* param = FParams.FindParam(statement.Markers[i]);
-        query.bindValue(i, param ? ToBindValue(param->Value, db.Backend()) : QVariant());
-    }
-    if (!query.exec()) ThrowStatementError(query, statement.Sql);
-    return query;
+void TQmCustomDataSet::ReleaseStatement() {
+    Close();
+    FQuery.reset();
+    FPreparedText.clear();
+    FMarkerParams.clear();
 }
 
 void TQmCustomDataSet::Open() {
     if (FActive) return;
-    QSqlQuery query = Execute();
+    QSqlQuery& query = Execute();
     const QSqlRecord record = query.record();
     FFieldNames.clear();
     for (int i = 0; i < record.count(); ++i) FFieldNames.push_back(record.fieldName(i));
     FRows.clear();
     FRecNo = 0;
     if (FUniDirectional) {
-        FQuery = std::make_unique<QSqlQuery>(std::move(query));
-        FStreamEof = !FQuery->next();
+        FStreamEof = !query.next();
     } else {
         const int columns = record.count();
         while (query.next()) {
@@ -236,13 +257,15 @@ void TQmCustomDataSet::Open() {
             for (int i = 0; i < columns; ++i) row[i] = query.value(i);
             FRows.push_back(std::move(row));
         }
-        if (query.lastError().isValid()) ThrowStatementError(query, query.lastQuery());
+        const bool failed = query.lastError().isValid();
+        query.finish();
+        if (failed) ThrowStatementError(query, query.lastQuery());
     }
     FActive = true;
 }
 
 void TQmCustomDataSet::Close() {
-    FQuery.reset();
+    if (FQuery) FQuery->finish();
     FRows.clear();
     FFieldNames.clear();
     FRecNo = 0;
@@ -346,8 +369,10 @@ bool TQmCustomDataSet::Locate(const QString& fieldNames, const QVariantList& val
 }
 
 int TQmCustomDataSet::ExecSQL() {
-    QSqlQuery query = Execute();
-    return query.numRowsAffected();
+    QSqlQuery& query = Execute();
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
 }
 
 // --- TQmMSQuery --------------------------------------------------------------

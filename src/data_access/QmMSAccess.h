@@ -164,11 +164,15 @@ public:
     // Runs a statement that returns no rows; returns the rows affected.
     int ExecSQL();
 
+    // Drops the prepared statement; the connection calls it before it closes.
+    void ReleaseStatement();
+
 protected:
     // The statement this dataset runs, in the on-site dialect.
     virtual QString StatementText() const = 0;
-    // Binds and executes StatementText on a fresh query.
-    QSqlQuery Execute();
+    // Binds and executes StatementText. The statement is translated and
+    // prepared once and reused while its text and connection stay.
+    QSqlQuery& Execute();
     TQmSQLDatabase& RequireConnection() const;
 
 private:
@@ -184,7 +188,11 @@ private:
     TQmParams FParams;
 
     bool FActive = false;
-    std::unique_ptr<QSqlQuery> FQuery;  // unidirectional cursor
+    // The prepared statement: its on-site text, and for each "?" marker the
+    // index of its parameter (-1: none, bound as NULL).
+    std::unique_ptr<QSqlQuery> FQuery;
+    QString FPreparedText;
+    std::vector<int> FMarkerParams;
     std::vector<QString> FFieldNames;
     std::vector<std::vector<QVariant>> FRows;  // buffered rows
     int FRecNo = 0;

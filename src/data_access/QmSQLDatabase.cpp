@@ -210,7 +210,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
 
 void TQmSQLDatabase::Disconnect() {
     if (!FConnected) return;
-    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->Close();
+    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->ReleaseStatement();
     {
         QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
         if (FInTransaction) db.rollback();

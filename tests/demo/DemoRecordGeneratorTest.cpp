@@ -439,7 +439,7 @@ std::vector<TCoverageRow> OffenseCoverage() {
             "WHERE P.Code IN ('S', '*') AND U.ReportingCode = :C").arg(QString::fromLatin1(kFloridaSystem)), {code}});
     }
     // Other bad data; records that no run selects.
-    rows.push_back(Offenses("charges of UCR type 0", QStringLiteral("A.UCRType = 0")));
+    rows.push_back({"charges of UCR type 0", TDb::Offense, QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS WHERE UCRType = 0 AND FSN IS NOT NULL"), {}});
     rows.push_back(Offenses("charges of hierarchy 0", QStringLiteral("C.Hiearchy = 0")));
     rows.push_back(Offenses("charges without hierarchy", QStringLiteral("C.Hiearchy IS NULL")));
     rows.push_back({"charges without UCR type", TDb::Offense, QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS WHERE UCRType IS NULL AND FSN IS NOT NULL"), {}});
@@ -460,9 +460,9 @@ TEST_P(DemoRecords, OffensesCoverEveryCategoryAndRule) {
     for (const TCoverageRow& row : OffenseCoverage()) {
         EXPECT_GT(records.Count(row.Db, row.Sql, row.Values), 0) << row.Name;
     }
-    // Counties as stored, upper case included.
+    // Counties as stored, upper case included (DISTINCT would fold case).
     QSet<QString> counties;
-    for (const auto& row : records.Rows(TDb::Offense, QStringLiteral("SELECT DISTINCT OC_County FROM Offense")))
+    for (const auto& row : records.Rows(TDb::Offense, QStringLiteral("SELECT OC_County FROM Offense")))
         counties.insert(row.at(0).isNull() ? QStringLiteral("<null>") : row.at(0).toString());
     for (const char* county : {"Leon", "LEON", "Wakulla", "Gadsden", "<null>"})
         EXPECT_TRUE(counties.contains(QString::fromLatin1(county))) << county;

@@ -7,10 +7,9 @@
 #include <algorithm>
 
 TDemoBatchInsert::TDemoBatchInsert(TQmSQLDatabase& db, QString table, QStringList columns,
-                                   int rowsPerStatement)
+                                   int valuesPerStatement)
     : FDb(db), FTable(std::move(table)), FColumns(std::move(columns)) {
-    const int maxRows = std::max(1, 30000 / std::max<int>(1, FColumns.size()));
-    FRowsPerStatement = std::clamp(rowsPerStatement, 1, maxRows);
+    FRowsPerStatement = std::clamp(valuesPerStatement / std::max<int>(1, FColumns.size()), 1, 100);
     FValues.reserve(static_cast<size_t>(FRowsPerStatement) * FColumns.size());
 }
 

@@ -18,10 +18,11 @@ class TQmSQLDatabase;
 class TDemoBatchInsert {
 public:
     // Rows go to Table (Columns in this order) through Db, which must
-    // outlive this object. RowsPerStatement is lowered when the statement
-    // would bind more than 30000 values.
+    // outlive this object. A statement binds about ValuesPerStatement values
+    // (at least one row, at most 100): the cost of preparing a statement
+    // grows faster than its number of parameters.
     TDemoBatchInsert(TQmSQLDatabase& db, QString table, QStringList columns,
-                     int rowsPerStatement = 100);
+                     int valuesPerStatement = 200);
     ~TDemoBatchInsert();
     TDemoBatchInsert(const TDemoBatchInsert&) = delete;
     TDemoBatchInsert& operator=(const TDemoBatchInsert&) = delete;
