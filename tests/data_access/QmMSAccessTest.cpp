@@ -138,6 +138,17 @@ TEST(QmSQLDatabase, RefusesProvidersItCannotUse) {
     }
 }
 
+TEST(QmSQLDatabase, ClearingAProgramNameItNeverHadKeepsTheString) {
+    TQmSQLDatabase db;
+    db.SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=x.db"));
+    db.SetProgramName(QString());
+    EXPECT_EQ(db.ConnectString().toStdString(), "Provider=SQLITE;Data Source=x.db");
+    db.SetProgramName(QStringLiteral("UCR"));  // no configuration: nothing to refresh from
+    EXPECT_EQ(db.ConnectString().toStdString(), "Provider=SQLITE;Data Source=x.db");
+    db.SetProgramName(QString());
+    EXPECT_TRUE(db.ConnectString().isEmpty());
+}
+
 TEST(QmConnectionString, MaskedHidesPasswords) {
     const TQmConnectionString cs(QStringLiteral("Provider=PostgreSQL;User ID=ucr;Password=s3cret;Port=5432"));
     EXPECT_EQ(cs.Value(QStringLiteral("user id")).toStdString(), "ucr");

@@ -63,6 +63,9 @@ TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {
     TDemoInstaller(options, {}).Install();
     LoadConfig(options);
 
+    EXPECT_EQ(FConfig->ServerKey().size(), 22);
+    EXPECT_FALSE(FConfig->IsMobile());
+
     // Every program ID the program uses reaches its database.
     for (const char* id : {"UCR", "OFFENSE", "ARREST", "CFG", "Cfg", "CAD", "EMPMAST", "EmpMast",
                            "UserAccess"}) {

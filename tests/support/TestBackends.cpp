@@ -34,6 +34,8 @@ std::string BackendName(TQmBackend backend) {
     return backend == TQmBackend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(TQmBackend backend, std::ostream* out) { *out << BackendName(backend); }
+
 TTestDatabase::TTestDatabase(TQmBackend backend) : FBackend(backend) {
     if (backend == TQmBackend::SQLite) return;
     FServer = TPgTestServer::FromEnvironment();

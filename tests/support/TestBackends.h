@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct TPgTestServer {
 // The back ends the tests run on, for INSTANTIATE_TEST_SUITE_P.
 std::vector<TQmBackend> TestBackends();
 std::string BackendName(TQmBackend backend);
+// Names the back end in test output.
+void PrintTo(TQmBackend backend, std::ostream* out);
 
 class TTestDatabase {
 public:

@@ -274,6 +274,10 @@ void TDemoInstaller::WriteRecords() {
 
 void TDemoInstaller::WriteIniFile() const {
     const TQmLogicalDatabase& admin = *FindLogicalDatabase(QStringLiteral("QMADMIN"));
+    auto cfg = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("CFG"))), false);
+    const QString serverKey =
+        LookupSingleValue(*cfg, QStringLiteral("SELECT TOP 1 ServerKey FROM CfgAgncy WHERE [Primary] = 1"))
+            .toString();
     QSaveFile file(IniFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         throw EQmError(QStringLiteral("Cannot write %1: %2").arg(IniFile(), file.errorString()));
@@ -286,6 +290,8 @@ void TDemoInstaller::WriteIniFile() const {
         << "HelpPath=\n"
         << "LogPath=" << QDir(FOptions.Dir).filePath(QStringLiteral("logs")) << "\n"
         << "LibPath=\n\n"
+        << "[Server]\n"
+        << "ServerKey=" << serverKey << "\n\n"
         << "[Paging]\n"
         << "Enabled=0\n\n"
         << "[UserAccess]\n"
