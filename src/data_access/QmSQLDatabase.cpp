@@ -123,6 +123,34 @@ void TQmSQLDatabase::Connect() {
     FConnected = true;
 }
 
+void TQmSQLDatabase::OpenQtConnection(const QString& driver,
+                                      const std::function<void(QSqlDatabase&)>& configure,
+                                      const std::vector<TSetupStatement>& setup) {
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, FQtConnectionName);
+        configure(db);
+        if (!db.open()) failure = db.lastError().text();
+        for (const TSetupStatement& statement : setup) {
+            if (!failure.isEmpty()) break;
+            QSqlQuery query(db);
+            bool ok = false;
+            if (statement.Values.isEmpty()) {
+                ok = query.exec(statement.Sql);
+            } else if (query.prepare(statement.Sql)) {
+                for (const QVariant& value : statement.Values) query.addBindValue(value);
+                ok = query.exec();
+            }
+            if (!ok) failure = query.lastError().text();
+        }
+        if (!failure.isEmpty()) db.close();
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(FQtConnectionName);
+        FailConnect(failure);
+    }
+}
+
 void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
     const QString file = cs.Value(QStringLiteral("Data Source"));
     if (file.isEmpty()) FailConnect(QStringLiteral("the connection string has no Data Source."));
@@ -132,35 +160,23 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
     }
     const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
 
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FQtConnectionName);
-        db.setDatabaseName(file);
-        const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(FQtConnectionName);
-            FailConnect(text);
-        }
-        // The other databases of the suite beside this one, under their
-        // logical names.
-        const QDir folder = info.absoluteDir();
-        for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
-            if (&other == own || !folder.exists(other.FileName)) continue;
-            QSqlQuery attach(db);
-            attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + other.Name);
-            attach.addBindValue(folder.absoluteFilePath(other.FileName));
-            if (!attach.exec()) {
-                const QString text = attach.lastError().text();
-                attach = QSqlQuery();
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(FQtConnectionName);
-                FailConnect(text);
-            }
-        }
+    // The other databases of the suite beside this one, under their
+    // logical names.
+    std::vector<TSetupStatement> attachments;
+    const QDir folder = info.absoluteDir();
+    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
+        if (&other == own || !folder.exists(other.FileName)) continue;
+        attachments.push_back({QStringLiteral("ATTACH DATABASE ? AS ") + other.Name,
+                               {folder.absoluteFilePath(other.FileName)}});
     }
+    const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
+    OpenQtConnection(
+        QStringLiteral("QSQLITE"),
+        [&](QSqlDatabase& db) {
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
+        },
+        attachments);
     FDialect.emplace(TQmBackend::SQLite, own ? own->Name : QString());
 }
 
@@ -169,41 +185,26 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     if (!schema.isEmpty() && !IsSafeIdentifier(schema)) {
         FailConnect(QStringLiteral("the schema name \"%1\" is not a plain name.").arg(schema));
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FQtConnectionName);
-        db.setHostName(cs.Value(QStringLiteral("Data Source")));
-        bool portOk = false;
-        const int port = cs.Value(QStringLiteral("Port")).toInt(&portOk);
-        if (portOk) db.setPort(port);
-        db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
-        db.setUserName(cs.Value(QStringLiteral("User ID")));
-        if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(FQtConnectionName);
-            FailConnect(text);
-        }
-        QSqlQuery setup(db);
-        QStringList statements = {QStringLiteral("SET client_min_messages TO warning")};
-        if (!schema.isEmpty()) {
-            statements << QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower());
-        }
-        if (FOptions.DefaultLockTimeout >= 0) {
-            statements << QStringLiteral("SET lock_timeout TO %1").arg(FOptions.DefaultLockTimeout);
-        }
-        for (const QString& statement : statements) {
-            if (!setup.exec(statement)) {
-                const QString text = setup.lastError().text();
-                setup = QSqlQuery();
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(FQtConnectionName);
-                FailConnect(text);
-            }
-        }
+    std::vector<TSetupStatement> setup = {{QStringLiteral("SET client_min_messages TO warning"), {}}};
+    if (!schema.isEmpty()) {
+        setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
+    if (FOptions.DefaultLockTimeout >= 0) {
+        setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.DefaultLockTimeout), {}});
+    }
+    OpenQtConnection(
+        QStringLiteral("QPSQL"),
+        [&](QSqlDatabase& db) {
+            db.setHostName(cs.Value(QStringLiteral("Data Source")));
+            bool portOk = false;
+            const int port = cs.Value(QStringLiteral("Port")).toInt(&portOk);
+            if (portOk) db.setPort(port);
+            db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
+            db.setUserName(cs.Value(QStringLiteral("User ID")));
+            if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
+            db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+        },
+        setup);
     const TQmLogicalDatabase* own = FindLogicalDatabase(schema);
     FDialect.emplace(TQmBackend::PostgreSQL, own ? own->Name : schema);
 }

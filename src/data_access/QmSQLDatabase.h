@@ -23,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,6 +114,15 @@ public:
 private:
     void RefreshConnectString();
     void ClearConnectString();
+    // A statement run on a new connection; Values bind to its "?" markers.
+    struct TSetupStatement {
+        QString Sql;
+        QVariantList Values;
+    };
+    // Adds the Qt connection, lets Configure set it up, opens it and runs
+    // Setup; on failure removes it again and throws EQmDatabaseError.
+    void OpenQtConnection(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
+                          const std::vector<TSetupStatement>& setup);
     void OpenSQLite(const TQmConnectionString& cs);
     void OpenPostgreSQL(const TQmConnectionString& cs);
     [[noreturn]] void FailConnect(const QString& reason) const;

@@ -10,50 +10,6 @@ namespace {
 
 using namespace QmSqlText;
 
-bool IsWord(const Token& t, QStringView word) {
-    return t.Kind == TokenKind::Word && t.Text.compare(word, Qt::CaseInsensitive) == 0;
-}
-bool IsSymbol(const Token& t, QChar c) { return t.Kind == TokenKind::Symbol && t.Text == c; }
-bool IsSignificant(const Token& t) {
-    return t.Kind != TokenKind::Space && t.Kind != TokenKind::Comment;
-}
-
-// Index of the next / previous significant token, or -1.
-int NextSig(const std::vector<Token>& t, int i) {
-    for (int j = i + 1; j < static_cast<int>(t.size()); ++j)
-        if (IsSignificant(t[j])) return j;
-    return -1;
-}
-int PrevSig(const std::vector<Token>& t, int i) {
-    for (int j = i - 1; j >= 0; --j)
-        if (IsSignificant(t[j])) return j;
-    return -1;
-}
-
-// Index of the parenthesis that matches the one at Open, or -1.
-int MatchingClose(const std::vector<Token>& t, int open) {
-    int depth = 0;
-    for (int j = open; j < static_cast<int>(t.size()); ++j) {
-        if (IsSymbol(t[j], u'(')) ++depth;
-        if (IsSymbol(t[j], u')') && --depth == 0) return j;
-    }
-    return -1;
-}
-int MatchingOpen(const std::vector<Token>& t, int close) {
-    int depth = 0;
-    for (int j = close; j >= 0; --j) {
-        if (IsSymbol(t[j], u')')) ++depth;
-        if (IsSymbol(t[j], u'(') && --depth == 0) return j;
-    }
-    return -1;
-}
-
-QString Join(const std::vector<Token>& t, int from, int to) {
-    QString s;
-    for (int j = from; j < to; ++j) s += t[j].Text;
-    return s;
-}
-
 void Erase(std::vector<Token>& t, int from, int to) { t.erase(t.begin() + from, t.begin() + to); }
 
 void Replace(std::vector<Token>& t, int from, int to, TokenKind kind, const QString& text) {
@@ -91,12 +47,12 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
     // Table hints: (readuncommitted), (nolock), WITH (NOLOCK).
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (!IsSymbol(t[i], u'(')) continue;
-        const int w = NextSig(t, i);
+        const int w = NextSignificant(t, i);
         if (w < 0 || !(IsWord(t[w], u"readuncommitted") || IsWord(t[w], u"nolock"))) continue;
-        const int close = NextSig(t, w);
+        const int close = NextSignificant(t, w);
         if (close < 0 || !IsSymbol(t[close], u')')) continue;
         int from = i;
-        const int with = PrevSig(t, i);
+        const int with = PrevSignificant(t, i);
         if (with >= 0 && IsWord(t[with], u"WITH")) from = with;
         Erase(t, from, close + 1);
         i = from - 1;
@@ -142,10 +98,10 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
     // Functions with other names.
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
         if (t[i].Kind != TokenKind::Word) continue;
-        const int open = NextSig(t, i);
+        const int open = NextSignificant(t, i);
         if (open < 0 || !IsSymbol(t[open], u'(')) continue;
         if (IsWord(t[i], u"GETDATE")) {
-            const int close = NextSig(t, open);
+            const int close = NextSignificant(t, open);
             if (close < 0 || !IsSymbol(t[close], u')')) continue;
             Replace(t, i, close + 1, TokenKind::Word,
                     pg ? QStringLiteral("LOCALTIMESTAMP(0)")
@@ -155,7 +111,7 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
         } else if (IsWord(t[i], u"LEN")) {
             t[i].Text = QStringLiteral("length");
         } else if (IsWord(t[i], u"NEWID")) {
-            const int close = NextSig(t, open);
+            const int close = NextSignificant(t, open);
             if (close < 0 || !IsSymbol(t[close], u')')) continue;
             Replace(t, i, close + 1, TokenKind::Word,
                     pg ? QStringLiteral("gen_random_uuid()")
@@ -164,12 +120,12 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
             // COLUMNPROPERTY(OBJECT_ID('T'), column, 'PRECISION')
             const int close = MatchingClose(t, open);
             if (close < 0) continue;
-            const int obj = NextSig(t, open);
+            const int obj = NextSignificant(t, open);
             if (obj < 0 || !IsWord(t[obj], u"OBJECT_ID")) continue;
-            const int objOpen = NextSig(t, obj);
-            const int tableLit = objOpen < 0 ? -1 : NextSig(t, objOpen);
-            const int objClose = tableLit < 0 ? -1 : NextSig(t, tableLit);
-            const int comma = objClose < 0 ? -1 : NextSig(t, objClose);
+            const int objOpen = NextSignificant(t, obj);
+            const int tableLit = objOpen < 0 ? -1 : NextSignificant(t, objOpen);
+            const int objClose = tableLit < 0 ? -1 : NextSignificant(t, tableLit);
+            const int comma = objClose < 0 ? -1 : NextSignificant(t, objClose);
             if (tableLit < 0 || t[tableLit].Kind != TokenKind::String || comma < 0 ||
                 !IsSymbol(t[comma], u','))
                 continue;
@@ -207,20 +163,20 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
         if (t[j].Kind == TokenKind::String) return true;
         if (before && IsSymbol(t[j], u')')) {
             const int open = MatchingOpen(t, j);
-            const int fn = open < 0 ? -1 : PrevSig(t, open);
+            const int fn = open < 0 ? -1 : PrevSignificant(t, open);
             return fn >= 0 && t[fn].Kind == TokenKind::Word &&
                    TextFunctions().contains(t[fn].Text.toUpper());
         }
         if (!before && t[j].Kind == TokenKind::Word) {
-            const int open = NextSig(t, j);
+            const int open = NextSignificant(t, j);
             return open >= 0 && IsSymbol(t[open], u'(') &&
                    TextFunctions().contains(t[j].Text.toUpper());
         }
         return false;
     };
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
-        if (IsSymbol(t[i], u'+') && (isTextOperand(PrevSig(t, i), true) ||
-                                     isTextOperand(NextSig(t, i), false))) {
+        if (IsSymbol(t[i], u'+') && (isTextOperand(PrevSignificant(t, i), true) ||
+                                     isTextOperand(NextSignificant(t, i), false))) {
             t[i].Text = QStringLiteral("||");
         }
     }
@@ -231,7 +187,7 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
         for (int i = 0; i < static_cast<int>(t.size()); ++i) {
             if (!IsWord(t[i], u"LIKE")) continue;
             int at = i;
-            const int prev = PrevSig(t, i);
+            const int prev = PrevSignificant(t, i);
             if (prev >= 0 && IsWord(t[prev], u"NOT")) at = prev;
             t[i].Text = QStringLiteral("ILIKE");
             t.insert(t.begin() + at, Token{TokenKind::Word, QStringLiteral("COLLATE \"default\" ")});
@@ -257,8 +213,8 @@ QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
             }
             --depth;
         } else if (IsWord(t[i], u"TOP")) {
-            const int prev = PrevSig(t, i);
-            const int num = NextSig(t, i);
+            const int prev = PrevSignificant(t, i);
+            const int num = NextSignificant(t, i);
             if (prev < 0 || num < 0 || t[num].Kind != TokenKind::Number) continue;
             if (!IsWord(t[prev], u"SELECT") && !IsWord(t[prev], u"DISTINCT")) continue;
             pending.push_back({depth, t[num].Text});
@@ -290,12 +246,12 @@ QString TQmSqlDialect::TranslateDdl(const QString& onSiteDdl) const {
         }
         if (tok.Kind != TokenKind::Word) continue;
         // Only column types: a type word follows a column name.
-        const int prev = PrevSig(t, i);
+        const int prev = PrevSignificant(t, i);
         if (prev < 0 || !(t[prev].Kind == TokenKind::Word || t[prev].Kind == TokenKind::QuotedName))
             continue;
         const QString word = tok.Text.toLower();
         if (word == u"varchar") {
-            const int open = NextSig(t, i);
+            const int open = NextSignificant(t, i);
             const int close = open < 0 ? -1 : MatchingClose(t, open);
             if (close < 0) continue;
             const QString size = Join(t, open, close + 1);

@@ -70,11 +70,11 @@ std::vector<Token> Tokenize(const QString& sql) {
 }
 
 
-namespace {
-
 bool IsWord(const Token& t, QStringView word) {
     return t.Kind == TokenKind::Word && t.Text.compare(word, Qt::CaseInsensitive) == 0;
 }
+
+bool IsSymbol(const Token& t, QChar c) { return t.Kind == TokenKind::Symbol && t.Text == c; }
 
 bool IsSignificant(const Token& t) {
     return t.Kind != TokenKind::Space && t.Kind != TokenKind::Comment;
@@ -86,11 +86,37 @@ int NextSignificant(const std::vector<Token>& t, int i) {
     return -1;
 }
 
+int PrevSignificant(const std::vector<Token>& t, int i) {
+    for (int j = i - 1; j >= 0; --j)
+        if (IsSignificant(t[j])) return j;
+    return -1;
+}
+
+int MatchingClose(const std::vector<Token>& t, int open) {
+    int depth = 0;
+    for (int j = open; j < static_cast<int>(t.size()); ++j) {
+        if (IsSymbol(t[j], u'(')) ++depth;
+        if (IsSymbol(t[j], u')') && --depth == 0) return j;
+    }
+    return -1;
+}
+
+int MatchingOpen(const std::vector<Token>& t, int close) {
+    int depth = 0;
+    for (int j = close; j >= 0; --j) {
+        if (IsSymbol(t[j], u')')) ++depth;
+        if (IsSymbol(t[j], u'(') && --depth == 0) return j;
+    }
+    return -1;
+}
+
 QString Join(const std::vector<Token>& t, int from, int to) {
     QString s;
     for (int j = from; j < to; ++j) s += t[j].Text;
     return s;
 }
+
+namespace {
 
 // Token ranges of a top-level clause: [KeywordStart, BodyStart) is the
 // keyword(s), [BodyStart, End) the body. KeywordStart is -1 when absent;

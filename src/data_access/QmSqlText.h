@@ -18,6 +18,19 @@ struct Token {
 
 std::vector<Token> Tokenize(const QString& sql);
 
+bool IsWord(const Token& t, QStringView word);  // without regard to case
+bool IsSymbol(const Token& t, QChar c);
+// Neither blank nor comment.
+bool IsSignificant(const Token& t);
+// Index of the next / previous significant token after / before I, or -1.
+int NextSignificant(const std::vector<Token>& t, int i);
+int PrevSignificant(const std::vector<Token>& t, int i);
+// Index of the parenthesis matching the one at Open / Close, or -1.
+int MatchingClose(const std::vector<Token>& t, int open);
+int MatchingOpen(const std::vector<Token>& t, int close);
+// The text of tokens [From, To).
+QString Join(const std::vector<Token>& t, int from, int to);
+
 // A statement with its ":Name" markers replaced by "?", and the names in
 // the order of the markers (a name used twice appears twice).
 struct TPositionalStatement {

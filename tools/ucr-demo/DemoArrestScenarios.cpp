@@ -1,10 +1,10 @@
 #include "DemoArrestScenarios.h"
 
+#include <iterator>
+
 #include "DemoRandom.h"
 #include "DemoRecordCommon.h"
 #include "DemoSeedKeys.h"
-
-#include <iterator>
 
 namespace {
 
@@ -21,46 +21,73 @@ struct TCategory {
 
 // One arrest category per line of the Florida arrest report.
 constexpr TCategory kCategories[] = {
-    {UT::kMurder, "782.04(1)(A)1", 2},          {UT::kNegligentManslaughter, "782.07(1)", 1},
-    {UT::kForcibleRape, "794.011(5)(B)", 4},     {UT::kForcibleSodomy, "794.011(5)(B)", 1},
-    {UT::kForcibleFondling, "800.04(5)(C)2", 3}, {UT::kSexualAssaultObject, "794.011(5)(B)", 1},
-    {UT::kRobbery, "812.13(2)(C)", 15},          {UT::kCarjacking, "812.133(2)(B)", 2},
-    {UT::kAggravatedAssault, "784.021(1)(A)", 50}, {UT::kAggravatedStalking, "784.048(3)", 2},
-    {UT::kBurglary, "810.02(3)(B)", 30},         {UT::kPocketPicking, "812.014(2)(C)1", 1},
-    {UT::kPurseSnatching, "812.131(2)(B)", 1},   {UT::kShoplifting, "812.015(2)", 60},
-    {UT::kTheftFromVehicle, "812.014(2)(C)1", 10}, {UT::kVehicleParts, "812.014(2)(C)1", 2},
-    {UT::kBicycleTheft, "812.014(3)(A)", 3},     {UT::kTheftFromBuilding, "812.014(2)(C)1", 8},
-    {UT::kCoinMachine, "812.014(3)(A)", 1},      {UT::kAllOtherLarceny, "812.014(2)(C)1", 30},
-    {UT::kVehicleTheft, "812.014(2)(C)6", 12},   {UT::kKidnapping, "787.01(1)(A)", 2},
-    {UT::kArson, "806.01(1)(A)", 2},             {UT::kSimpleAssault, "784.03(1)(A)1", 120},
-    {UT::kSimpleStalking, "784.048(2)", 2},      {UT::kDrugSale, "893.13(1)(A)1", 30},
-    {UT::kDrugPossession, "893.13(6)(A)", 120},  {UT::kDrugEquipment, "893.147(1)", 30},
-    {UT::kBribery, "838.015(1)", 1},             {UT::kForgery, "831.01", 5},
-    {UT::kFalsePretenses, "817.034(4)(A)3", 10}, {UT::kCreditCardFraud, "817.61", 7},
-    {UT::kImpersonation, "817.568(2)(A)", 3},    {UT::kWelfareFraud, "414.39(1)", 1},
-    {UT::kWireFraud, "817.034(4)(A)1", 1},       {UT::kEmbezzlement, "812.014(2)(C)1", 3},
-    {UT::kExtortion, "836.05", 1},               {UT::kIntimidation, "836.10(1)", 10},
-    {UT::kStolenProperty, "812.019(1)", 10},     {UT::kIncest, "826.04", 1},
-    {UT::kStatutoryRape, "794.05(1)", 1},        {UT::kPornography, "847.0135(2)", 1},
-    {UT::kVandalism, "806.13(1)(B)2", 20},       {UT::kWeaponLaw, "790.01(2)", 25},
-    {UT::kBetting, "849.08", 1},                 {UT::kGambling, "849.01", 1},
-    {UT::kProstitution, "796.07(2)(E)", 8},      {UT::kPromotingProstitution, "796.07(2)(A)", 1},
-    {UT::kDui, "316.193(1)", 100},               {UT::kLiquorLaw, "562.111(1)", 30},
-    {UT::kAllOther, "843.02", 150},              {UT::kTrespass, "810.09(1)(A)1", 50},
-    {UT::kDisorderlyConduct, "877.03", 40},      {UT::kFamilyNonviolent, "827.04(1)(A)", 3},
+    {UT::kMurder, "782.04(1)(A)1", 2},
+    {UT::kNegligentManslaughter, "782.07(1)", 1},
+    {UT::kForcibleRape, "794.011(5)(B)", 4},
+    {UT::kForcibleSodomy, "794.011(5)(B)", 1},
+    {UT::kForcibleFondling, "800.04(5)(C)2", 3},
+    {UT::kSexualAssaultObject, "794.011(5)(B)", 1},
+    {UT::kRobbery, "812.13(2)(C)", 15},
+    {UT::kCarjacking, "812.133(2)(B)", 2},
+    {UT::kAggravatedAssault, "784.021(1)(A)", 50},
+    {UT::kAggravatedStalking, "784.048(3)", 2},
+    {UT::kBurglary, "810.02(3)(B)", 30},
+    {UT::kPocketPicking, "812.014(2)(C)1", 1},
+    {UT::kPurseSnatching, "812.131(2)(B)", 1},
+    {UT::kShoplifting, "812.015(2)", 60},
+    {UT::kTheftFromVehicle, "812.014(2)(C)1", 10},
+    {UT::kVehicleParts, "812.014(2)(C)1", 2},
+    {UT::kBicycleTheft, "812.014(3)(A)", 3},
+    {UT::kTheftFromBuilding, "812.014(2)(C)1", 8},
+    {UT::kCoinMachine, "812.014(3)(A)", 1},
+    {UT::kAllOtherLarceny, "812.014(2)(C)1", 30},
+    {UT::kVehicleTheft, "812.014(2)(C)6", 12},
+    {UT::kKidnapping, "787.01(1)(A)", 2},
+    {UT::kArson, "806.01(1)(A)", 2},
+    {UT::kSimpleAssault, "784.03(1)(A)1", 120},
+    {UT::kSimpleStalking, "784.048(2)", 2},
+    {UT::kDrugSale, "893.13(1)(A)1", 30},
+    {UT::kDrugPossession, "893.13(6)(A)", 120},
+    {UT::kDrugEquipment, "893.147(1)", 30},
+    {UT::kBribery, "838.015(1)", 1},
+    {UT::kForgery, "831.01", 5},
+    {UT::kFalsePretenses, "817.034(4)(A)3", 10},
+    {UT::kCreditCardFraud, "817.61", 7},
+    {UT::kImpersonation, "817.568(2)(A)", 3},
+    {UT::kWelfareFraud, "414.39(1)", 1},
+    {UT::kWireFraud, "817.034(4)(A)1", 1},
+    {UT::kEmbezzlement, "812.014(2)(C)1", 3},
+    {UT::kExtortion, "836.05", 1},
+    {UT::kIntimidation, "836.10(1)", 10},
+    {UT::kStolenProperty, "812.019(1)", 10},
+    {UT::kIncest, "826.04", 1},
+    {UT::kStatutoryRape, "794.05(1)", 1},
+    {UT::kPornography, "847.0135(2)", 1},
+    {UT::kVandalism, "806.13(1)(B)2", 20},
+    {UT::kWeaponLaw, "790.01(2)", 25},
+    {UT::kBetting, "849.08", 1},
+    {UT::kGambling, "849.01", 1},
+    {UT::kProstitution, "796.07(2)(E)", 8},
+    {UT::kPromotingProstitution, "796.07(2)(A)", 1},
+    {UT::kDui, "316.193(1)", 100},
+    {UT::kLiquorLaw, "562.111(1)", 30},
+    {UT::kAllOther, "843.02", 150},
+    {UT::kTrespass, "810.09(1)(A)1", 50},
+    {UT::kDisorderlyConduct, "877.03", 40},
+    {UT::kFamilyNonviolent, "827.04(1)(A)", 3},
 };
 
 // Lesser charges that come with an arrest.
 constexpr TCategory kSecondary[] = {
-    {UT::kAllOther, "843.02", 40},       {UT::kDrugPossession, "893.13(6)(B)", 25},
+    {UT::kAllOther, "843.02", 40},          {UT::kDrugPossession, "893.13(6)(B)", 25},
     {UT::kDrugEquipment, "893.147(1)", 20}, {UT::kTrespass, "810.09(1)(A)1", 10},
     {UT::kDisorderlyConduct, "877.03", 10}, {UT::kWeaponLaw, "790.01(1)", 8},
-    {UT::kVandalism, "806.13(1)(B)1", 8}, {UT::kNotReportable, "322.34(2)", 15},
+    {UT::kVandalism, "806.13(1)(B)1", 8},   {UT::kNotReportable, "322.34(2)", 15},
     {UT::kAllOther, "901.31", 6},
 };
 
 // Arrest types of the seed by base paper type, then one the seed lacks.
-const char* const kArrestTypes[] = {"A", "B", "K", "N", "S", "J", "W", "R", "F",
+const char* const kArrestTypes[] = {"A", "B", "K", "N", "S", "J", "W", "R",    "F",
                                     "D", "H", "T", "U", "C", "V", "Z", nullptr};
 const char* const kWarrantStatuses[] = {"A", "S", "6", "N", "R", nullptr};
 
@@ -88,8 +115,8 @@ int Age(const QDate& dob, const QDate& on) {
 
 class TArrestBuilder {
 public:
-    TArrestBuilder(TDemoRandom& random, const TDemoArrestContext& context, TDemoArrestRunState& state,
-                   int variant)
+    TArrestBuilder(TDemoRandom& random, const TDemoArrestContext& context,
+                   TDemoArrestRunState& state, int variant)
         : FR(random), FCtx(context), FState(state), FC(random, variant), FV(variant) {}
 
     std::vector<TDemoArrest> Build(TKind kind);
@@ -100,7 +127,9 @@ private:
     void Paper();
     void EdgeCase();
 
-    int Vary(std::initializer_list<int> weights, int stride = 1) { return FC.Vary(weights, stride); }
+    int Vary(std::initializer_list<int> weights, int stride = 1) {
+        return FC.Vary(weights, stride);
+    }
     bool Chance(int perMille) { return FR.Chance(perMille); }
 
     // A new arrest of the person, at Date (the context's date by default).
@@ -135,16 +164,27 @@ TDemoArrestee TArrestBuilder::PersonNumber(qint64 index) const {
     p.Sex = Text(sexes[r.Weighted({750, 240, 4, 3, 3})]);
     int age = 0;
     switch (r.Weighted({130, 300, 350, 170, 50})) {
-        case 0: age = r.Between(10, 17); break;
-        case 1: age = r.Between(18, 25); break;
-        case 2: age = r.Between(26, 40); break;
-        case 3: age = r.Between(41, 60); break;
-        default: age = r.Between(61, 85); break;
+        case 0:
+            age = r.Between(10, 17);
+            break;
+        case 1:
+            age = r.Between(18, 25);
+            break;
+        case 2:
+            age = r.Between(26, 40);
+            break;
+        case 3:
+            age = r.Between(41, 60);
+            break;
+        default:
+            age = r.Between(61, 85);
+            break;
     }
     if (!r.Chance(10)) p.DOB = FCtx.PeriodFrom.addYears(-age).addDays(-r.Between(0, 364));
     p.LName = DemoCommon::LastName(r);
     p.FName = DemoCommon::FirstName(r, p.Sex.toString());
-    p.MName = r.Chance(300) ? QVariant() : QVariant(DemoCommon::FirstName(r, p.Sex.toString()).left(1));
+    p.MName =
+        r.Chance(300) ? QVariant() : QVariant(DemoCommon::FirstName(r, p.Sex.toString()).left(1));
     return p;
 }
 
@@ -167,16 +207,25 @@ TDemoArrest& TArrestBuilder::NewArrest(const TDemoArrestee& person) {
     a.Zone = g.Zone;
     a.District = g.District;
     switch (FR.Weighted({960, 12, 10, 18})) {
-        case 0: a.RepOffAgency = FCtx.Agency; break;
-        case 1: a.RepOffAgency = QVariant(); break;
-        case 2: a.RepOffAgency = QStringLiteral(""); break;
-        default: a.RepOffAgency = QStringLiteral("FHP"); break;
+        case 0:
+            a.RepOffAgency = FCtx.Agency;
+            break;
+        case 1:
+            a.RepOffAgency = QVariant();
+            break;
+        case 2:
+            a.RepOffAgency = QStringLiteral("");
+            break;
+        default:
+            a.RepOffAgency = QStringLiteral("FHP");
+            break;
     }
     FArrests.push_back(a);
     return FArrests.back();
 }
 
-void TArrestBuilder::ChargeValues(const QVariant& ucrType, const QVariant& fsn, const QVariant& goc) {
+void TArrestBuilder::ChargeValues(const QVariant& ucrType, const QVariant& fsn,
+                                  const QVariant& goc) {
     TDemoChargeRow c;
     c.UCRType = ucrType;
     c.FSN = fsn;
@@ -202,7 +251,8 @@ void TArrestBuilder::SecondaryCharges() {
             ChargeValues({}, {}, {});  // neither UCR type nor statute
             continue;
         }
-        const TCategory& c = kSecondary[FR.Weighted(weights, static_cast<int>(std::size(kSecondary)))];
+        const TCategory& c =
+            kSecondary[FR.Weighted(weights, static_cast<int>(std::size(kSecondary)))];
         Charge(c.UcrType, c.Fsn);
     }
 }
@@ -212,8 +262,8 @@ void TArrestBuilder::Paper(const char* arrestType, const char* warStatus) {
     a.ArrestType = Text(arrestType);
     a.WarStatus = Text(warStatus);
     const QString t = QString::fromLatin1(arrestType ? arrestType : "");
-    const bool booked = t == u"A" || t == u"B" || t == u"K" || t == u"W" || t == u"R" || t == u"F" ||
-                        t == u"D" || t == u"H";
+    const bool booked = t == u"A" || t == u"B" || t == u"K" || t == u"W" || t == u"R" ||
+                        t == u"F" || t == u"D" || t == u"H";
     a.JailBookNo = booked && !Chance(15) ? Booking() : QVariant();
 }
 
@@ -251,7 +301,8 @@ void TArrestBuilder::Companion(bool sameBooking) {
     a.RepOffAgency = first.RepOffAgency;
     a.ArrestType = first.ArrestType;
     a.WarStatus = first.WarStatus;
-    a.JailBookNo = sameBooking ? first.JailBookNo : (first.JailBookNo.isNull() ? QVariant() : Booking());
+    a.JailBookNo =
+        sameBooking ? first.JailBookNo : (first.JailBookNo.isNull() ? QVariant() : Booking());
     a.County = first.County;
     a.Zone = first.Zone;
     a.District = first.District;
@@ -282,17 +333,28 @@ void TArrestBuilder::Category() {
 }
 
 void TArrestBuilder::Person() {
-    static const char* const races[] = {"W", "H", "B", "I", "AA", "O", "A", "w", "U", "", nullptr, "X"};
+    static const char* const races[] = {"W", "H", "B", "I", "AA",    "O",
+                                        "A", "w", "U", "",  nullptr, "X"};
     static const char* const sexes[] = {"M", "F", "U", "", nullptr, "m"};
     TDemoArrestee p = NewPerson();
     p.Race = Text(races[FV % 12]);
     p.Sex = Text(sexes[FV % 6]);
     switch (FV % 5) {
-        case 0: p.DOB = FCtx.ArrDate.addYears(-FR.Between(19, 70)).addDays(-FR.Between(0, 364)); break;
-        case 1: p.DOB = FCtx.ArrDate.addYears(-FR.Between(11, 17)).addDays(-FR.Between(0, 364)); break;
-        case 2: p.DOB = FCtx.ArrDate.addYears(-18); break;              // 18 today
-        case 3: p.DOB = FCtx.ArrDate.addYears(-18).addDays(1); break;   // 18 tomorrow
-        default: p.DOB = QVariant(); break;
+        case 0:
+            p.DOB = FCtx.ArrDate.addYears(-FR.Between(19, 70)).addDays(-FR.Between(0, 364));
+            break;
+        case 1:
+            p.DOB = FCtx.ArrDate.addYears(-FR.Between(11, 17)).addDays(-FR.Between(0, 364));
+            break;
+        case 2:
+            p.DOB = FCtx.ArrDate.addYears(-18);  // 18 today
+            break;
+        case 3:
+            p.DOB = FCtx.ArrDate.addYears(-18).addDays(1);  // 18 tomorrow
+            break;
+        default:
+            p.DOB = QVariant();
+            break;
     }
     NewArrest(p);
     Paper("A", "A");
@@ -308,29 +370,50 @@ void TArrestBuilder::Paper() {
 void TArrestBuilder::EdgeCase() {
     const int edge = FC.IsCoverage() ? FV % kEdgeCases : static_cast<int>(FR.Below(kEdgeCases));
     TDemoArrestee person = NewPerson();
-    if (!person.DOB.isValid() || person.DOB.isNull())
-        person.DOB = FCtx.ArrDate.addYears(-30);
+    if (!person.DOB.isValid() || person.DOB.isNull()) person.DOB = FCtx.ArrDate.addYears(-30);
     if (person.Race.isNull() || person.Race.toString() == u"U") person.Race = QStringLiteral("W");
-    if (person.Sex.toString() != u"M" && person.Sex.toString() != u"F") person.Sex = QStringLiteral("M");
+    if (person.Sex.toString() != u"M" && person.Sex.toString() != u"F")
+        person.Sex = QStringLiteral("M");
     TDemoArrest& a = NewArrest(person);
     a.RepOffAgency = FCtx.Agency;
     Paper("A", "A");
     switch (edge) {
-        case 0: Charge(UT::kMurder, "782.04(1)(A)1", "A"); break;   // counts as 400
-        case 1: Charge(UT::kMurder, "782.04(1)(A)1", "L"); break;
-        case 2: Charge(UT::kMurder, "782.04(1)(A)1", "M"); break;
-        case 3: Charge(UT::kMurder, "782.04(1)(A)1", "Q"); break;
-        case 4: Charge(UT::kMurder, "782.04(1)(A)1", "a"); break;   // lower case: 110
-        case 5: Charge(UT::kMurder, "782.04(2)", "C"); break;
-        case 6: Charge(UT::kAggravatedAssault, "784.048(3)"); break;  // 410
-        case 7: Charge(UT::kSimpleAssault, "784.048(2)"); break;      // 1001
-        case 8: Charge(UT::kAggravatedAssault, "784.041(1)"); break;  // stays 400
+        case 0:
+            Charge(UT::kMurder, "782.04(1)(A)1", "A");  // counts as 400
+            break;
+        case 1:
+            Charge(UT::kMurder, "782.04(1)(A)1", "L");
+            break;
+        case 2:
+            Charge(UT::kMurder, "782.04(1)(A)1", "M");
+            break;
+        case 3:
+            Charge(UT::kMurder, "782.04(1)(A)1", "Q");
+            break;
+        case 4:
+            Charge(UT::kMurder, "782.04(1)(A)1", "a");  // lower case: 110
+            break;
+        case 5:
+            Charge(UT::kMurder, "782.04(2)", "C");
+            break;
+        case 6:
+            Charge(UT::kAggravatedAssault, "784.048(3)");  // 410
+            break;
+        case 7:
+            Charge(UT::kSimpleAssault, "784.048(2)");  // 1001
+            break;
+        case 8:
+            Charge(UT::kAggravatedAssault, "784.041(1)");  // stays 400
+            break;
         case 9:  // the lower code wins
             Charge(UT::kAllOtherLarceny, "812.014(2)(C)1");
             Charge(UT::kRobbery, "812.13(2)(C)");
             break;
-        case 10: break;  // no charges
-        case 11: ChargeValues({}, {}, {}); break;  // 9998
+        case 10:
+            break;  // no charges
+        case 11:
+            ChargeValues({}, {}, {});  // 9998
+            break;
         case 12:
             Charge(UT::kDrugPossession, "893.13(6)(A)");
             ChargeValues({}, {}, {});
@@ -339,8 +422,12 @@ void TArrestBuilder::EdgeCase() {
             ChargeValues({}, {}, {});
             Charge(UT::kDrugPossession, "893.13(6)(A)");
             break;
-        case 14: Charge(UT::kNotReportable, "322.34(2)"); break;  // no UCR code
-        case 15: ChargeValues(0, QStringLiteral("316.1935(1)"), {}); break;
+        case 14:
+            Charge(UT::kNotReportable, "322.34(2)");  // no UCR code
+            break;
+        case 15:
+            ChargeValues(0, QStringLiteral("316.1935(1)"), {});
+            break;
         case 16:  // the same person twice on one date, one booking
             Charge(UT::kDui, "316.193(1)");
             Companion(true);
@@ -417,10 +504,18 @@ void TArrestBuilder::EdgeCase() {
 
 std::vector<TDemoArrest> TArrestBuilder::Build(TKind kind) {
     switch (kind) {
-        case TKind::Category: Category(); break;
-        case TKind::Person: Person(); break;
-        case TKind::Paper: Paper(); break;
-        case TKind::EdgeCase: EdgeCase(); break;
+        case TKind::Category:
+            Category();
+            break;
+        case TKind::Person:
+            Person();
+            break;
+        case TKind::Paper:
+            Paper();
+            break;
+        case TKind::EdgeCase:
+            EdgeCase();
+            break;
     }
     return std::move(FArrests);
 }

@@ -8,12 +8,11 @@
 // kind of bad data; a random case draws a realistic mix.
 #pragma once
 
-#include "DemoRecordRows.h"
-
 #include <QDate>
 #include <QString>
-
 #include <vector>
+
+#include "DemoRecordRows.h"
 
 class TDemoRandom;
 

@@ -1,10 +1,10 @@
 #include "DemoBatchInsert.h"
 
+#include <algorithm>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
-
-#include <algorithm>
 
 TDemoBatchInsert::TDemoBatchInsert(TQmSQLDatabase& db, QString table, QStringList columns,
                                    int valuesPerStatement)

@@ -1,12 +1,11 @@
 #include "DemoOffenseScenarios.h"
 
-#include "DemoRecordCommon.h"
-#include "DemoSeedKeys.h"
-
 #include <QStringList>
-
 #include <cmath>
 #include <iterator>
+
+#include "DemoRecordCommon.h"
+#include "DemoSeedKeys.h"
 
 namespace {
 
@@ -58,15 +57,24 @@ struct TKindInfo {
 constexpr int kEdgeCases = 41;
 
 constexpr TKindInfo kKinds[] = {
-    {TKind::Murder, 3, 30},          {TKind::Manslaughter, 1, 3},
-    {TKind::Rape, 6, 12},            {TKind::OtherSexOffense, 7, 5},
-    {TKind::Robbery, 20, 150},       {TKind::AggravatedAssault, 40, 35},
-    {TKind::Burglary, 80, 49},       {TKind::Larceny, 300, 45},
-    {TKind::VehicleTheft, 45, 36},   {TKind::Arson, 8, 25},
-    {TKind::SimpleAssault, 150, 30}, {TKind::Intimidation, 35, 6},
-    {TKind::DomesticViolence, 30, 38}, {TKind::Kidnapping, 3, 2},
-    {TKind::PartTwo, 250, 25},       {TKind::NoUcrCode, 10, 5},
-    {TKind::LocalOrdinance, 5, 3},   {TKind::EdgeCase, 2, kEdgeCases},
+    {TKind::Murder, 3, 30},
+    {TKind::Manslaughter, 1, 3},
+    {TKind::Rape, 6, 12},
+    {TKind::OtherSexOffense, 7, 5},
+    {TKind::Robbery, 20, 150},
+    {TKind::AggravatedAssault, 40, 35},
+    {TKind::Burglary, 80, 49},
+    {TKind::Larceny, 300, 45},
+    {TKind::VehicleTheft, 45, 36},
+    {TKind::Arson, 8, 25},
+    {TKind::SimpleAssault, 150, 30},
+    {TKind::Intimidation, 35, 6},
+    {TKind::DomesticViolence, 30, 38},
+    {TKind::Kidnapping, 3, 2},
+    {TKind::PartTwo, 250, 25},
+    {TKind::NoUcrCode, 10, 5},
+    {TKind::LocalOrdinance, 5, 3},
+    {TKind::EdgeCase, 2, kEdgeCases},
 };
 
 struct TLoot {
@@ -76,50 +84,60 @@ struct TLoot {
 };
 
 constexpr TLoot kResidentialLoot[] = {
-    {PT::kTelevision, 150, 1800, 14}, {PT::kJewelry, 50, 6000, 16},   {PT::kHandgun, 200, 900, 6},
-    {PT::kLonggun, 250, 1500, 3},     {PT::kComputer, 300, 2500, 12}, {PT::kCellPhone, 100, 1200, 10},
-    {PT::kCurrency, 20, 3000, 10},    {PT::kHouseholdGoods, 20, 800, 8}, {PT::kCamera, 80, 1500, 4},
-    {PT::kTools, 40, 1200, 6},        {PT::kPreciousMetals, 100, 4000, 2}, {PT::kAppliance, 80, 900, 3},
-    {PT::kStereo, 50, 900, 4},        {PT::kClothing, 20, 500, 4},    {PT::kDocuments, 0, 0, 1},
-    {PT::kCreditCard, 0, 0, 2},       {PT::kBicycle, 60, 900, 2},     {PT::kDrugs, 20, 300, 1}};
+    {PT::kTelevision, 150, 1800, 14},    {PT::kJewelry, 50, 6000, 16},
+    {PT::kHandgun, 200, 900, 6},         {PT::kLonggun, 250, 1500, 3},
+    {PT::kComputer, 300, 2500, 12},      {PT::kCellPhone, 100, 1200, 10},
+    {PT::kCurrency, 20, 3000, 10},       {PT::kHouseholdGoods, 20, 800, 8},
+    {PT::kCamera, 80, 1500, 4},          {PT::kTools, 40, 1200, 6},
+    {PT::kPreciousMetals, 100, 4000, 2}, {PT::kAppliance, 80, 900, 3},
+    {PT::kStereo, 50, 900, 4},           {PT::kClothing, 20, 500, 4},
+    {PT::kDocuments, 0, 0, 1},           {PT::kCreditCard, 0, 0, 2},
+    {PT::kBicycle, 60, 900, 2},          {PT::kDrugs, 20, 300, 1}};
 constexpr TLoot kCommercialLoot[] = {
-    {PT::kCurrency, 50, 5000, 20},     {PT::kOfficeEquipment, 100, 3000, 10},
-    {PT::kComputer, 300, 3000, 12},    {PT::kTools, 50, 2500, 12},
-    {PT::kConsumables, 20, 900, 12},   {PT::kAlcoholTobacco, 40, 1500, 12},
+    {PT::kCurrency, 50, 5000, 20},      {PT::kOfficeEquipment, 100, 3000, 10},
+    {PT::kComputer, 300, 3000, 12},     {PT::kTools, 50, 2500, 12},
+    {PT::kConsumables, 20, 900, 12},    {PT::kAlcoholTobacco, 40, 1500, 12},
     {PT::kMiscellaneous, 10, 1000, 10}, {PT::kCellPhone, 100, 1200, 6},
-    {PT::kTelevision, 200, 2000, 4},   {PT::kAutoParts, 40, 900, 2},
+    {PT::kTelevision, 200, 2000, 4},    {PT::kAutoParts, 40, 900, 2},
     {PT::kLivestock, 200, 2500, 1}};
-constexpr TLoot kRobberyLoot[] = {
-    {PT::kCurrency, 5, 2500, 45},   {PT::kCellPhone, 100, 1200, 20}, {PT::kPurseWallet, 5, 150, 15},
-    {PT::kJewelry, 40, 3000, 10},   {PT::kCreditCard, 0, 0, 6},      {PT::kHandgun, 200, 800, 2},
-    {PT::kMiscellaneous, 5, 200, 2}};
+constexpr TLoot kRobberyLoot[] = {{PT::kCurrency, 5, 2500, 45},   {PT::kCellPhone, 100, 1200, 20},
+                                  {PT::kPurseWallet, 5, 150, 15}, {PT::kJewelry, 40, 3000, 10},
+                                  {PT::kCreditCard, 0, 0, 6},     {PT::kHandgun, 200, 800, 2},
+                                  {PT::kMiscellaneous, 5, 200, 2}};
 constexpr TLoot kVehicleContents[] = {
     {PT::kStereo, 60, 900, 18},  {PT::kCellPhone, 100, 1200, 14}, {PT::kComputer, 300, 2500, 12},
     {PT::kHandgun, 200, 900, 8}, {PT::kTools, 40, 1500, 14},      {PT::kMiscellaneous, 5, 400, 12},
     {PT::kClothing, 20, 400, 8}, {PT::kCurrency, 5, 500, 8},      {PT::kPurseWallet, 5, 120, 4},
     {PT::kDocuments, 0, 0, 2}};
 constexpr TLoot kShopliftingLoot[] = {
-    {PT::kClothing, 10, 300, 30},      {PT::kConsumables, 3, 150, 25}, {PT::kAlcoholTobacco, 8, 200, 20},
-    {PT::kTools, 15, 400, 8},          {PT::kMiscellaneous, 3, 200, 10}, {PT::kCellPhone, 30, 900, 4},
+    {PT::kClothing, 10, 300, 30},      {PT::kConsumables, 3, 150, 25},
+    {PT::kAlcoholTobacco, 8, 200, 20}, {PT::kTools, 15, 400, 8},
+    {PT::kMiscellaneous, 3, 200, 10},  {PT::kCellPhone, 30, 900, 4},
     {PT::kHouseholdGoods, 5, 250, 3}};
-constexpr TLoot kPocketLoot[] = {
-    {PT::kCurrency, 5, 900, 50}, {PT::kPurseWallet, 5, 120, 30}, {PT::kCreditCard, 0, 0, 10},
-    {PT::kCellPhone, 100, 1000, 10}};
-constexpr TLoot kPurseLoot[] = {
-    {PT::kPurseWallet, 10, 400, 50}, {PT::kCurrency, 5, 600, 25}, {PT::kCellPhone, 100, 1000, 15},
-    {PT::kCreditCard, 0, 0, 10}};
+constexpr TLoot kPocketLoot[] = {{PT::kCurrency, 5, 900, 50},
+                                 {PT::kPurseWallet, 5, 120, 30},
+                                 {PT::kCreditCard, 0, 0, 10},
+                                 {PT::kCellPhone, 100, 1000, 10}};
+constexpr TLoot kPurseLoot[] = {{PT::kPurseWallet, 10, 400, 50},
+                                {PT::kCurrency, 5, 600, 25},
+                                {PT::kCellPhone, 100, 1000, 15},
+                                {PT::kCreditCard, 0, 0, 10}};
 constexpr TLoot kBuildingLoot[] = {
-    {PT::kTools, 30, 2500, 25},      {PT::kComputer, 200, 2500, 20}, {PT::kOfficeEquipment, 50, 1500, 15},
-    {PT::kMiscellaneous, 5, 500, 15}, {PT::kCellPhone, 100, 1000, 15}, {PT::kCurrency, 10, 800, 10}};
+    {PT::kTools, 30, 2500, 25},           {PT::kComputer, 200, 2500, 20},
+    {PT::kOfficeEquipment, 50, 1500, 15}, {PT::kMiscellaneous, 5, 500, 15},
+    {PT::kCellPhone, 100, 1000, 15},      {PT::kCurrency, 10, 800, 10}};
 constexpr TLoot kCoinLoot[] = {{PT::kCurrency, 2, 400, 1}};
 constexpr TLoot kAllOtherLoot[] = {
-    {PT::kMiscellaneous, 5, 800, 25}, {PT::kHouseholdGoods, 10, 900, 15}, {PT::kTools, 20, 2500, 20},
-    {PT::kJewelry, 30, 3000, 10},     {PT::kCamera, 50, 1200, 5},          {PT::kLivestock, 100, 3000, 2},
-    {PT::kCellPhone, 80, 1200, 12},   {PT::kClothing, 10, 400, 6},         {PT::kCreditCard, 0, 0, 3},
-    {PT::kPager, 10, 60, 1},          {PT::kFarmEquipment, 500, 5000, 1}};
+    {PT::kMiscellaneous, 5, 800, 25},  {PT::kHouseholdGoods, 10, 900, 15},
+    {PT::kTools, 20, 2500, 20},        {PT::kJewelry, 30, 3000, 10},
+    {PT::kCamera, 50, 1200, 5},        {PT::kLivestock, 100, 3000, 2},
+    {PT::kCellPhone, 80, 1200, 12},    {PT::kClothing, 10, 400, 6},
+    {PT::kCreditCard, 0, 0, 3},        {PT::kPager, 10, 60, 1},
+    {PT::kFarmEquipment, 500, 5000, 1}};
 constexpr TLoot kDamageLoot[] = {
-    {PT::kHouseholdGoods, 100, 25000, 30}, {PT::kAppliance, 100, 2500, 15}, {PT::kClothing, 50, 3000, 15},
-    {PT::kTelevision, 200, 2500, 10},      {PT::kMiscellaneous, 50, 40000, 20}, {PT::kOfficeEquipment, 100, 9000, 10}};
+    {PT::kHouseholdGoods, 100, 25000, 30}, {PT::kAppliance, 100, 2500, 15},
+    {PT::kClothing, 50, 3000, 15},         {PT::kTelevision, 200, 2500, 10},
+    {PT::kMiscellaneous, 50, 40000, 20},   {PT::kOfficeEquipment, 100, 9000, 10}};
 
 struct TVehicleKind {
     const char* Type;
@@ -172,7 +190,9 @@ private:
     void LocalOrdinance();
     void EdgeCase();
 
-    int Vary(std::initializer_list<int> weights, int stride = 1) { return FC.Vary(weights, stride); }
+    int Vary(std::initializer_list<int> weights, int stride = 1) {
+        return FC.Vary(weights, stride);
+    }
     bool Chance(int perMille) { return FR.Chance(perMille); }
 
     void Describe(const char* text) { FO.Offense.OffDesc = QString::fromLatin1(text); }
@@ -213,7 +233,10 @@ private:
     template <size_t N>
     void Loot(const TLoot (&pool)[N], int items);
     template <size_t N>
-    const TLoot& PickLoot(const TLoot (&pool)[N]);
+    const TLoot& PickLoot(const TLoot (&pool)[N]) {
+        return PickLoot(pool, N);
+    }
+    const TLoot& PickLoot(const TLoot* pool, size_t count);
 
     void Vehicle(const TVehicleKind& kind, int value, const char* code2, const char* recvrd,
                  const QVariant& valRecover = {});
@@ -232,10 +255,14 @@ private:
 
 const char* TOffenseBuilder::CommittedGoc() {
     switch (FR.Weighted({900, 50, 30, 20})) {
-        case 1: return "P";
-        case 2: return "C";
-        case 3: return "S";
-        default: return nullptr;
+        case 1:
+            return "P";
+        case 2:
+            return "C";
+        case 3:
+            return "S";
+        default:
+            return nullptr;
     }
 }
 
@@ -298,7 +325,8 @@ void TOffenseBuilder::Bystanders(int suspects) {
         TDemoPersonRow p;
         p.Code = QStringLiteral("S");
         const QString sex = Chance(800) ? QStringLiteral("M") : QStringLiteral("F");
-        p.LName = Chance(150) ? QVariant(QStringLiteral("UNKNOWN")) : QVariant(DemoCommon::LastName(FR));
+        p.LName =
+            Chance(150) ? QVariant(QStringLiteral("UNKNOWN")) : QVariant(DemoCommon::LastName(FR));
         p.FName = DemoCommon::FirstName(FR, sex);
         FO.Persons.push_back(p);
     }
@@ -308,8 +336,12 @@ void TOffenseBuilder::Bystanders(int suspects) {
         // Witnesses, complainants and now and then a victim whose status is
         // not counted.
         switch (FR.Weighted({600, 300, 100})) {
-            case 0: p.Code = QStringLiteral("W"); break;
-            case 1: p.Code = QStringLiteral("C"); break;
+            case 0:
+                p.Code = QStringLiteral("W");
+                break;
+            case 1:
+                p.Code = QStringLiteral("C");
+                break;
             default:
                 p.Code = QStringLiteral("V");
                 p.VicStat = QStringLiteral("2");
@@ -335,15 +367,20 @@ void TOffenseBuilder::Lighting(const char* code) {
     FO.Offense.LightingCond = Text(code);
     const QString c = QString::fromLatin1(code ? code : "");
     int from = 0, to = 1439;
-    if (c == u"5001") from = 420, to = 1049;        // daylight
-    else if (c == u"5002") from = 330, to = 419;    // dawn
-    else if (c == u"5003") from = 1050, to = 1199;  // dusk
-    else if (c == u"5004" || c == u"5005" || c == u"5006") from = 1200, to = 329;  // dark
+    if (c == u"5001")
+        from = 420, to = 1049;  // daylight
+    else if (c == u"5002")
+        from = 330, to = 419;  // dawn
+    else if (c == u"5003")
+        from = 1050, to = 1199;  // dusk
+    else if (c == u"5004" || c == u"5005" || c == u"5006")
+        from = 1200, to = 329;  // dark
     FO.Offense.RepTime = DemoCommon::TimeOfDay(FR, from, to);
 }
 
 void TOffenseBuilder::RandomLighting(bool night) {
-    static const char* const codes[] = {"5001", "5002", "5003", "5004", "5007", "5005", "5006", nullptr};
+    static const char* const codes[] = {"5001", "5002", "5003", "5004",
+                                        "5007", "5005", "5006", nullptr};
     const int i = night ? FR.Weighted({200, 50, 100, 520, 80, 30, 10, 10})
                         : FR.Weighted({560, 40, 90, 220, 60, 15, 5, 10});
     Lighting(codes[i]);
@@ -353,7 +390,8 @@ void TOffenseBuilder::Place(int locationType) {
     TDemoOffenseRow& o = FO.Offense;
     o.LocationType = QString::number(locationType);
     const char* category = "3002";
-    if (locationType >= 26000 && locationType <= 26999) category = "3001";
+    if (locationType >= 26000 && locationType <= 26999)
+        category = "3001";
     else if (locationType == 4007 || locationType == 4010 || locationType == 4019 ||
              locationType == 4023 || locationType == 4024)
         category = "3003";
@@ -404,10 +442,18 @@ void TOffenseBuilder::RandomPlace(TPlace place) {
 QDate TOffenseBuilder::ClearDateFor() {
     int delay = 0;
     switch (FR.Weighted({200, 350, 300, 150})) {
-        case 0: delay = 0; break;
-        case 1: delay = FR.Between(1, 7); break;
-        case 2: delay = FR.Between(8, 30); break;
-        default: delay = FR.Between(31, 120); break;
+        case 0:
+            delay = 0;
+            break;
+        case 1:
+            delay = FR.Between(1, 7);
+            break;
+        case 2:
+            delay = FR.Between(8, 30);
+            break;
+        default:
+            delay = FR.Between(31, 120);
+            break;
     }
     QDate date = FCtx.RepDate.addDays(delay);
     if (FCtx.ReportedBeforePeriod && date < FCtx.PeriodFrom) {
@@ -447,19 +493,45 @@ void TOffenseBuilder::Clearance(int ratePerMille) {
         kind = 1 + FR.Weighted({620, 130, 90, 40, 15, 0, 10, 8, 25, 5, 45, 5});
     }
     switch (kind) {
-        case 0: NotCleared(); break;
-        case 1: SetClearance("9001", "A", 1); break;
-        case 2: SetClearance("9001", "J", 1); break;
-        case 3: SetClearance("9003", "A", 1); break;
-        case 4: SetClearance("9004", "J", 1); break;
-        case 5: SetClearance("9003", "", 1); break;            // adult/juvenile not marked
-        case 6: SetClearance("9002", nullptr, 0); break;       // unfounded
-        case 7: SetClearance("9005", "A", 1); break;           // no such clearance type
-        case 8: SetClearance("9001", nullptr, 1); break;       // adult/juvenile not marked
-        case 9: SetClearance("9001", "A", 1, false); break;    // clear date, not marked cleared
-        case 10: SetClearance("9001", "a", 1); break;          // lower case
-        case 11: SetClearance("9001", "A", 2); break;          // two offenders
-        default: SetClearance("ARR", "A", 1); break;           // not a number
+        case 0:
+            NotCleared();
+            break;
+        case 1:
+            SetClearance("9001", "A", 1);
+            break;
+        case 2:
+            SetClearance("9001", "J", 1);
+            break;
+        case 3:
+            SetClearance("9003", "A", 1);
+            break;
+        case 4:
+            SetClearance("9004", "J", 1);
+            break;
+        case 5:
+            SetClearance("9003", "", 1);  // adult/juvenile not marked
+            break;
+        case 6:
+            SetClearance("9002", nullptr, 0);  // unfounded
+            break;
+        case 7:
+            SetClearance("9005", "A", 1);  // no such clearance type
+            break;
+        case 8:
+            SetClearance("9001", nullptr, 1);  // adult/juvenile not marked
+            break;
+        case 9:
+            SetClearance("9001", "A", 1, false);  // clear date, not marked cleared
+            break;
+        case 10:
+            SetClearance("9001", "a", 1);  // lower case
+            break;
+        case 11:
+            SetClearance("9001", "A", 2);  // two offenders
+            break;
+        default:
+            SetClearance("ARR", "A", 1);  // not a number
+            break;
     }
 }
 
@@ -494,11 +566,10 @@ void TOffenseBuilder::Stolen(const char* type, double value) {
     }
 }
 
-template <size_t N>
-const TLoot& TOffenseBuilder::PickLoot(const TLoot (&pool)[N]) {
-    int weights[N];
-    for (size_t i = 0; i < N; ++i) weights[i] = pool[i].Weight;
-    return pool[FR.Weighted(weights, static_cast<int>(N))];
+const TLoot& TOffenseBuilder::PickLoot(const TLoot* pool, size_t count) {
+    std::vector<int> weights(count);
+    for (size_t i = 0; i < count; ++i) weights[i] = pool[i].Weight;
+    return pool[FR.Weighted(weights.data(), static_cast<int>(count))];
 }
 
 template <size_t N>
@@ -532,8 +603,9 @@ void TOffenseBuilder::Vehicle(const TVehicleKind& kind, int value, const char* c
 void TOffenseBuilder::StolenVehicle(const TVehicleKind& kind) {
     const int value = VehicleValue(kind);
     if (Chance(350)) {
-        const char* code = FR.Weighted({700, 250, 50}) == 0 ? "1" : (Chance(800) ? "2" : "X");
-        Vehicle(kind, value, "V*", code, value * FR.Between(40, 100) / 100);
+        static const char* const codes[] = {"1", "2", "X"};
+        Vehicle(kind, value, "V*", codes[FR.Weighted({700, 250, 50})],
+                value * FR.Between(40, 100) / 100);
     } else {
         Vehicle(kind, value, "SV", nullptr);
     }
@@ -543,24 +615,60 @@ void TOffenseBuilder::StolenVehicle(const TVehicleKind& kind) {
 
 void TOffenseBuilder::Build(TKind kind) {
     switch (kind) {
-        case TKind::Murder: Murder(); break;
-        case TKind::Manslaughter: Manslaughter(); break;
-        case TKind::Rape: Rape(); break;
-        case TKind::OtherSexOffense: OtherSexOffense(); break;
-        case TKind::Robbery: Robbery(); break;
-        case TKind::AggravatedAssault: AggravatedAssault(); break;
-        case TKind::Burglary: Burglary(); break;
-        case TKind::Larceny: Larceny(); break;
-        case TKind::VehicleTheft: VehicleTheft(); break;
-        case TKind::Arson: Arson(); break;
-        case TKind::SimpleAssault: SimpleAssault(); break;
-        case TKind::Intimidation: Intimidation(); break;
-        case TKind::DomesticViolence: DomesticViolence(); break;
-        case TKind::Kidnapping: Kidnapping(); break;
-        case TKind::PartTwo: PartTwo(); break;
-        case TKind::NoUcrCode: NoUcrCode(); break;
-        case TKind::LocalOrdinance: LocalOrdinance(); break;
-        case TKind::EdgeCase: EdgeCase(); break;
+        case TKind::Murder:
+            Murder();
+            break;
+        case TKind::Manslaughter:
+            Manslaughter();
+            break;
+        case TKind::Rape:
+            Rape();
+            break;
+        case TKind::OtherSexOffense:
+            OtherSexOffense();
+            break;
+        case TKind::Robbery:
+            Robbery();
+            break;
+        case TKind::AggravatedAssault:
+            AggravatedAssault();
+            break;
+        case TKind::Burglary:
+            Burglary();
+            break;
+        case TKind::Larceny:
+            Larceny();
+            break;
+        case TKind::VehicleTheft:
+            VehicleTheft();
+            break;
+        case TKind::Arson:
+            Arson();
+            break;
+        case TKind::SimpleAssault:
+            SimpleAssault();
+            break;
+        case TKind::Intimidation:
+            Intimidation();
+            break;
+        case TKind::DomesticViolence:
+            DomesticViolence();
+            break;
+        case TKind::Kidnapping:
+            Kidnapping();
+            break;
+        case TKind::PartTwo:
+            PartTwo();
+            break;
+        case TKind::NoUcrCode:
+            NoUcrCode();
+            break;
+        case TKind::LocalOrdinance:
+            LocalOrdinance();
+            break;
+        case TKind::EdgeCase:
+            EdgeCase();
+            break;
     }
     if (FO.Offense.RepTime.isEmpty()) RandomLighting(false);
 }
@@ -572,14 +680,16 @@ void TOffenseBuilder::Murder() {
     const int victims = victimCounts[Vary({85, 10, 5})];
     const int weapon = Vary({62, 20, 10, 5, 3});
     const bool dv = Vary({80, 20}, 5) == 1;
-    const bool attempted = goc && (goc[0] == 'A' || goc[0] == 'L' || goc[0] == 'M' || goc[0] == 'Q');
+    const bool attempted =
+        goc && (goc[0] == 'A' || goc[0] == 'L' || goc[0] == 'M' || goc[0] == 'Q');
     Describe(attempted ? "ATTEMPTED MURDER" : "HOMICIDE - MURDER");
     Charge(UT::kMurder, Chance(600) ? "782.04(1)(A)1" : "782.04(2)", goc, 1, dv);
     if (Chance(300)) Charge(UT::kWeaponLaw, "790.07(2)", CommittedGoc());
     Victims(victims, dv);
     Bystanders(FR.Between(0, 2));
     Weapon(weapon);
-    RandomPlace(Chance(550) ? TPlace::Residence : (Chance(500) ? TPlace::Highway : TPlace::Commercial));
+    RandomPlace(Chance(550) ? TPlace::Residence
+                            : (Chance(500) ? TPlace::Highway : TPlace::Commercial));
     RandomLighting(true);
     Clearance(650);
 }
@@ -649,11 +759,11 @@ void TOffenseBuilder::OtherSexOffense() {
 void TOffenseBuilder::Robbery() {
     // Robbery places: the lines 310 to 370, then values no line takes.
     static const char* const places[] = {
-        "27001", "27003", "28005", "4002", "4003",  "4004",  "4006", "4011", "4017", "4018",
-        "4005",  "4001",  "26001", "26002", "26500", "4008", "4026", "4007", "4010", "4014",
-        "4015",  "4023",  "4024",  "4025", "4027",  "4028",  "4009", "ABC",  nullptr, "4029"};
+        "27001", "27003", "28005", "4002",  "4003",  "4004", "4006", "4011", "4017",  "4018",
+        "4005",  "4001",  "26001", "26002", "26500", "4008", "4026", "4007", "4010",  "4014",
+        "4015",  "4023",  "4024",  "4025",  "4027",  "4028", "4009", "ABC",  nullptr, "4029"};
     const int place = Vary({120, 40, 20, 30, 20, 15, 10, 10, 20, 20, 70, 110, 80, 40, 2,
-                            10,  5,  20, 10, 10, 10, 10, 10, 10, 10, 10, 8,  2,   5,  5});
+                            10,  5,  20, 10, 10, 10, 10, 10, 10, 10, 10, 8,   2,  5,  5});
     const int weapon = Vary({40, 20, 15, 20, 5}, 30);
     const bool carjacking = Vary({90, 10}, 7) == 1;
     const bool attempted = Vary({92, 8}, 11) == 1;
@@ -687,20 +797,23 @@ void TOffenseBuilder::AggravatedAssault() {
     const int victims = victimCounts[Vary({80, 10, 3, 7})];
     const bool dv = Vary({70, 30}, 3) == 1;
     const bool stalking = statute == 2 || statute == 3 || statute == 6;
-    Describe(stalking ? "AGGRAVATED STALKING" : (statute == 1 ? "AGGRAVATED BATTERY" : "AGGRAVATED ASSAULT"));
+    Describe(stalking ? "AGGRAVATED STALKING"
+                      : (statute == 1 ? "AGGRAVATED BATTERY" : "AGGRAVATED ASSAULT"));
     Charge(statute == 6 ? UT::kAggravatedStalking : UT::kAggravatedAssault, statutes[statute],
            CommittedGoc(), 1, dv);
     if (Chance(150)) Charge(UT::kWeaponLaw, "790.10", CommittedGoc());
     Victims(victims, dv);
     Bystanders(FR.Between(1, 2));
     Weapon(weapon);
-    RandomPlace(Chance(500) ? TPlace::Residence : (Chance(500) ? TPlace::Commercial : TPlace::Open));
+    RandomPlace(Chance(500) ? TPlace::Residence
+                            : (Chance(500) ? TPlace::Commercial : TPlace::Open));
     RandomLighting(true);
     Clearance(550);
 }
 
 void TOffenseBuilder::Burglary() {
-    static const char* const categories[] = {"3001", "3002", "3003", "3004", "3005", "RES", nullptr};
+    static const char* const categories[] = {"3001", "3002", "3003", "3004",
+                                             "3005", "RES",  nullptr};
     static const char* const lighting[] = {"5001", "5002", "5003", "5004", "5007", "5005", nullptr};
     const int category = Vary({55, 20, 8, 10, 3, 1, 3});
     const int light = Vary({40, 5, 8, 35, 8, 2, 2}, 7);
@@ -711,17 +824,28 @@ void TOffenseBuilder::Burglary() {
 
     TDemoOffenseRow& o = FO.Offense;
     switch (category) {
-        case 0: RandomPlace(TPlace::Residence); break;
-        case 2: RandomPlace(TPlace::Public); break;
-        case 3: RandomPlace(TPlace::OtherStructure); break;
-        case 1: RandomPlace(TPlace::Commercial); break;
-        default: RandomPlace(residence ? TPlace::Residence : TPlace::Commercial); break;
+        case 0:
+            RandomPlace(TPlace::Residence);
+            break;
+        case 2:
+            RandomPlace(TPlace::Public);
+            break;
+        case 3:
+            RandomPlace(TPlace::OtherStructure);
+            break;
+        case 1:
+            RandomPlace(TPlace::Commercial);
+            break;
+        default:
+            RandomPlace(residence ? TPlace::Residence : TPlace::Commercial);
+            break;
     }
     o.LocationCategory = Text(categories[category]);
     Status(Chance(800) ? "7001" : (Chance(500) ? "7002" : nullptr));
     Lighting(lighting[light]);
     const bool empty = Chance(300);
-    o.EntryM04 = (entry == 0 || entry == 3 || entry == 4) ? Flag(true) : (empty ? QVariant() : Flag(false));
+    o.EntryM04 =
+        (entry == 0 || entry == 3 || entry == 4) ? Flag(true) : (empty ? QVariant() : Flag(false));
     o.EntryM02 = (entry == 1 || entry == 3) ? Flag(true) : (empty ? QVariant() : Flag(false));
     o.EntryM01 = (entry == 2 || entry == 4) ? Flag(true) : (empty ? QVariant() : Flag(false));
     o.OcNoPrim = DemoCommon::IntOrNull(prem < 0, prem);
@@ -729,8 +853,8 @@ void TOffenseBuilder::Burglary() {
     const bool attempted = entry == 2 && Chance(600);
     const bool dv = !FC.IsCoverage() && Chance(20);
     Describe(residence ? "BURGLARY OF DWELLING" : "BURGLARY OF STRUCTURE");
-    Charge(UT::kBurglary, residence ? "810.02(3)(B)" : "810.02(4)(B)", attempted ? "A" : CommittedGoc(),
-           1, dv);
+    Charge(UT::kBurglary, residence ? "810.02(3)(B)" : "810.02(4)(B)",
+           attempted ? "A" : CommittedGoc(), 1, dv);
     if (Chance(250)) Charge(UT::kAllOtherLarceny, "812.014(2)(C)1", CommittedGoc());
     if (Chance(100)) Charge(UT::kVandalism, "806.13(1)(B)2", CommittedGoc());
     if (Chance(40)) Charge(UT::kTrespass, "810.09(1)(A)1", CommittedGoc());
@@ -752,57 +876,121 @@ void TOffenseBuilder::Burglary() {
 }
 
 void TOffenseBuilder::Larceny() {
+    struct TLarcenyKind {
+        int UcrType;
+        const char* Fsn;
+        const char* Desc;
+        const TLoot* Pool;
+        size_t PoolSize;
+        const char* Special[2];  // items the kind always lists first
+        bool Tag;                // a stolen license plate (OFF_Veh "ST")
+    };
+    static const TLarcenyKind kinds[] = {
+        {UT::kPocketPicking,
+         "812.014(2)(C)1",
+         "THEFT - PICKPOCKET",
+         kPocketLoot,
+         std::size(kPocketLoot),
+         {},
+         false},
+        {UT::kPurseSnatching,
+         "812.131(2)(B)",
+         "ROBBERY BY SUDDEN SNATCHING",
+         kPurseLoot,
+         std::size(kPurseLoot),
+         {},
+         false},
+        {UT::kShoplifting,
+         "812.015(2)",
+         "RETAIL THEFT",
+         kShopliftingLoot,
+         std::size(kShopliftingLoot),
+         {},
+         false},
+        {UT::kTheftFromVehicle,
+         "812.014(2)(C)1",
+         "THEFT FROM VEHICLE",
+         kVehicleContents,
+         std::size(kVehicleContents),
+         {},
+         false},
+        {UT::kTheftFromBuilding,
+         "812.014(2)(C)1",
+         "THEFT FROM BUILDING",
+         kBuildingLoot,
+         std::size(kBuildingLoot),
+         {},
+         false},
+        {UT::kCoinMachine,
+         "812.014(3)(A)",
+         "THEFT FROM VENDING MACHINE",
+         kCoinLoot,
+         std::size(kCoinLoot),
+         {},
+         false},
+        {UT::kAllOtherLarceny,
+         "812.014(2)(C)1",
+         "GRAND THEFT",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {},
+         false},
+        {UT::kAllOtherLarceny,
+         "812.014(2)(C)1",
+         "THEFT OF AUTO PARTS",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {PT::kAutoParts, nullptr},
+         false},
+        {UT::kAllOtherLarceny,
+         "812.014(3)(A)",
+         "THEFT OF BICYCLE",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {PT::kBicycle, nullptr},
+         false},
+        {UT::kAllOtherLarceny,
+         "812.014(2)(C)1",
+         "GRAND THEFT",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {PT::kAutoParts, PT::kBicycle},
+         false},
+        {UT::kAllOtherLarceny,
+         "812.014(3)(A)",
+         "THEFT OF LICENSE PLATE",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {},
+         true},
+        {UT::kVehicleParts,
+         "812.014(2)(C)1",
+         "THEFT OF VEHICLE PARTS",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {PT::kAutoParts, nullptr},
+         false},
+        {UT::kBicycleTheft,
+         "812.014(3)(A)",
+         "BICYCLE THEFT",
+         kAllOtherLoot,
+         std::size(kAllOtherLoot),
+         {PT::kBicycle, nullptr},
+         false},
+    };
     const int type = Vary({20, 15, 250, 150, 80, 15, 300, 25, 30, 5, 10, 10, 15});
-    const int band = Vary({40, 40, 300, 250, 340, 5, 5, 2, 3}, 1);
-    const int attempt = Vary({300, 300, 330, 40, 30}, 1);
+    const int band = Vary({40, 40, 300, 250, 340, 5, 5, 2, 3});
+    const int attempt = Vary({300, 300, 330, 40, 30});
     const bool attempted = attempt >= 3;
     const bool noProperty = attempt == 4;
-
-    int ucr = UT::kAllOtherLarceny;
-    const char* fsn = "812.014(2)(C)1";
-    const char* desc = "GRAND THEFT";
-    const TLoot* pool = kAllOtherLoot;
-    size_t poolSize = std::size(kAllOtherLoot);
-    const char* special[2] = {nullptr, nullptr};
-    bool tag = false;
-    switch (type) {
-        case 0:
-            ucr = UT::kPocketPicking, desc = "THEFT - PICKPOCKET", pool = kPocketLoot,
-            poolSize = std::size(kPocketLoot);
-            break;
-        case 1:
-            ucr = UT::kPurseSnatching, fsn = "812.131(2)(B)", desc = "ROBBERY BY SUDDEN SNATCHING",
-            pool = kPurseLoot, poolSize = std::size(kPurseLoot);
-            break;
-        case 2:
-            ucr = UT::kShoplifting, fsn = "812.015(2)", desc = "RETAIL THEFT",
-            pool = kShopliftingLoot, poolSize = std::size(kShopliftingLoot);
-            break;
-        case 3:
-            ucr = UT::kTheftFromVehicle, desc = "THEFT FROM VEHICLE", pool = kVehicleContents,
-            poolSize = std::size(kVehicleContents);
-            break;
-        case 4:
-            ucr = UT::kTheftFromBuilding, desc = "THEFT FROM BUILDING", pool = kBuildingLoot,
-            poolSize = std::size(kBuildingLoot);
-            break;
-        case 5:
-            ucr = UT::kCoinMachine, fsn = "812.014(3)(A)", desc = "THEFT FROM VENDING MACHINE",
-            pool = kCoinLoot, poolSize = std::size(kCoinLoot);
-            break;
-        case 6: break;
-        case 7: special[0] = PT::kAutoParts, desc = "THEFT OF AUTO PARTS"; break;
-        case 8: special[0] = PT::kBicycle, desc = "THEFT OF BICYCLE"; break;
-        case 9: special[0] = PT::kAutoParts, special[1] = PT::kBicycle; break;
-        case 10: tag = true, desc = "THEFT OF LICENSE PLATE"; break;
-        case 11:
-            ucr = UT::kVehicleParts, desc = "THEFT OF VEHICLE PARTS", special[0] = PT::kAutoParts;
-            break;
-        default:
-            ucr = UT::kBicycleTheft, fsn = "812.014(3)(A)", desc = "BICYCLE THEFT",
-            special[0] = PT::kBicycle;
-            break;
-    }
+    const TLarcenyKind& kind = kinds[type];
+    const TLoot* pool = kind.Pool;
+    const size_t poolSize = kind.PoolSize;
+    const char* const* special = kind.Special;
+    const bool tag = kind.Tag;
+    const char* desc = kind.Desc;
+    const int ucr = kind.UcrType;
+    const char* fsn = kind.Fsn;
     Describe(desc);
     Charge(ucr, fsn, attempted ? "A" : CommittedGoc());
     if (Chance(30)) Charge(UT::kTrespass, "810.09(1)(A)1", CommittedGoc());
@@ -810,27 +998,42 @@ void TOffenseBuilder::Larceny() {
     // Stolen items whose rounded values fall in the value band.
     std::vector<double> values;
     switch (noProperty ? 0 : band) {
-        case 0: break;                                   // no property listed
-        case 1: values = {0.0}; break;                   // listed without a value
-        case 2: values = {Price(1, 25)}; if (Chance(400)) values.push_back(Price(1, 20)); break;
-        case 3: values = {Price(55, 120)}; if (Chance(400)) values.push_back(Price(1, 60)); break;
-        case 4: values = {Price(210, 2500)}; if (Chance(300)) values.push_back(Price(5, 600)); break;
-        case 5: values = {50.0}; break;
-        case 6: values = {200.0}; break;
-        case 7: values = {49.50, 0.40, 0.60}; break;
-        default: values = {-25.0}; break;                // entered as a negative value
+        case 0:
+            break;  // no property listed
+        case 1:
+            values = {0.0};  // listed without a value
+            break;
+        case 2:
+            values = {Price(1, 25)};
+            if (Chance(400)) values.push_back(Price(1, 20));
+            break;
+        case 3:
+            values = {Price(55, 120)};
+            if (Chance(400)) values.push_back(Price(1, 60));
+            break;
+        case 4:
+            values = {Price(210, 2500)};
+            if (Chance(300)) values.push_back(Price(5, 600));
+            break;
+        case 5:
+            values = {50.0};
+            break;
+        case 6:
+            values = {200.0};
+            break;
+        case 7:
+            values = {49.50, 0.40, 0.60};
+            break;
+        default:
+            values = {-25.0};  // entered as a negative value
+            break;
     }
     for (size_t i = 0; i < values.size(); ++i) {
-        const char* type = i < 2 && special[i] ? special[i] : nullptr;
-        if (!type) {
-            int weights[16] = {};
-            for (size_t k = 0; k < poolSize; ++k) weights[k] = pool[k].Weight;
-            type = pool[FR.Weighted(weights, static_cast<int>(poolSize))].Type;
-        }
+        const char* item = i < 2 && special[i] ? special[i] : PickLoot(pool, poolSize).Type;
         if (values[i] < 0 || band == 7 || band == 5 || band == 6)
-            Item(type, Money(values[i]), "S");
+            Item(item, Money(values[i]), "S");
         else
-            Stolen(type, values[i]);
+            Stolen(item, values[i]);
     }
     if (special[1] && values.size() == 1) Stolen(special[1], Price(40, 400));
     if (tag && !noProperty) Vehicle(kTag, VehicleValue(kTag), "ST", nullptr);
@@ -842,12 +1045,23 @@ void TOffenseBuilder::Larceny() {
     }
     Bystanders(type == 2 ? 1 : (Chance(200) ? 1 : 0));
     switch (type) {
-        case 2: case 5: RandomPlace(TPlace::Commercial); break;
-        case 3: case 7: case 9: case 10: case 11:
+        case 2:
+        case 5:
+            RandomPlace(TPlace::Commercial);
+            break;
+        case 3:
+        case 7:
+        case 9:
+        case 10:
+        case 11:
             RandomPlace(Chance(500) ? TPlace::Residence : TPlace::Open);
             break;
-        case 4: RandomPlace(Chance(500) ? TPlace::Commercial : TPlace::Public); break;
-        default: RandomPlace(Chance(600) ? TPlace::Residence : TPlace::Commercial); break;
+        case 4:
+            RandomPlace(Chance(500) ? TPlace::Commercial : TPlace::Public);
+            break;
+        default:
+            RandomPlace(Chance(600) ? TPlace::Residence : TPlace::Commercial);
+            break;
     }
     Clearance(type == 2 ? 700 : 120);
 }
@@ -859,18 +1073,41 @@ void TOffenseBuilder::VehicleTheft() {
 
     std::vector<const TVehicleKind*> kinds;
     switch (set) {
-        case 0: kinds = {&kAuto}; break;
-        case 1: kinds = {&kPickup}; break;
-        case 2: kinds = {&kMotorcycle}; break;
-        case 3: kinds = {&kAtv}; break;
-        case 4: kinds = {&kAuto, &kAuto}; break;
-        case 5: kinds = {&kAuto, &kAuto, &kPickup}; break;
-        case 6: kinds = {&kFarmEquipment}; break;  // no Florida vehicle type
-        case 7: kinds = {&kTrailer}; break;        // not a motor vehicle
-        case 8: break;                             // no vehicle listed
-        case 9: kinds = {&kBusVan}; break;
-        case 10: kinds = {&kGolfCart}; break;
-        default: kinds = {Chance(500) ? &kMoped : &kWatercraft}; break;
+        case 0:
+            kinds = {&kAuto};
+            break;
+        case 1:
+            kinds = {&kPickup};
+            break;
+        case 2:
+            kinds = {&kMotorcycle};
+            break;
+        case 3:
+            kinds = {&kAtv};
+            break;
+        case 4:
+            kinds = {&kAuto, &kAuto};
+            break;
+        case 5:
+            kinds = {&kAuto, &kAuto, &kPickup};
+            break;
+        case 6:
+            kinds = {&kFarmEquipment};  // no Florida vehicle type
+            break;
+        case 7:
+            kinds = {&kTrailer};  // not a motor vehicle
+            break;
+        case 8:
+            break;  // no vehicle listed
+        case 9:
+            kinds = {&kBusVan};
+            break;
+        case 10:
+            kinds = {&kGolfCart};
+            break;
+        default:
+            kinds = {Chance(500) ? &kMoped : &kWatercraft};
+            break;
     }
     Describe(attempted ? "ATTEMPTED MOTOR VEHICLE THEFT" : "GRAND THEFT MOTOR VEHICLE");
     Charge(UT::kVehicleTheft, "812.014(2)(C)6", attempted ? "A" : CommittedGoc());
@@ -880,25 +1117,51 @@ void TOffenseBuilder::VehicleTheft() {
         const int value = VehicleValue(k);
         const int back = value * FR.Between(40, 100) / 100;
         switch (i == 0 ? recovery : (Chance(700) ? 0 : 1)) {
-            case 0: Vehicle(k, value, "SV", nullptr); break;
-            case 1: Vehicle(k, value, "V*", "1", back); break;
-            case 2: Vehicle(k, value, "V*", "2", back); break;
-            case 3: Vehicle(k, value, "V*", "3", back); break;
-            case 4: Vehicle(k, value, "RV", "3", back); break;
-            case 5: Vehicle(k, value, "V*", "X", back); break;
-            case 6: Vehicle(k, value, "V*", "1", 0); break;
-            case 7: Vehicle(k, value, "V*", nullptr, back); break;
-            default: Vehicle(k, value, "V*", "2", QVariant()); break;
+            case 0:
+                Vehicle(k, value, "SV", nullptr);
+                break;
+            case 1:
+                Vehicle(k, value, "V*", "1", back);
+                break;
+            case 2:
+                Vehicle(k, value, "V*", "2", back);
+                break;
+            case 3:
+                Vehicle(k, value, "V*", "3", back);
+                break;
+            case 4:
+                Vehicle(k, value, "RV", "3", back);
+                break;
+            case 5:
+                Vehicle(k, value, "V*", "X", back);
+                break;
+            case 6:
+                Vehicle(k, value, "V*", "1", 0);
+                break;
+            case 7:
+                Vehicle(k, value, "V*", nullptr, back);
+                break;
+            default:
+                Vehicle(k, value, "V*", "2", QVariant());
+                break;
         }
     }
     if (Chance(300)) Loot(kVehicleContents, 1);
     Victims(1, false);
     Bystanders(Chance(200) ? 1 : 0);
     switch (FR.Weighted({45, 30, 15, 10})) {
-        case 0: RandomPlace(TPlace::Residence); break;
-        case 1: RandomPlace(TPlace::Commercial); break;
-        case 2: RandomPlace(TPlace::Highway); break;
-        default: RandomPlace(TPlace::Open); break;
+        case 0:
+            RandomPlace(TPlace::Residence);
+            break;
+        case 1:
+            RandomPlace(TPlace::Commercial);
+            break;
+        case 2:
+            RandomPlace(TPlace::Highway);
+            break;
+        default:
+            RandomPlace(TPlace::Open);
+            break;
     }
     RandomLighting(true);
     Clearance(120);
@@ -910,8 +1173,8 @@ void TOffenseBuilder::Arson() {
         "26001", "26009", "26012", "26002", "26005", "26008", "4029", "4025", "4001",
         "4006",  "4016",  "4027",  "4007",  "4019",  "4024",  "4014", "4028", "27001",
         "27004", "28010", "26013", "28003", "28012", "4009",  "ABC"};
-    const int place = Vary({200, 20, 10, 60, 20, 20, 20, 10, 30, 20, 20, 10, 20, 10, 10, 20, 20,
-                            150, 30, 20, 20, 30, 20, 10, 5});
+    const int place = Vary({200, 20, 10, 60, 20,  20, 20, 10, 30, 20, 20, 10, 20,
+                            10,  10, 20, 20, 150, 30, 20, 20, 30, 20, 10, 5});
     static const char* const statuses[] = {"7001", "7002", "7003", nullptr, "OCC"};
     const int status = Vary({60, 25, 5, 5, 5});
     const int damage = Vary({35, 25, 20, 10, 10});
@@ -920,23 +1183,36 @@ void TOffenseBuilder::Arson() {
     const bool attempted = Vary({85, 15}, 3) == 1;
 
     const QString p = QString::fromLatin1(places[place]);
-    if (p.toInt() > 0) Place(p.toInt()); else PlaceText(places[place]);
+    if (p.toInt() > 0)
+        Place(p.toInt());
+    else
+        PlaceText(places[place]);
     Status(statuses[status]);
     Describe(attempted ? "ATTEMPTED ARSON" : "ARSON");
     Charge(UT::kArson, Chance(700) ? "806.01(1)(A)" : "806.01(2)", attempted ? "A" : CommittedGoc(),
            count);
     if (Chance(60)) Charge(UT::kBurglary, "810.02(3)(B)", CommittedGoc());
     switch (damage) {
-        case 0: Damage(FR.Between(1, 3), "D"); break;
-        case 1: Damage(FR.Between(1, 2), "B"); break;
-        case 2: Vehicle(kAuto, VehicleValue(kAuto), "DV", nullptr); break;
+        case 0:
+            Damage(FR.Between(1, 3), "D");
+            break;
+        case 1:
+            Damage(FR.Between(1, 2), "B");
+            break;
+        case 2:
+            Vehicle(kAuto, VehicleValue(kAuto), "DV", nullptr);
+            break;
         case 3:
             Damage(1, "B");
             Vehicle(kPickup, VehicleValue(kPickup), "DV", nullptr);
             break;
-        default: break;  // no damaged property listed
+        default:
+            break;  // no damaged property listed
     }
-    if (p.startsWith(u"26")) Victims(FR.Between(1, 2), false); else BusinessVictim();
+    if (p.startsWith(u"26"))
+        Victims(FR.Between(1, 2), false);
+    else
+        BusinessVictim();
     Bystanders(Chance(300) ? 1 : 0);
     RandomLighting(true);
     Clearance(150);
@@ -953,8 +1229,8 @@ void TOffenseBuilder::SimpleAssault() {
     const bool dv = Vary({55, 45}, 6) == 1;
     const bool stalking = statute >= 2 && statute <= 4;
     Describe(stalking ? "STALKING" : (statute == 1 ? "ASSAULT" : "BATTERY"));
-    Charge(statute == 4 ? UT::kSimpleStalking : UT::kSimpleAssault, statutes[statute], CommittedGoc(),
-           1, dv);
+    Charge(statute == 4 ? UT::kSimpleStalking : UT::kSimpleAssault, statutes[statute],
+           CommittedGoc(), 1, dv);
     if (Chance(80)) Charge(UT::kDisorderlyConduct, "877.03", CommittedGoc());
     Victims(victims, dv);
     Bystanders(FR.Between(0, 2));
@@ -1023,7 +1299,9 @@ void TOffenseBuilder::DomesticViolence() {
     if (victims == 1) DomesticVictim();
     if (victims == 2) Victim(QStringLiteral("13"));
     Bystanders(1);
-    Weapon(c.UcrType == UT::kMurder ? 0 : (c.UcrType == UT::kIntimidation ? 4 : Vary({7, 10, 10, 70, 3}, 2)));
+    Weapon(c.UcrType == UT::kMurder
+               ? 0
+               : (c.UcrType == UT::kIntimidation ? 4 : Vary({7, 10, 10, 70, 3}, 2)));
     RandomPlace(TPlace::Residence);
     RandomLighting(true);
     Clearance(500);
@@ -1086,29 +1364,50 @@ void TOffenseBuilder::PartTwo() {
     Charge(p.UcrType, p.Fsn, CommittedGoc(), 1, false, hc);
     if (Chance(150)) Charge(UT::kAllOther, "843.02", CommittedGoc());
     switch (p.Property) {
-        case 'D': Damage(FR.Between(1, 2), "D"); break;
-        case 'E':
-            Item(p.UcrType == UT::kWeaponLaw ? PT::kHandgun : PT::kDrugs, Money(Price(5, 400)), "E");
+        case 'D':
+            Damage(FR.Between(1, 2), "D");
             break;
-        case 'R': Item(PT::kJewelry, Money(Price(50, 2000)), "R", Money(Price(50, 2000))); break;
-        case 'S': Stolen(p.UcrType == UT::kCreditCardFraud ? PT::kCreditCard : PT::kCurrency, Price(100, 9000)); break;
-        default: break;
+        case 'E':
+            Item(p.UcrType == UT::kWeaponLaw ? PT::kHandgun : PT::kDrugs, Money(Price(5, 400)),
+                 "E");
+            break;
+        case 'R':
+            Item(PT::kJewelry, Money(Price(50, 2000)), "R", Money(Price(50, 2000)));
+            break;
+        case 'S':
+            Stolen(p.UcrType == UT::kCreditCardFraud ? PT::kCreditCard : PT::kCurrency,
+                   Price(100, 9000));
+            break;
+        default:
+            break;
     }
     if (p.Property == 'D' || p.Property == 'S') {
-        if (Chance(500)) Victims(1, false); else BusinessVictim();
+        if (Chance(500))
+            Victims(1, false);
+        else
+            BusinessVictim();
     }
     Bystanders(FR.Between(0, 2));
-    RandomPlace(Chance(400) ? TPlace::Highway : (Chance(500) ? TPlace::Residence : TPlace::Commercial));
+    RandomPlace(Chance(400) ? TPlace::Highway
+                            : (Chance(500) ? TPlace::Residence : TPlace::Commercial));
     Clearance(p.Property == 'E' || p.UcrType == UT::kDui ? 950 : 250);
 }
 
 void TOffenseBuilder::NoUcrCode() {
     Describe("INFORMATION REPORT");
     switch (Vary({30, 30, 15, 15, 10})) {
-        case 0: ChargeValues(0, QStringLiteral("316.1935(1)"), {}, false, false); break;
-        case 1: Charge(UT::kNotReportable, "856.011(1)"); break;
-        case 2: Charge(UT::kNonCriminal, "394.463(1)"); break;
-        case 3: ChargeValues({}, QStringLiteral("316.061(1)"), {}, false, false); break;
+        case 0:
+            ChargeValues(0, QStringLiteral("316.1935(1)"), {}, false, false);
+            break;
+        case 1:
+            Charge(UT::kNotReportable, "856.011(1)");
+            break;
+        case 2:
+            Charge(UT::kNonCriminal, "394.463(1)");
+            break;
+        case 3:
+            ChargeValues({}, QStringLiteral("316.061(1)"), {}, false, false);
+            break;
         default:
             ChargeValues(0, QStringLiteral("322.34(2)"), {}, false, false);
             Charge(UT::kNotReportable, "316.1935(1)");
@@ -1122,9 +1421,14 @@ void TOffenseBuilder::NoUcrCode() {
 void TOffenseBuilder::LocalOrdinance() {
     Describe("CITY ORDINANCE VIOLATION");
     switch (Vary({50, 40, 10})) {
-        case 0: ChargeValues(UT::kNotReportable, {}, {}, false, false); break;
-        case 1: ChargeValues(UT::kAllOther, {}, {}, false, false); break;
-        default: break;  // no charge at all
+        case 0:
+            ChargeValues(UT::kNotReportable, {}, {}, false, false);
+            break;
+        case 1:
+            ChargeValues(UT::kAllOther, {}, {}, false, false);
+            break;
+        default:
+            break;  // no charge at all
     }
     Bystanders(1);
     RandomPlace(TPlace::Commercial);

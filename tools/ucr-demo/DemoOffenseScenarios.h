@@ -7,9 +7,9 @@
 // kind and its details from a realistic mix.
 #pragma once
 
-#include "DemoRecordRows.h"
-
 #include <QDate>
+
+#include "DemoRecordRows.h"
 
 class TDemoRandom;
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <initializer_list>
 
 class TDemoRandom {

@@ -6,26 +6,27 @@ namespace DemoCommon {
 namespace {
 
 const char* const kLastNames[] = {
-    "SMITH",    "JOHNSON", "WILLIAMS", "BROWN",   "JONES",    "GARCIA",   "MILLER",  "DAVIS",
-    "RODRIGUEZ", "MARTINEZ", "HERNANDEZ", "LOPEZ", "GONZALEZ", "WILSON",  "ANDERSON", "THOMAS",
-    "TAYLOR",   "MOORE",   "JACKSON",  "MARTIN",  "LEE",      "PEREZ",    "THOMPSON", "WHITE",
-    "HARRIS",   "SANCHEZ", "CLARK",    "RAMIREZ", "LEWIS",    "ROBINSON", "WALKER",  "YOUNG",
-    "ALLEN",    "KING",    "WRIGHT",   "SCOTT",   "TORRES",   "NGUYEN",   "HILL",    "FLORES",
-    "GREEN",    "ADAMS",   "NELSON",   "BAKER",   "HALL",     "RIVERA",   "CAMPBELL", "MITCHELL",
-    "CARTER",   "ROBERTS", "O'NEAL",   "MCBRIDE", "DUPREE",   "ST. JOHN", "BEASLEY", "HOLLOWAY"};
+    "SMITH",    "JOHNSON",   "WILLIAMS", "BROWN",     "JONES",    "GARCIA",   "MILLER",
+    "DAVIS",    "RODRIGUEZ", "MARTINEZ", "HERNANDEZ", "LOPEZ",    "GONZALEZ", "WILSON",
+    "ANDERSON", "THOMAS",    "TAYLOR",   "MOORE",     "JACKSON",  "MARTIN",   "LEE",
+    "PEREZ",    "THOMPSON",  "WHITE",    "HARRIS",    "SANCHEZ",  "CLARK",    "RAMIREZ",
+    "LEWIS",    "ROBINSON",  "WALKER",   "YOUNG",     "ALLEN",    "KING",     "WRIGHT",
+    "SCOTT",    "TORRES",    "NGUYEN",   "HILL",      "FLORES",   "GREEN",    "ADAMS",
+    "NELSON",   "BAKER",     "HALL",     "RIVERA",    "CAMPBELL", "MITCHELL", "CARTER",
+    "ROBERTS",  "O'NEAL",    "MCBRIDE",  "DUPREE",    "ST. JOHN", "BEASLEY",  "HOLLOWAY"};
 const char* const kMaleNames[] = {
-    "JAMES",  "ROBERT", "JOHN",    "MICHAEL", "DAVID",  "WILLIAM", "RICHARD", "JOSEPH",
-    "THOMAS", "CHARLES", "CHRISTOPHER", "DANIEL", "MATTHEW", "ANTHONY", "MARK", "DONALD",
-    "JOSE",   "LUIS",   "TYRONE",  "DEANDRE", "CODY",   "TRAVIS",  "JAMAL",   "KEVIN"};
+    "JAMES",  "ROBERT",  "JOHN",        "MICHAEL", "DAVID",   "WILLIAM", "RICHARD", "JOSEPH",
+    "THOMAS", "CHARLES", "CHRISTOPHER", "DANIEL",  "MATTHEW", "ANTHONY", "MARK",    "DONALD",
+    "JOSE",   "LUIS",    "TYRONE",      "DEANDRE", "CODY",    "TRAVIS",  "JAMAL",   "KEVIN"};
 const char* const kFemaleNames[] = {
-    "MARY",   "PATRICIA", "JENNIFER", "LINDA",  "ELIZABETH", "BARBARA", "SUSAN",  "JESSICA",
-    "SARAH",  "KAREN",    "LISA",     "NANCY",  "BETTY",     "MARIA",   "ASHLEY", "KIMBERLY",
-    "TANISHA", "BRITTANY", "CARMEN",  "ROSA",   "KAYLA",     "DESTINY", "MONICA", "AMBER"};
+    "MARY",    "PATRICIA", "JENNIFER", "LINDA", "ELIZABETH", "BARBARA", "SUSAN",  "JESSICA",
+    "SARAH",   "KAREN",    "LISA",     "NANCY", "BETTY",     "MARIA",   "ASHLEY", "KIMBERLY",
+    "TANISHA", "BRITTANY", "CARMEN",   "ROSA",  "KAYLA",     "DESTINY", "MONICA", "AMBER"};
 const char* const kBusinesses[] = {
-    "QUICK STOP #14",        "GREENFIELD MARKET",     "SUNSHINE FUEL",     "FIRST COASTAL BANK",
-    "WALTON HARDWARE",       "CAPITAL CITY PHARMACY", "PIZZA PALACE",      "LAKEVIEW APARTMENTS",
-    "BIG BEND AUTO PARTS",   "TALLY ELECTRONICS",     "CORNER LIQUORS",    "HARBOR MARINA",
-    "GREENFIELD HIGH SCHOOL", "CITY OF GREENFIELD",   "DOLLAR DEPOT",      "SEMINOLE STORAGE"};
+    "QUICK STOP #14",         "GREENFIELD MARKET",     "SUNSHINE FUEL",  "FIRST COASTAL BANK",
+    "WALTON HARDWARE",        "CAPITAL CITY PHARMACY", "PIZZA PALACE",   "LAKEVIEW APARTMENTS",
+    "BIG BEND AUTO PARTS",    "TALLY ELECTRONICS",     "CORNER LIQUORS", "HARBOR MARINA",
+    "GREENFIELD HIGH SCHOOL", "CITY OF GREENFIELD",    "DOLLAR DEPOT",   "SEMINOLE STORAGE"};
 
 template <size_t N>
 QString PickName(TDemoRandom& random, const char* const (&names)[N]) {

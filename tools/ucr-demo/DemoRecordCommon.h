@@ -3,12 +3,11 @@
 // variant where a random case draws.
 #pragma once
 
-#include "DemoRandom.h"
-
 #include <QString>
 #include <QVariant>
-
 #include <initializer_list>
+
+#include "DemoRandom.h"
 
 namespace DemoCommon {
 

@@ -1,17 +1,16 @@
 #include "DemoRecordGenerator.h"
 
+#include <QHash>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "DemoArrestScenarios.h"
 #include "DemoBatchInsert.h"
 #include "DemoOffenseScenarios.h"
 #include "DemoRandom.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
-
-#include <QHash>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -65,7 +64,8 @@ std::vector<QDate> SortedDates(TDemoRandom& random, int count, const QDate& from
     const int span = static_cast<int>(from.daysTo(to));
     std::vector<int> days(static_cast<size_t>(count));
     for (int& d : days) {
-        d = random.Chance(earlierPerMille) ? -random.Between(1, kEarlierDays) : random.Between(0, span);
+        d = random.Chance(earlierPerMille) ? -random.Between(1, kEarlierDays)
+                                           : random.Between(0, span);
     }
     std::sort(days.begin(), days.end());
     std::vector<QDate> dates;
@@ -85,14 +85,16 @@ struct TCoveragePlan {
         std::vector<int> order(static_cast<size_t>(cases));
         for (int i = 0; i < cases; ++i) order[static_cast<size_t>(i)] = i;
         for (int i = cases - 1; i > 0; --i) {
-            std::swap(order[static_cast<size_t>(i)], order[random.Below(static_cast<quint32>(i) + 1)]);
+            std::swap(order[static_cast<size_t>(i)],
+                      order[random.Below(static_cast<quint32>(i) + 1)]);
         }
         const qint64 placed = std::min<qint64>(cases, count);
         for (qint64 k = 0; k < placed; ++k) {
             const qint64 begin = k * count / placed;
             const qint64 end = (k + 1) * count / placed;
             Cases.push_back(order[static_cast<size_t>(k)]);
-            Positions.push_back(begin + random.Below(static_cast<quint32>(std::max<qint64>(1, end - begin))));
+            Positions.push_back(
+                begin + random.Below(static_cast<quint32>(std::max<qint64>(1, end - begin))));
         }
     }
 
@@ -108,7 +110,8 @@ struct TCoveragePlan {
 class TRecordNumbers {
 public:
     QString Next(const QString& agency, const QDate& date) {
-        const QString prefix = agency + QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+        const QString prefix =
+            agency + QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
         const qint64 n = ++FCounters[prefix];
         return prefix + QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
     }
@@ -119,10 +122,17 @@ private:
 
 QString PickAgency(TDemoRandom& random, const QStringList& agencies) {
     if (agencies.size() == 1 || random.Chance(850)) return agencies.first();
-    return agencies.at(1 + static_cast<int>(random.Below(static_cast<quint32>(agencies.size() - 1))));
+    return agencies.at(1 +
+                       static_cast<int>(random.Below(static_cast<quint32>(agencies.size() - 1))));
 }
 
-enum TOffenseTable { kOffenseTable = 0, kChargeTable = 1, kPersonTable = 2, kPropertyTable = 3, kVehicleTable = 4 };
+enum TOffenseTable {
+    kOffenseTable = 0,
+    kChargeTable = 1,
+    kPersonTable = 2,
+    kPropertyTable = 3,
+    kVehicleTable = 4
+};
 enum TArrestTable { kArrestTable = 0, kArrestPersonTable = 1, kArrestChargeTable = 2 };
 
 void Report(const TDemoRecordGenerator::TProgress& progress, qint64 done, qint64 total) {
@@ -131,9 +141,11 @@ void Report(const TDemoRecordGenerator::TProgress& progress, qint64 done, qint64
 
 }  // namespace
 
-TDemoRecordGenerator::TDemoRecordGenerator(TDemoRecordOptions options) : FOptions(std::move(options)) {
+TDemoRecordGenerator::TDemoRecordGenerator(TDemoRecordOptions options)
+    : FOptions(std::move(options)) {
     if (!FOptions.From.isValid() || !FOptions.To.isValid() || FOptions.To < FOptions.From) {
-        throw EQmError(QStringLiteral("Synthetic records need a period whose end is not before its start."));
+        throw EQmError(
+            QStringLiteral("Synthetic records need a period whose end is not before its start."));
     }
     if (FOptions.Offenses < 0 || FOptions.Arrests < 0) {
         throw EQmError(QStringLiteral("The number of synthetic records cannot be negative."));
@@ -143,7 +155,8 @@ TDemoRecordGenerator::TDemoRecordGenerator(TDemoRecordOptions options) : FOption
     }
     for (const QString& agency : FOptions.AgencyAbbrevs) {
         if (agency.isEmpty() || agency.size() > 4) {
-            throw EQmError(QStringLiteral("Agency abbreviation \"%1\" must have 1 to 4 characters.").arg(agency));
+            throw EQmError(QStringLiteral("Agency abbreviation \"%1\" must have 1 to 4 characters.")
+                               .arg(agency));
         }
     }
 }
@@ -152,7 +165,8 @@ int TDemoRecordGenerator::CoverageOffenses() { return DemoOffenseScenarios::Cove
 
 int TDemoRecordGenerator::CoverageArrests() { return DemoArrestScenarios::CoverageCount(); }
 
-void TDemoRecordGenerator::WriteOffenses(TQmSQLDatabase& offenseDb, const TProgress& progress) const {
+void TDemoRecordGenerator::WriteOffenses(TQmSQLDatabase& offenseDb,
+                                         const TProgress& progress) const {
     TDemoRandom random = TDemoRandom(FOptions.Seed).Derive(1);
     const qint64 total = FOptions.Offenses;
     const std::vector<QDate> dates =
@@ -160,33 +174,40 @@ void TDemoRecordGenerator::WriteOffenses(TQmSQLDatabase& offenseDb, const TProgr
     TCoveragePlan coverage(random, DemoOffenseScenarios::CoverageCount(), total);
     TRecordNumbers numbers;
 
-    TDemoBatchInsert offenses(
-        offenseDb, QStringLiteral("Offense"),
-        {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("Rep_Date"),
-         QStringLiteral("Rep_Time"), QStringLiteral("ClearDate"), QStringLiteral("ClearanceType"),
-         QStringLiteral("LCleared"), QStringLiteral("NumOfClearances"), QStringLiteral("Clear_AJ"),
-         QStringLiteral("LocationType"), QStringLiteral("LocationStatus"),
-         QStringLiteral("LocationCategory"), QStringLiteral("LightingCond"), QStringLiteral("EntryM_01"),
-         QStringLiteral("EntryM_02"), QStringLiteral("EntryM_04"), QStringLiteral("OC_NoPrim"),
-         QStringLiteral("OffDesc"), QStringLiteral("Weapon_01"), QStringLiteral("Weapon_02"),
-         QStringLiteral("Weapon_03"), QStringLiteral("Weapon_04"), QStringLiteral("OC_County"),
-         QStringLiteral("OC_Zone"), QStringLiteral("OC_DistGrd")});
-    TDemoBatchInsert charges(offenseDb, QStringLiteral("OFF_AFSS"),
-                             {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("FSN"),
-                              QStringLiteral("GOC"), QStringLiteral("HC"), QStringLiteral("UCRType"),
-                              QStringLiteral("counts"), QStringLiteral("DV")});
-    TDemoBatchInsert persons(offenseDb, QStringLiteral("OFF_Per"),
-                             {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("code"),
-                              QStringLiteral("vicstat"), QStringLiteral("VicRelToOff"), QStringLiteral("LNAME"),
-                              QStringLiteral("FNAME")});
-    TDemoBatchInsert property(offenseDb, QStringLiteral("OFF_Prp"),
-                              {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("Value"),
-                               QStringLiteral("Code"), QStringLiteral("Recovered"), QStringLiteral("ValRecover"),
-                               QStringLiteral("FK_PropertyType")});
-    TDemoBatchInsert vehicles(offenseDb, QStringLiteral("OFF_Veh"),
-                              {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("Value"),
-                               QStringLiteral("Code2"), QStringLiteral("Recvrdcode"), QStringLiteral("Recovered"),
-                               QStringLiteral("ValRecover"), QStringLiteral("FK_PropertyType")});
+    TDemoBatchInsert offenses(offenseDb, QStringLiteral("Offense"),
+                              {QStringLiteral("UNIQUEKEY"),      QStringLiteral("OffenseNo"),
+                               QStringLiteral("Rep_Date"),       QStringLiteral("Rep_Time"),
+                               QStringLiteral("ClearDate"),      QStringLiteral("ClearanceType"),
+                               QStringLiteral("LCleared"),       QStringLiteral("NumOfClearances"),
+                               QStringLiteral("Clear_AJ"),       QStringLiteral("LocationType"),
+                               QStringLiteral("LocationStatus"), QStringLiteral("LocationCategory"),
+                               QStringLiteral("LightingCond"),   QStringLiteral("EntryM_01"),
+                               QStringLiteral("EntryM_02"),      QStringLiteral("EntryM_04"),
+                               QStringLiteral("OC_NoPrim"),      QStringLiteral("OffDesc"),
+                               QStringLiteral("Weapon_01"),      QStringLiteral("Weapon_02"),
+                               QStringLiteral("Weapon_03"),      QStringLiteral("Weapon_04"),
+                               QStringLiteral("OC_County"),      QStringLiteral("OC_Zone"),
+                               QStringLiteral("OC_DistGrd")});
+    TDemoBatchInsert charges(
+        offenseDb, QStringLiteral("OFF_AFSS"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("FSN"),
+         QStringLiteral("GOC"), QStringLiteral("HC"), QStringLiteral("UCRType"),
+         QStringLiteral("counts"), QStringLiteral("DV")});
+    TDemoBatchInsert persons(
+        offenseDb, QStringLiteral("OFF_Per"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("code"),
+         QStringLiteral("vicstat"), QStringLiteral("VicRelToOff"), QStringLiteral("LNAME"),
+         QStringLiteral("FNAME")});
+    TDemoBatchInsert property(
+        offenseDb, QStringLiteral("OFF_Prp"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("Value"),
+         QStringLiteral("Code"), QStringLiteral("Recovered"), QStringLiteral("ValRecover"),
+         QStringLiteral("FK_PropertyType")});
+    TDemoBatchInsert vehicles(
+        offenseDb, QStringLiteral("OFF_Veh"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("OffenseNo"), QStringLiteral("Value"),
+         QStringLiteral("Code2"), QStringLiteral("Recvrdcode"), QStringLiteral("Recovered"),
+         QStringLiteral("ValRecover"), QStringLiteral("FK_PropertyType")});
 
     qint64 done = 0;
     while (done < total) {
@@ -205,15 +226,35 @@ void TDemoRecordGenerator::WriteOffenses(TQmSQLDatabase& offenseDb, const TProgr
             const QString number = numbers.Next(agency, context.RepDate);
 
             const TDemoOffenseRow& r = o.Offense;
-            offenses.Add({keys.Key(kOffenseTable, 0), number, r.RepDate, r.RepTime, r.ClearDate,
-                          r.ClearanceType, r.LCleared, r.NumOfClearances, r.ClearAJ, r.LocationType,
-                          r.LocationStatus, r.LocationCategory, r.LightingCond, r.EntryM01, r.EntryM02,
-                          r.EntryM04, r.OcNoPrim, r.OffDesc, r.Weapon[0], r.Weapon[1], r.Weapon[2],
-                          r.Weapon[3], r.County, r.Zone, r.District});
+            offenses.Add({keys.Key(kOffenseTable, 0),
+                          number,
+                          r.RepDate,
+                          r.RepTime,
+                          r.ClearDate,
+                          r.ClearanceType,
+                          r.LCleared,
+                          r.NumOfClearances,
+                          r.ClearAJ,
+                          r.LocationType,
+                          r.LocationStatus,
+                          r.LocationCategory,
+                          r.LightingCond,
+                          r.EntryM01,
+                          r.EntryM02,
+                          r.EntryM04,
+                          r.OcNoPrim,
+                          r.OffDesc,
+                          r.Weapon[0],
+                          r.Weapon[1],
+                          r.Weapon[2],
+                          r.Weapon[3],
+                          r.County,
+                          r.Zone,
+                          r.District});
             for (size_t k = 0; k < o.Charges.size(); ++k) {
                 const TDemoChargeRow& c = o.Charges[k];
-                charges.Add({keys.Key(kChargeTable, static_cast<int>(k)), number, c.FSN, c.GOC, c.HC,
-                             c.UCRType, c.Counts, c.DV});
+                charges.Add({keys.Key(kChargeTable, static_cast<int>(k)), number, c.FSN, c.GOC,
+                             c.HC, c.UCRType, c.Counts, c.DV});
             }
             for (size_t k = 0; k < o.Persons.size(); ++k) {
                 const TDemoPersonRow& p = o.Persons[k];
@@ -222,13 +263,13 @@ void TDemoRecordGenerator::WriteOffenses(TQmSQLDatabase& offenseDb, const TProgr
             }
             for (size_t k = 0; k < o.Property.size(); ++k) {
                 const TDemoPropertyRow& p = o.Property[k];
-                property.Add({keys.Key(kPropertyTable, static_cast<int>(k)), number, p.Value, p.Code,
-                              p.Recovered, p.ValRecover, p.PropertyType});
+                property.Add({keys.Key(kPropertyTable, static_cast<int>(k)), number, p.Value,
+                              p.Code, p.Recovered, p.ValRecover, p.PropertyType});
             }
             for (size_t k = 0; k < o.Vehicles.size(); ++k) {
                 const TDemoVehicleRow& v = o.Vehicles[k];
-                vehicles.Add({keys.Key(kVehicleTable, static_cast<int>(k)), number, v.Value, v.Code2,
-                              v.RecvrdCode, v.Recovered, v.ValRecover, v.PropertyType});
+                vehicles.Add({keys.Key(kVehicleTable, static_cast<int>(k)), number, v.Value,
+                              v.Code2, v.RecvrdCode, v.Recovered, v.ValRecover, v.PropertyType});
             }
         }
         if (end == total) {
@@ -246,7 +287,8 @@ void TDemoRecordGenerator::WriteArrests(TQmSQLDatabase& arrestDb, const TProgres
     const TDemoRandom root(FOptions.Seed);
     TDemoRandom random = root.Derive(2);
     const qint64 total = FOptions.Arrests;
-    const std::vector<QDate> dates = SortedDates(random, FOptions.Arrests, FOptions.From, FOptions.To, 0);
+    const std::vector<QDate> dates =
+        SortedDates(random, FOptions.Arrests, FOptions.From, FOptions.To, 0);
     TCoveragePlan coverage(random, DemoArrestScenarios::CoverageCount(), total);
     TRecordNumbers numbers;
     TDemoArrestRunState state;
@@ -255,18 +297,21 @@ void TDemoRecordGenerator::WriteArrests(TQmSQLDatabase& arrestDb, const TProgres
     TDemoBatchInsert arrests(
         arrestDb, QStringLiteral("Arrest"),
         {QStringLiteral("UNIQUEKEY"), QStringLiteral("ArrestNo"), QStringLiteral("Arr_Date"),
-         QStringLiteral("Arr_Time"), QStringLiteral("JailBookNo"), QStringLiteral("ArrestReportPersonFKey"),
-         QStringLiteral("RepOffAgency"), QStringLiteral("ArrestType"), QStringLiteral("WarStatus"),
-         QStringLiteral("OC_County"), QStringLiteral("OC_Zone"), QStringLiteral("OC_DistGrd"),
-         QStringLiteral("KVROID"), QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME"),
+         QStringLiteral("Arr_Time"), QStringLiteral("JailBookNo"),
+         QStringLiteral("ArrestReportPersonFKey"), QStringLiteral("RepOffAgency"),
+         QStringLiteral("ArrestType"), QStringLiteral("WarStatus"), QStringLiteral("OC_County"),
+         QStringLiteral("OC_Zone"), QStringLiteral("OC_DistGrd"), QStringLiteral("KVROID"),
+         QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME"),
          QStringLiteral("DOB"), QStringLiteral("Race"), QStringLiteral("SEX")});
-    TDemoBatchInsert persons(arrestDb, QStringLiteral("ARR_PER"),
-                             {QStringLiteral("UNIQUEKEY"), QStringLiteral("ArrestNo"), QStringLiteral("KVROID"),
-                              QStringLiteral("Race"), QStringLiteral("SEX"), QStringLiteral("DOB"),
-                              QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME")});
-    TDemoBatchInsert charges(arrestDb, QStringLiteral("ARR_AFSS"),
-                             {QStringLiteral("UNIQUEKEY"), QStringLiteral("ArrestNo"), QStringLiteral("UCRType"),
-                              QStringLiteral("FSN"), QStringLiteral("GOC")});
+    TDemoBatchInsert persons(
+        arrestDb, QStringLiteral("ARR_PER"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("ArrestNo"), QStringLiteral("KVROID"),
+         QStringLiteral("Race"), QStringLiteral("SEX"), QStringLiteral("DOB"),
+         QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME")});
+    TDemoBatchInsert charges(
+        arrestDb, QStringLiteral("ARR_AFSS"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("ArrestNo"), QStringLiteral("UCRType"),
+         QStringLiteral("FSN"), QStringLiteral("GOC")});
 
     qint64 done = 0;
     while (done < total) {
@@ -279,21 +324,24 @@ void TDemoRecordGenerator::WriteArrests(TQmSQLDatabase& arrestDb, const TProgres
             context.Agency = PickAgency(random, FOptions.AgencyAbbrevs);
             context.PersonSeed = personSeed;
             const int coverageCase = coverage.Take(done);
-            const std::vector<TDemoArrest> built = DemoArrestScenarios::Build(random, context, state, coverageCase);
+            const std::vector<TDemoArrest> built =
+                DemoArrestScenarios::Build(random, context, state, coverageCase);
             for (const TDemoArrest& a : built) {
                 if (done >= total) break;
                 const TRecordKeys keys(random, kArrestSerialBase + done);
                 const QString number = numbers.Next(context.Agency, a.ArrDate);
                 const QString personKey = keys.Key(kArrestPersonTable, 0);
                 const TDemoArrestee& p = a.Person;
-                arrests.Add({keys.Key(kArrestTable, 0), number, a.ArrDate, a.ArrTime, a.JailBookNo, personKey,
-                             a.RepOffAgency, a.ArrestType, a.WarStatus, a.County, a.Zone, a.District,
-                             p.KVROID, p.LName, p.FName, p.MName, p.DOB, p.Race, p.Sex});
-                persons.Add({personKey, number, p.KVROID, p.Race, p.Sex, p.DOB, p.LName, p.FName, p.MName});
+                arrests.Add({keys.Key(kArrestTable, 0), number, a.ArrDate, a.ArrTime, a.JailBookNo,
+                             personKey, a.RepOffAgency, a.ArrestType, a.WarStatus, a.County, a.Zone,
+                             a.District, p.KVROID, p.LName, p.FName, p.MName, p.DOB, p.Race,
+                             p.Sex});
+                persons.Add(
+                    {personKey, number, p.KVROID, p.Race, p.Sex, p.DOB, p.LName, p.FName, p.MName});
                 for (size_t k = 0; k < a.Charges.size(); ++k) {
                     const TDemoChargeRow& c = a.Charges[k];
-                    charges.Add({keys.Key(kArrestChargeTable, static_cast<int>(k)), number, c.UCRType, c.FSN,
-                                 c.GOC});
+                    charges.Add({keys.Key(kArrestChargeTable, static_cast<int>(k)), number,
+                                 c.UCRType, c.FSN, c.GOC});
                 }
                 ++done;
             }

@@ -3,16 +3,15 @@
 // summaries, with a few percent of the bad data real record systems hold.
 //
 // Deterministic: the same options give the same rows, keys included, on
-// every platform. Every record of one kind is built in date order; the
-// first CoverageOffenses() offenses and CoverageArrests() arrests of a run
-// are spread over the period and together hold every scenario variant.
-// Not thread-safe.
+// every platform and back end. Records are numbered in date order. A run of
+// at least CoverageOffenses() offenses (CoverageArrests() arrests) holds
+// every scenario variant, spread over the period; the other records follow
+// a realistic mix. Not thread-safe.
 #pragma once
 
 #include <QDate>
 #include <QStringList>
 #include <QtGlobal>
-
 #include <functional>
 
 class TQmSQLDatabase;

@@ -5,7 +5,9 @@
 
 namespace DemoSeed {
 
-// CFG.CfgPropertyType.UniqueKey of the local property types.
+// CFG.CfgPropertyType.UniqueKey of the local property types. Farm
+// equipment, credit cards, drugs, documents and pagers have no Florida UCR
+// property type; license plates and auto parts map to the auto-parts type.
 namespace PropertyType {
 inline constexpr char kAutomobile[] = "0{Q1olkE3BckjV9O0QtKgP";
 inline constexpr char kPickupTruck[] = "2JjL|96DWNSgF0zhrSJeav";
@@ -49,63 +51,63 @@ inline constexpr char kPager[] = "0gam6Do4VH20QUEuDBhwvy";
 // CFG.CfgUcrNibrsChoices.CodeID of the Florida UCR types (a charge's
 // UCRType), with their UCR offense code in the comment.
 namespace UcrType {
-inline constexpr int kMurder = 570;                // 110
-inline constexpr int kNegligentManslaughter = 571; // 120
-inline constexpr int kForcibleRape = 572;          // 210
-inline constexpr int kForcibleSodomy = 573;        // 220
-inline constexpr int kForcibleFondling = 574;      // 230
-inline constexpr int kRobbery = 575;               // 300
-inline constexpr int kKidnapping = 576;            // 800
-inline constexpr int kAggravatedAssault = 577;     // 400
-inline constexpr int kBurglary = 578;              // 500
-inline constexpr int kPocketPicking = 579;         // 610
-inline constexpr int kPurseSnatching = 580;        // 620
-inline constexpr int kShoplifting = 581;           // 630
-inline constexpr int kTheftFromVehicle = 582;      // 640
-inline constexpr int kVehicleParts = 583;          // 650
-inline constexpr int kBicycleTheft = 584;          // 660
-inline constexpr int kTheftFromBuilding = 585;     // 670
-inline constexpr int kCoinMachine = 586;           // 680
-inline constexpr int kAllOtherLarceny = 587;       // 690
-inline constexpr int kVehicleTheft = 588;          // 700
-inline constexpr int kArson = 589;                 // 900
-inline constexpr int kSimpleAssault = 590;         // 1000
-inline constexpr int kSexualAssaultObject = 591;   // 220
-inline constexpr int kDrugSale = 592;              // 1110
-inline constexpr int kDrugPossession = 593;        // 1120
-inline constexpr int kDrugEquipment = 594;         // 1120
-inline constexpr int kBribery = 595;               // 1200
-inline constexpr int kForgery = 596;               // 1300
-inline constexpr int kFalsePretenses = 597;        // 1410
-inline constexpr int kCreditCardFraud = 598;       // 1420
-inline constexpr int kImpersonation = 599;         // 1430
-inline constexpr int kWelfareFraud = 600;          // 1440
-inline constexpr int kWireFraud = 601;             // 1450
-inline constexpr int kIntimidation = 602;          // 1700
-inline constexpr int kEmbezzlement = 603;          // 1500
-inline constexpr int kExtortion = 604;             // 1600
-inline constexpr int kStolenProperty = 605;        // 2000
-inline constexpr int kIncest = 606;                // 1910
-inline constexpr int kStatutoryRape = 607;         // 1920
-inline constexpr int kPornography = 608;           // 2600
-inline constexpr int kVandalism = 609;             // 2100
-inline constexpr int kWeaponLaw = 610;             // 2300
-inline constexpr int kBetting = 611;               // 2200
-inline constexpr int kProstitution = 612;          // 1800
-inline constexpr int kDui = 613;                   // 2400
-inline constexpr int kAllOther = 614;              // 2600
-inline constexpr int kTrespass = 615;              // 2600
-inline constexpr int kDisorderlyConduct = 616;     // 2600
-inline constexpr int kLiquorLaw = 617;             // 2500
-inline constexpr int kCarjacking = 618;            // 310
-inline constexpr int kAggravatedStalking = 619;    // 410
-inline constexpr int kSimpleStalking = 620;        // 1001
-inline constexpr int kAttemptedRape = 621;         // 211
-inline constexpr int kNotReportable = 622;         // 0
-inline constexpr int kNonCriminal = 623;           // none (NULL)
-inline constexpr int kFamilyNonviolent = 624;      // 2600
-inline constexpr int kPromotingProstitution = 625; // 1800
-inline constexpr int kGambling = 626;              // 2200
+inline constexpr int kMurder = 570;                 // 110
+inline constexpr int kNegligentManslaughter = 571;  // 120
+inline constexpr int kForcibleRape = 572;           // 210
+inline constexpr int kForcibleSodomy = 573;         // 220
+inline constexpr int kForcibleFondling = 574;       // 230
+inline constexpr int kRobbery = 575;                // 300
+inline constexpr int kKidnapping = 576;             // 800
+inline constexpr int kAggravatedAssault = 577;      // 400
+inline constexpr int kBurglary = 578;               // 500
+inline constexpr int kPocketPicking = 579;          // 610
+inline constexpr int kPurseSnatching = 580;         // 620
+inline constexpr int kShoplifting = 581;            // 630
+inline constexpr int kTheftFromVehicle = 582;       // 640
+inline constexpr int kVehicleParts = 583;           // 650
+inline constexpr int kBicycleTheft = 584;           // 660
+inline constexpr int kTheftFromBuilding = 585;      // 670
+inline constexpr int kCoinMachine = 586;            // 680
+inline constexpr int kAllOtherLarceny = 587;        // 690
+inline constexpr int kVehicleTheft = 588;           // 700
+inline constexpr int kArson = 589;                  // 900
+inline constexpr int kSimpleAssault = 590;          // 1000
+inline constexpr int kSexualAssaultObject = 591;    // 220
+inline constexpr int kDrugSale = 592;               // 1110
+inline constexpr int kDrugPossession = 593;         // 1120
+inline constexpr int kDrugEquipment = 594;          // 1120
+inline constexpr int kBribery = 595;                // 1200
+inline constexpr int kForgery = 596;                // 1300
+inline constexpr int kFalsePretenses = 597;         // 1410
+inline constexpr int kCreditCardFraud = 598;        // 1420
+inline constexpr int kImpersonation = 599;          // 1430
+inline constexpr int kWelfareFraud = 600;           // 1440
+inline constexpr int kWireFraud = 601;              // 1450
+inline constexpr int kIntimidation = 602;           // 1700
+inline constexpr int kEmbezzlement = 603;           // 1500
+inline constexpr int kExtortion = 604;              // 1600
+inline constexpr int kStolenProperty = 605;         // 2000
+inline constexpr int kIncest = 606;                 // 1910
+inline constexpr int kStatutoryRape = 607;          // 1920
+inline constexpr int kPornography = 608;            // 2600
+inline constexpr int kVandalism = 609;              // 2100
+inline constexpr int kWeaponLaw = 610;              // 2300
+inline constexpr int kBetting = 611;                // 2200
+inline constexpr int kProstitution = 612;           // 1800
+inline constexpr int kDui = 613;                    // 2400
+inline constexpr int kAllOther = 614;               // 2600
+inline constexpr int kTrespass = 615;               // 2600
+inline constexpr int kDisorderlyConduct = 616;      // 2600
+inline constexpr int kLiquorLaw = 617;              // 2500
+inline constexpr int kCarjacking = 618;             // 310
+inline constexpr int kAggravatedStalking = 619;     // 410
+inline constexpr int kSimpleStalking = 620;         // 1001
+inline constexpr int kAttemptedRape = 621;          // 211
+inline constexpr int kNotReportable = 622;          // 0
+inline constexpr int kNonCriminal = 623;            // none (NULL)
+inline constexpr int kFamilyNonviolent = 624;       // 2600
+inline constexpr int kPromotingProstitution = 625;  // 1800
+inline constexpr int kGambling = 626;               // 2200
 }  // namespace UcrType
 
 }  // namespace DemoSeed
