@@ -104,8 +104,9 @@ INSERT INTO CfgPropertyType (UniqueKey, Description, Include, Vehicle, IncludePa
     ('0K8SIl3bDxLad4YAEXj5aD', 'Personal Documents', 1, 0, 0, 0, '2023-06-01 09:30:00', 'QMADMIN'),
     ('0gam6Do4VH20QUEuDBhwvy', 'Pager', 0, 0, 0, 0, '2023-06-01 09:30:00', 'QMADMIN');
 
--- UCR property types: the Florida system (ReportingCode is the property line;
--- auto parts and bicycles report on line 15) and the national incident-based system.
+-- UCR property types of the Florida system, whose ReportingCode is the
+-- property line (auto parts and bicycles report on line 15), and of the
+-- national incident-based system.
 INSERT INTO CfgUCRPropertyType (UniqueKey, FK_UCRSystem, ReportingCode, Description) VALUES
     ('0E8wj0bkrsdepG0SKm|L{U', '2JUhstyRL0GgSu0pb1mXeC', 1, 'Currency, Notes, Etc.'),
     ('39vRu|LSLIIHX2ZvnKA5Fr', '2JUhstyRL0GgSu0pb1mXeC', 2, 'Jewelry and Precious Metals'),

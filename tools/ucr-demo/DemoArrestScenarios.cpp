@@ -122,9 +122,9 @@ public:
     std::vector<TDemoArrest> Build(TKind kind);
 
 private:
-    void Category();
-    void Person();
-    void Paper();
+    void CategoryCase();
+    void PersonCase();
+    void PaperCase();
     void EdgeCase();
 
     int Vary(std::initializer_list<int> weights, int stride = 1) {
@@ -132,11 +132,14 @@ private:
     }
     bool Chance(int perMille) { return FR.Chance(perMille); }
 
-    // A new arrest of the person, at Date (the context's date by default).
+    // A new arrest of Person on the context's date at a random time, mostly
+    // reported by the context's agency.
     TDemoArrest& NewArrest(const TDemoArrestee& person);
     TDemoArrestee NewPerson();
     TDemoArrestee RepeatOrNewPerson();
-    TDemoArrestee PersonNumber(qint64 index) const;
+    // A person whose facts the scenario changes; never arrested again.
+    TDemoArrestee SpecialPerson();
+    TDemoArrestee PersonNumber(qint64 index, qint64 number) const;
     void Charge(int ucrType, const char* fsn, const char* goc = nullptr);
     void ChargeValues(const QVariant& ucrType, const QVariant& fsn, const QVariant& goc);
     void CategoryCharge(const TCategory& c);
@@ -154,10 +157,11 @@ private:
     std::vector<TDemoArrest> FArrests;
 };
 
-TDemoArrestee TArrestBuilder::PersonNumber(qint64 index) const {
+// The person drawn for Index, with the person number Number.
+TDemoArrestee TArrestBuilder::PersonNumber(qint64 index, qint64 number) const {
     TDemoRandom r = TDemoRandom(FCtx.PersonSeed).Derive(static_cast<quint64>(index));
     TDemoArrestee p;
-    p.KVROID = QString::number(100000000 + index);
+    p.KVROID = QString::number(number);
     static const char* const races[] = {"W", "B", "H", "A", "O", "I", "AA", "U", "w", "", nullptr};
     p.Race = Text(races[r.Weighted({540, 300, 110, 18, 8, 5, 4, 5, 3, 3, 4})]);
     static const char* const sexes[] = {"M", "F", "U", "", nullptr};
@@ -188,11 +192,20 @@ TDemoArrestee TArrestBuilder::PersonNumber(qint64 index) const {
     return p;
 }
 
-TDemoArrestee TArrestBuilder::NewPerson() { return PersonNumber(FState.Persons++); }
+TDemoArrestee TArrestBuilder::NewPerson() {
+    const qint64 index = FState.Persons++;
+    return PersonNumber(index, 100000000 + index);
+}
+
+TDemoArrestee TArrestBuilder::SpecialPerson() {
+    const qint64 index = FState.SpecialPersons++;
+    return PersonNumber((qint64(1) << 40) + index, 900000000 + index);
+}
 
 TDemoArrestee TArrestBuilder::RepeatOrNewPerson() {
     if (FState.Persons > 0 && Chance(250)) {
-        return PersonNumber(static_cast<qint64>(FR.Below(static_cast<quint32>(FState.Persons))));
+        const auto index = static_cast<qint64>(FR.Below(static_cast<quint32>(FState.Persons)));
+        return PersonNumber(index, 100000000 + index);
     }
     return NewPerson();
 }
@@ -308,7 +321,7 @@ void TArrestBuilder::Companion(bool sameBooking) {
     a.District = first.District;
 }
 
-void TArrestBuilder::Category() {
+void TArrestBuilder::CategoryCase() {
     int index = 0;
     if (FC.IsCoverage()) {
         index = FV % static_cast<int>(std::size(kCategories));
@@ -332,11 +345,11 @@ void TArrestBuilder::Category() {
     }
 }
 
-void TArrestBuilder::Person() {
+void TArrestBuilder::PersonCase() {
     static const char* const races[] = {"W", "H", "B", "I", "AA",    "O",
                                         "A", "w", "U", "",  nullptr, "X"};
     static const char* const sexes[] = {"M", "F", "U", "", nullptr, "m"};
-    TDemoArrestee p = NewPerson();
+    TDemoArrestee p = SpecialPerson();
     p.Race = Text(races[FV % 12]);
     p.Sex = Text(sexes[FV % 6]);
     switch (FV % 5) {
@@ -361,7 +374,7 @@ void TArrestBuilder::Person() {
     CategoryCharge(kCategories[FR.Below(std::size(kCategories))]);
 }
 
-void TArrestBuilder::Paper() {
+void TArrestBuilder::PaperCase() {
     NewArrest(NewPerson());
     Paper(kArrestTypes[FV % 17], kWarrantStatuses[FV % 6]);
     Charge(UT::kDrugPossession, "893.13(6)(A)");
@@ -369,7 +382,7 @@ void TArrestBuilder::Paper() {
 
 void TArrestBuilder::EdgeCase() {
     const int edge = FC.IsCoverage() ? FV % kEdgeCases : static_cast<int>(FR.Below(kEdgeCases));
-    TDemoArrestee person = NewPerson();
+    TDemoArrestee person = SpecialPerson();
     if (!person.DOB.isValid() || person.DOB.isNull()) person.DOB = FCtx.ArrDate.addYears(-30);
     if (person.Race.isNull() || person.Race.toString() == u"U") person.Race = QStringLiteral("W");
     if (person.Sex.toString() != u"M" && person.Sex.toString() != u"F")
@@ -505,13 +518,13 @@ void TArrestBuilder::EdgeCase() {
 std::vector<TDemoArrest> TArrestBuilder::Build(TKind kind) {
     switch (kind) {
         case TKind::Category:
-            Category();
+            CategoryCase();
             break;
         case TKind::Person:
-            Person();
+            PersonCase();
             break;
         case TKind::Paper:
-            Paper();
+            PaperCase();
             break;
         case TKind::EdgeCase:
             EdgeCase();

@@ -25,7 +25,8 @@ struct TDemoArrestContext {
 
 // Persons and bookings handed out so far in one run.
 struct TDemoArrestRunState {
-    qint64 Persons = 0;
+    qint64 Persons = 0;         // person numbers from 100000000
+    qint64 SpecialPersons = 0;  // person numbers from 900000000
     qint64 Bookings = 0;
 };
 

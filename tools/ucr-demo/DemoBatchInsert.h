@@ -17,11 +17,10 @@ class TQmSQLDatabase;
 class TDemoBatchInsert {
 public:
     // Rows go to Table (Columns in this order) through Db, which must
-    // outlive this object. A statement binds about ValuesPerStatement values
-    // (at least one row, at most 100): the cost of preparing a statement
-    // grows faster than its number of parameters.
+    // outlive this object. A full statement holds 100 rows, fewer when that
+    // would bind more than ValuesPerStatement values.
     TDemoBatchInsert(TQmSQLDatabase& db, QString table, QStringList columns,
-                     int valuesPerStatement = 200);
+                     int valuesPerStatement = 2500);
     ~TDemoBatchInsert();
     TDemoBatchInsert(const TDemoBatchInsert&) = delete;
     TDemoBatchInsert& operator=(const TDemoBatchInsert&) = delete;
