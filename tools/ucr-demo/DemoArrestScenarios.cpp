@@ -537,27 +537,11 @@ std::vector<TDemoArrest> TArrestBuilder::Build(TKind kind) {
 
 namespace DemoArrestScenarios {
 
-int CoverageCount() {
-    int count = 0;
-    for (const TKindInfo& k : kKinds) count += k.Coverage;
-    return count;
-}
+int CoverageCount() { return DemoCommon::CoverageCount(kKinds); }
 
 std::vector<TDemoArrest> Build(TDemoRandom& random, const TDemoArrestContext& context,
                                TDemoArrestRunState& state, int coverageCase) {
-    TKind kind = TKind::Category;
-    int variant = -1;
-    if (coverageCase >= 0) {
-        int rest = coverageCase;
-        for (const TKindInfo& k : kKinds) {
-            if (rest < k.Coverage) {
-                kind = k.Kind;
-                variant = rest;
-                break;
-            }
-            rest -= k.Coverage;
-        }
-    }
+    const auto [kind, variant] = DemoCommon::CoverageVariant(kKinds, coverageCase, TKind::Category);
     TArrestBuilder builder(random, context, state, variant);
     return builder.Build(kind);
 }

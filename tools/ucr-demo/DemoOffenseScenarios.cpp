@@ -1778,26 +1778,11 @@ void TOffenseBuilder::EdgeCase() {
 
 namespace DemoOffenseScenarios {
 
-int CoverageCount() {
-    int count = 0;
-    for (const TKindInfo& k : kKinds) count += k.Coverage;
-    return count;
-}
+int CoverageCount() { return DemoCommon::CoverageCount(kKinds); }
 
 TDemoOffense Build(TDemoRandom& random, const TDemoOffenseContext& context, int coverageCase) {
-    TKind kind = TKind::PartTwo;
-    int variant = -1;
-    if (coverageCase >= 0) {
-        int rest = coverageCase;
-        for (const TKindInfo& k : kKinds) {
-            if (rest < k.Coverage) {
-                kind = k.Kind;
-                variant = rest;
-                break;
-            }
-            rest -= k.Coverage;
-        }
-    } else {
+    auto [kind, variant] = DemoCommon::CoverageVariant(kKinds, coverageCase, TKind::PartTwo);
+    if (coverageCase < 0) {
         int weights[std::size(kKinds)];
         for (size_t i = 0; i < std::size(kKinds); ++i) weights[i] = kKinds[i].Weight;
         kind = kKinds[random.Weighted(weights, static_cast<int>(std::size(kKinds)))].Kind;

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 #include "DemoRandom.h"
 
@@ -49,5 +51,28 @@ private:
     TDemoRandom& FRandom;
     int FVariant;
 };
+
+// The number of coverage variants of a table of scenario kinds (entries
+// with a Coverage count).
+template <typename Info, size_t N>
+int CoverageCount(const Info (&kinds)[N]) {
+    int count = 0;
+    for (const Info& k : kinds) count += k.Coverage;
+    return count;
+}
+
+// The kind and variant of coverage case CoverageCase (>= 0) in a table of
+// scenario kinds (entries with Kind and Coverage); Fallback and -1 for a
+// random case (-1) or one past the table.
+template <typename Info, size_t N, typename Kind>
+std::pair<Kind, int> CoverageVariant(const Info (&kinds)[N], int coverageCase, Kind fallback) {
+    int rest = coverageCase;
+    if (rest < 0) return {fallback, -1};
+    for (const Info& k : kinds) {
+        if (rest < k.Coverage) return {k.Kind, rest};
+        rest -= k.Coverage;
+    }
+    return {fallback, -1};
+}
 
 }  // namespace DemoCommon
