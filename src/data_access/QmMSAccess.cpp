@@ -209,7 +209,9 @@ QSqlQuery& TQmCustomDataSet::Execute() {
         // without parameters runs as it is.
         if (statement.Markers.isEmpty()) {
             if (!query->exec(statement.Sql)) ThrowStatementError(*query, statement.Sql);
-            return *(FQuery = std::move(query));
+            FQuery = std::move(query);
+            FPreparedText = text;
+            return *FQuery;
         }
         if (!query->prepare(statement.Sql)) ThrowStatementError(*query, statement.Sql);
         for (const QString& marker : statement.Markers) {

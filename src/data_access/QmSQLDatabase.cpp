@@ -40,7 +40,8 @@ TQmSQLDatabase::TQmSQLDatabase(QObject* owner)
 
 TQmSQLDatabase::~TQmSQLDatabase() {
     Disconnect();
-    for (TQmCustomDataSet* ds : FDataSets) ds->SetConnection(nullptr);
+    // SetConnection unregisters the dataset, so walk a copy.
+    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->SetConnection(nullptr);
 }
 
 void TQmSQLDatabase::SetProgramName(const QString& name) {

@@ -367,6 +367,36 @@ TEST_P(DataSetOnBackend, DisconnectClosesDatasetsAndReconnectRefreshes) {
     EXPECT_EQ(query.RecordCount(), 3);
 }
 
+TEST_P(DataSetOnBackend, StatementsRunAgainWithNewValues) {
+    TQmMSQuery count;
+    count.SetConnection(FDb.get());
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM UCRVal"));
+    TQmMSQuery remove;
+    remove.SetConnection(FDb.get());
+    remove.SetSQL(QStringLiteral("DELETE FROM UCRVal WHERE UNIQUEKEY = :Key"));
+    for (const char* key : {"k1", "k2"}) {
+        count.Open();
+        const int before = count.Fields(0).AsInteger();
+        count.Close();
+        remove.ParamByName(QStringLiteral("Key")).Value = QString::fromLatin1(key);
+        EXPECT_EQ(remove.ExecSQL(), 1) << key;
+        count.Open();
+        EXPECT_EQ(count.Fields(0).AsInteger(), before - 1) << key;
+        count.Close();
+    }
+}
+
+TEST_P(DataSetOnBackend, ConnectionDestroyedBeforeItsDataset) {
+    auto query = std::make_unique<TQmMSQuery>();
+    query->SetConnection(FDb.get());
+    query->SetSQL(QStringLiteral("SELECT OffNo FROM UCRVal"));
+    query->Open();
+    FDb.reset();
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->Connection(), nullptr);
+    EXPECT_THROW(query->Open(), EQmError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetOnBackend, ::testing::ValuesIn(TestBackends()),
                          [](const auto& info) { return BackendName(info.param); });
 
