@@ -131,3 +131,15 @@ CREATE TABLE CfgUcrNibrsChoices (
     State varchar(2)
 );
 CREATE INDEX CfgUcrNibrsChoices_CodeID ON CfgUcrNibrsChoices (CodeID);
+
+-- Next numbers handed out by qmsp_GetNextNumber: per number type, agency
+-- and server key, the number the next call returns. Its trailing digits
+-- are counted up after each call.
+CREATE TABLE CfgNextNumber (
+    UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY,
+    TYPE varchar(3) NOT NULL,
+    Agency varchar(4) NOT NULL,
+    ServerKey varchar(22),
+    NextNumber varchar(15)
+);
+CREATE UNIQUE INDEX CfgNextNumber_TYPE_Agency_ServerKey ON CfgNextNumber (TYPE, Agency, ServerKey);

@@ -1,5 +1,7 @@
--- Employee master database: users, employees, and the logins and sessions
--- the suite's login procedures record.
+-- Employee master database: users, employees, the logins and sessions the
+-- suite's login procedures record, and their password rules. On PostgreSQL
+-- the procedures and password functions come from pg/empmast.sql; on SQLite
+-- the program provides them.
 
 -- Users. EncryptedPassword holds a password hash.
 CREATE TABLE USERS (
@@ -66,3 +68,14 @@ CREATE TABLE LoginSessions (
     LogoutTime datetime
 );
 CREATE INDEX LoginSessions_UserName ON LoginSessions (UserName);
+
+-- Password rules of the login procedures; one row. MaxAgeDays: days a
+-- password stays valid (0: no limit); lengths count characters.
+CREATE TABLE PasswordPolicy (
+    UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY,
+    MaxAgeDays int,
+    MinLength int,
+    MaxLength int,
+    RequireDigit bit,
+    RequireLetter bit
+);

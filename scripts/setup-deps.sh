@@ -8,12 +8,20 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
     libgl-dev libsodium-dev libgtest-dev googletest
     postgresql postgresql-contrib
+    # headers to build the server extension qm_password (scripts/install-pg-extension.sh)
+    postgresql-server-dev-15
     fonts-liberation sqlite3 xvfb xauth
 )
 
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        # Server headers of the installed server's version: newer ones would
+        # upgrade the server under clusters that are running.
+        if [[ $p == postgresql-server-dev-* ]]; then
+            server_version=$(dpkg-query -W -f='${Version}' "postgresql-${p##*-}" 2>/dev/null || true)
+            [[ -n $server_version ]] && p="$p=$server_version"
+        fi
         missing+=("$p")
     fi
 done
@@ -27,5 +35,9 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    if ! apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+        # The installed server's version may be gone from the archive.
+        echo "Retrying with the newest versions; restart running PostgreSQL servers afterwards." >&2
+        apt-get install -y -q --no-install-recommends "${missing[@]%%=*}"
+    fi
 fi

@@ -8,6 +8,8 @@ ROOT=$PWD
 
 scripts/setup-deps.sh
 scripts/build.sh
+# The schema needs the password extension in the server installation.
+scripts/install-pg-extension.sh
 
 PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
 PG_PORT=${UCR_TEST_PG_PORT:-54329}

@@ -3,6 +3,7 @@
 #include "QmConfigInfo.h"
 #include "QmErrors.h"
 #include "QmMSAccess.h"
+#include "QmSQLiteFunctions.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -178,6 +179,13 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
         },
         attachments);
+    try {
+        TQmSQLiteFunctions::Apply(QSqlDatabase::database(FQtConnectionName, false));
+    } catch (const EQmError& e) {
+        QSqlDatabase::database(FQtConnectionName, false).close();
+        QSqlDatabase::removeDatabase(FQtConnectionName);
+        FailConnect(e.Message());
+    }
     FDialect.emplace(TQmBackend::SQLite, own ? own->Name : QString());
 }
 

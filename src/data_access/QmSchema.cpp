@@ -29,6 +29,18 @@ void RunNative(TQmSQLDatabase& db, const QString& statement) {
     }
 }
 
+// Runs a script of several statements in one batch, unchanged.
+void RunScript(TQmSQLDatabase& db, const QString& script, const QString& name) {
+    QSqlQuery query(db.SqlDatabase());
+    if (!query.exec(script)) {
+        throw EQmDatabaseError(query.lastError().text() + QStringLiteral("\nScript: ") + name);
+    }
+}
+
+QString PostgreSqlScriptPath(const TQmLogicalDatabase& database) {
+    return QStringLiteral(":/schema/pg/%1.sql").arg(database.SchemaName);
+}
+
 }  // namespace
 
 namespace QmSchema {
@@ -56,6 +68,11 @@ QString DdlScript(const TQmLogicalDatabase& database) {
     return ReadResource(QStringLiteral(":/schema/%1.sql").arg(database.SchemaName));
 }
 
+QString PostgreSqlScript(const TQmLogicalDatabase& database) {
+    const QString path = PostgreSqlScriptPath(database);
+    return QFile::exists(path) ? ReadResource(path) : QString();
+}
+
 QStringList SeedScripts(const TQmLogicalDatabase& database) {
     const QDir seeds(QStringLiteral(":/schema/seed"));
     QStringList scripts;
@@ -72,6 +89,12 @@ void Install(TQmSQLDatabase& db, const TQmLogicalDatabase& database, bool withSe
     TQmTransaction transaction(db);
     for (const QString& statement : SplitStatements(DdlScript(database))) {
         RunNative(db, dialect.TranslateDdl(statement));
+    }
+    if (dialect.Backend() == TQmBackend::PostgreSQL) {
+        const QString script = PostgreSqlScript(database);
+        if (!script.isEmpty()) {
+            RunScript(db, script, PostgreSqlScriptPath(database).mid(2));
+        }
     }
     if (withSeed) {
         for (const QString& script : SeedScripts(database)) {

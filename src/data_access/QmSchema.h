@@ -2,6 +2,8 @@
 // script per logical database (schema/<schema>.sql) and its seed rows
 // (schema/seed/<schema>.sql and schema/seed/<schema>-*.sql), compiled into
 // the program as resources and translated for the connection's back end.
+// On PostgreSQL a database may also have a script of server functions
+// (schema/pg/<schema>.sql), written in PostgreSQL's own form.
 #pragma once
 
 #include "QmConnectionString.h"
@@ -22,9 +24,14 @@ QString DdlScript(const TQmLogicalDatabase& database);
 // The seed scripts of a logical database, in name order (may be empty).
 QStringList SeedScripts(const TQmLogicalDatabase& database);
 
+// The PostgreSQL script of a logical database, or empty when it has none.
+QString PostgreSqlScript(const TQmLogicalDatabase& database);
+
 // Creates the tables of Database on Db (connected to that database or, on
-// PostgreSQL, to its schema) and, when WithSeed, loads the seed rows; all
-// in one transaction.
+// PostgreSQL, to its schema), then on PostgreSQL runs its PostgreSQL script
+// as one batch, and when WithSeed loads the seed rows; all in one
+// transaction. Throws EQmDatabaseError when a statement fails (the
+// server's message first).
 void Install(TQmSQLDatabase& db, const TQmLogicalDatabase& database, bool withSeed);
 
 // PostgreSQL: prepares a database for the suite (collation) and creates

@@ -59,10 +59,26 @@ QString JoinSettings(const std::vector<Setting>& settings) {
 
 TQuelmarkIni::TQuelmarkIni(QObject* owner) : QObject(owner) {}
 
+namespace {
+QString& ProcessIniFile() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void TQuelmarkIni::SetProcessIniFileName(const QString& path) { ProcessIniFile() = path; }
+
+QString TQuelmarkIni::ProcessIniFileName() { return ProcessIniFile(); }
+
+QString TQuelmarkIni::SearchConfigFile() const {
+    if (!ProcessIniFile().isEmpty()) return ProcessIniFile();
+    return LocateConfigFile(ExecutablePath(), QDir::currentPath());
+}
+
 void TQuelmarkIni::Loaded() {
     DetectMobile();
     if (!FOverrideIniFileName) {
-        FQuelmarkIni = LocateConfigFile(ExecutablePath(), QDir::currentPath());
+        FQuelmarkIni = SearchConfigFile();
     }
     FLoaded = true;
     ReadSettings();
@@ -98,7 +114,7 @@ void TQuelmarkIni::SetOverrideIniFileName(bool value) {
     if (!FLoaded) return;
     DetectMobile();
     if (!value) {
-        FQuelmarkIni = LocateConfigFile(ExecutablePath(), QDir::currentPath());
+        FQuelmarkIni = SearchConfigFile();
         ReadSettings();
     }
 }

@@ -21,6 +21,12 @@ public:
     // OverrideIniFileName, read the settings. Throws EQmConfigFileError.
     void Loaded();
 
+    // A tool or test that names the configuration file for the whole
+    // process: when set, the file search of every component yields Path.
+    // Empty restores the search.
+    static void SetProcessIniFileName(const QString& path);
+    static QString ProcessIniFileName();
+
     bool OverrideIniFileName() const { return FOverrideIniFileName; }
     // Stores the flag and re-detects the mobile mode; false also searches
     // the file again and re-reads the settings.
@@ -71,6 +77,7 @@ public:
     void SetExecutablePath(const QString& path) { FExecutablePath = path; }
 
 private:
+    QString SearchConfigFile() const;
     void DetectMobile();
     void ReadSettings();
 

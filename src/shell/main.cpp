@@ -1,29 +1,40 @@
-// The desktop program. Start-up, login and the main window are added by
-// their own modules; until then it opens the configured UCR store and shows
-// where it is.
-#include "data_access/QmConfigInfo.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmSQLDatabase.h"
+// The desktop program: start-up, then the message loop until the main
+// window closes.
+#include "access/fmQtLoginUi.h"
+#include "access/dmAccess.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMessages.h"
+#include "data_access/QmVersionInfo.h"
+#include "main_window/fmUCRMain.h"
+#include "shell/fmQtMessages.h"
+#include "shell/utStartup.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const TQmVersionInfo version;
     QApplication::setApplicationName(QStringLiteral("Uniform Crime Reporting Module"));
-    try {
-        TQmConfigInfo config;
-        config.Loaded();
-        TQmSQLDatabase dbUCR;
-        dbUCR.SetQmConfigInfo(&config);
-        dbUCR.SetProgramName(QStringLiteral("UCR"));
-        dbUCR.Connect();
-        QMessageBox::information(nullptr, QApplication::applicationName(),
-                                 QStringLiteral("Configuration: %1\nThe UCR store is reachable.")
-                                     .arg(config.QuelmarkIni()));
-    } catch (const EQmError& e) {
-        QMessageBox::critical(nullptr, QApplication::applicationName(), e.Message());
-        return 1;
+    QApplication::setApplicationVersion(version.FileVersion());
+
+    TQmQtMessages messages;
+    SetQmMessages(&messages);
+    TQmQtLoginUi loginUi;
+    SetQmLoginUi(&loginUi);
+    SetBusyCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                       [] { QApplication::restoreOverrideCursor(); });
+
+    int exitCode = 1;
+    {
+        TUcrStartup startup;
+        if (startup.Run()) {
+            QObject::connect(frmUcrMain, &TfrmUcrMain::terminateRequested, &app,
+                             [] { QApplication::exit(0); });
+            frmUcrMain->show();
+            exitCode = QApplication::exec();
+        }
     }
-    return 0;
+    SetQmLoginUi(nullptr);
+    SetQmMessages(nullptr);
+    return exitCode;
 }

@@ -1,6 +1,8 @@
 #include "DemoInstaller.h"
 
 #include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "access/QmPasswordPolicy.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
@@ -195,6 +197,7 @@ void TDemoInstaller::WriteUsers() {
 
     auto empMast = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("EMPMAST"))), false);
     auto access = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("USERACCESS"))), false);
+    const TQmPasswordPolicy policy = TQmPasswordPolicy::Read(*empMast);
     TQmTransaction empTransaction(*empMast);
     TQmTransaction accessTransaction(*access);
     for (const DemoUser& u : users) {
@@ -202,6 +205,19 @@ void TDemoInstaller::WriteUsers() {
                  .arg(u.UserName, u.Level,
                       u.WindowsLogin ? QStringLiteral(", signs in as the account ") + u.WindowsUserName
                                      : QString()));
+        // The account user signs in silently and has no password; a user of
+        // the login dialog gets a random initial password, shown once here
+        // and stored only as its hash.
+        QVariant passwordHash;
+        if (!u.WindowsLogin) {
+            QString initial;
+            do {
+                initial = QmPasswordHash::RandomPassword(10);
+            } while (!policy.StrengthError(u.UserName, initial).isEmpty());
+            passwordHash = QmPasswordHash::HashPassword(initial);
+            FLog(QStringLiteral("Initial password of %1: %2 (must be changed at first login)")
+                     .arg(u.UserName, initial));
+        }
         empMast->ExecSQL(
             QStringLiteral("INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, LNAME, NAME, RANK, "
                            "BADGE_NUMBER, UNIT, PrimaryAgency, Office_No, AGENCY, HIDE) VALUES "
@@ -221,8 +237,9 @@ void TDemoInstaller::WriteUsers() {
             QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, WindowsUserName, "
                            "UseWindowsAuthentication, EncryptedPassword, PwdLastChanged, "
                            "PwdChangeNow) VALUES (:UNIQUEKEY, :UserName, :PerNo, :WindowsUserName, "
-                           ":UseWindowsAuthentication, NULL, NULL, 1)"),
+                           ":UseWindowsAuthentication, :EncryptedPassword, NULL, 1)"),
             {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+             {QStringLiteral("EncryptedPassword"), passwordHash},
              {QStringLiteral("UserName"), u.UserName},
              {QStringLiteral("PerNo"), u.PerNo},
              {QStringLiteral("WindowsUserName"), u.WindowsUserName.isEmpty() ? QVariant() : u.WindowsUserName},

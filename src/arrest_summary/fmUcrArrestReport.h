@@ -1,0 +1,13 @@
+// TfrmUcrArrestReport: progress window of the arrest runs. Created hidden
+// at start-up.
+#pragma once
+
+#include <QWidget>
+
+class TfrmUcrArrestReport : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmUcrArrestReport(QWidget* parent = nullptr);
+};
+
+extern TfrmUcrArrestReport* frmUcrArrestReport;

@@ -1,0 +1,70 @@
+#include "QmMessages.h"
+
+#include "QmErrors.h"
+
+#include <QTextStream>
+
+namespace {
+
+class TQmConsoleMessages final : public IQmMessages {
+public:
+    TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType, TQmMsgDlgButtons buttons,
+                              const QString&) override {
+        Err() << text << Qt::endl;
+        switch (buttons) {
+            case TQmMsgDlgButtons::Ok: return TQmModalResult::Ok;
+            case TQmMsgDlgButtons::OkCancel: return TQmModalResult::Cancel;
+            case TQmMsgDlgButtons::YesNo: return TQmModalResult::No;
+        }
+        return TQmModalResult::Cancel;
+    }
+    void ShowTimedMessage(const QString& title, const QString& message, int) override {
+        Err() << title << ": " << message << Qt::endl;
+    }
+    void ReportError(const QString& message) override { Err() << message << Qt::endl; }
+
+private:
+    static QTextStream& Err() {
+        static QTextStream err(stderr);
+        return err;
+    }
+};
+
+IQmMessages*& Installed() {
+    static IQmMessages* installed = nullptr;
+    return installed;
+}
+
+}  // namespace
+
+IQmMessages& QmMessages() {
+    static TQmConsoleMessages console;
+    return Installed() ? *Installed() : console;
+}
+
+void SetQmMessages(IQmMessages* messages) { Installed() = messages; }
+
+void QmReportException(const std::exception& e) {
+    if (const auto* qm = dynamic_cast<const EQmError*>(&e)) {
+        QmMessages().ReportError(qm->Message());
+    } else {
+        QmMessages().ReportError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ShowMessage(const QString& text) {
+    QmMessages().MessageDlg(text, TQmMsgDlgType::Information, TQmMsgDlgButtons::Ok);
+}
+
+void ShowWarning(const QString& text) {
+    QmMessages().MessageDlg(text, TQmMsgDlgType::Warning, TQmMsgDlgButtons::Ok);
+}
+
+void ShowError(const QString& text) {
+    QmMessages().MessageDlg(text, TQmMsgDlgType::Error, TQmMsgDlgButtons::Ok);
+}
+
+bool ConfirmYesNo(const QString& text) {
+    return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation, TQmMsgDlgButtons::YesNo) ==
+           TQmModalResult::Yes;
+}

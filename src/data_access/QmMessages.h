@@ -1,0 +1,40 @@
+// Every message box, timed message and error notification of the program
+// goes through IQmMessages, so that the desktop shows them as Qt dialogs,
+// the headless tools print them and tests read and answer them.
+#pragma once
+
+#include <QString>
+#include <exception>
+
+enum class TQmMsgDlgType { Information, Warning, Error, Confirmation };
+enum class TQmMsgDlgButtons { Ok, OkCancel, YesNo };
+enum class TQmModalResult { Ok, Cancel, Yes, No };
+
+class IQmMessages {
+public:
+    virtual ~IQmMessages() = default;
+    // A modal box with Text; returns the button chosen (Ok for a single OK
+    // button). Caption empty: the application's title.
+    virtual TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type,
+                                      TQmMsgDlgButtons buttons, const QString& caption = {}) = 0;
+    // A window without buttons, caption Title, that blocks the program for
+    // Seconds and closes itself.
+    virtual void ShowTimedMessage(const QString& title, const QString& message, int seconds) = 0;
+    // The standard notification of an error the program caught and goes on from.
+    virtual void ReportError(const QString& message) = 0;
+};
+
+// The program's messages; by default they are written to standard error and
+// every confirmation is answered with Cancel / No.
+IQmMessages& QmMessages();
+// Installs Messages (not owned; must outlive its use); nullptr restores the default.
+void SetQmMessages(IQmMessages* messages);
+
+// ReportError with the message of E (EQmError's message, else what()).
+void QmReportException(const std::exception& e);
+// MessageDlg shortcuts.
+void ShowMessage(const QString& text);
+void ShowWarning(const QString& text);
+void ShowError(const QString& text);
+// True when the user answers Yes.
+bool ConfirmYesNo(const QString& text);

@@ -1,0 +1,13 @@
+// TfrmDateRange: the agency and date-range dialog of the report runs.
+// Created hidden at start-up; its choices are added with the runs.
+#pragma once
+
+#include <QDialog>
+
+class TfrmDateRange : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDateRange(QWidget* parent = nullptr);
+};
+
+extern TfrmDateRange* frmDateRange;

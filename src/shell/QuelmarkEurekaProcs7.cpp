@@ -1,0 +1,77 @@
+#include "QuelmarkEurekaProcs7.h"
+
+#include <set>
+
+namespace {
+
+struct TReportKey {
+    const char* Name;
+    int MaxLength;
+};
+
+const TReportKey kReportKeys[] = {
+    {"QMPerNo", 15},      {"QMUserName", 20},    {"QMFullName", 50},
+    {"QMAgencyName", 50}, {"QMAgencyAbbrev", 4}, {"QMState", 2},
+};
+
+std::set<std::type_index>& IgnoredClasses() {
+    static std::set<std::type_index> ignored;
+    return ignored;
+}
+
+}  // namespace
+
+TQmCustomErrorInfo::TQmCustomErrorInfo(QStringList* fieldNames, QStringList* fieldValues)
+    : FFieldNames(fieldNames), FFieldValues(fieldValues) {}
+
+TQmCustomErrorInfo::TQmCustomErrorInfo() : FFieldNames(&FOwnNames), FFieldValues(&FOwnValues) {}
+
+QString TQmCustomErrorInfo::GetFieldValue(const QString& fieldName) const {
+    const qsizetype i = FFieldNames->indexOf(fieldName);
+    return i >= 0 && i < FFieldValues->size() ? FFieldValues->at(i) : QString();
+}
+
+void TQmCustomErrorInfo::SetFieldValue(const QString& fieldName, const QString& fieldValue,
+                                       int maxLength) {
+    QString value = fieldValue.trimmed();
+    if (maxLength > 0) value = value.left(maxLength);
+    const qsizetype i = FFieldNames->indexOf(fieldName);
+    if (i >= 0 && i < FFieldValues->size()) {
+        (*FFieldValues)[i] = value;
+    } else {
+        FFieldNames->append(fieldName);
+        FFieldValues->append(value);
+    }
+}
+
+// Before the first login, reports carry the user and agency as unknown.
+QStringList& QmErrorFieldNames() {
+    static QStringList names = {QStringLiteral("QMUserName"), QStringLiteral("QMAgencyName")};
+    return names;
+}
+
+QStringList& QmErrorFieldValues() {
+    static QStringList values = {QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN")};
+    return values;
+}
+
+TQmCustomErrorInfo& QmErrorInfo() {
+    static TQmCustomErrorInfo info(&QmErrorFieldNames(), &QmErrorFieldValues());
+    return info;
+}
+
+QStringList QmErrorReportCustomData() {
+    const TQmCustomErrorInfo& info = QmErrorInfo();
+    QStringList lines;
+    for (const TReportKey& key : kReportKeys) {
+        const QString name = QString::fromLatin1(key.Name);
+        const qsizetype i = QmErrorFieldNames().indexOf(name);
+        if (i < 0 || i >= QmErrorFieldValues().size()) continue;
+        lines << name + u'=' + info.GetFieldValue(name).left(key.MaxLength).trimmed();
+    }
+    return lines;
+}
+
+void AddIgnoredExceptionClass(std::type_index type) { IgnoredClasses().insert(type); }
+
+bool IsIgnoredExceptionClass(std::type_index type) { return IgnoredClasses().count(type) > 0; }

@@ -1,0 +1,27 @@
+#include "ucr_data/dmUCR.h"
+
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmSQLDatabase.h"
+
+TdtmUCR* dtmUCR = nullptr;
+
+TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("dtmUCR"));
+    FQmConfigInfo = new TQmConfigInfo(this);
+    FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
+    FQmConfigInfo->Loaded();
+    const auto makeConnection = [this](const char* name, const char* programName) {
+        auto* db = new TQmSQLDatabase(this);
+        db->setObjectName(QString::fromLatin1(name));
+        db->SetQmConfigInfo(FQmConfigInfo);
+        db->SetProgramName(QString::fromLatin1(programName));
+        return db;
+    };
+    FdbUCR = makeConnection("dbUCR", "UCR");
+    FdbOffense = makeConnection("dbOffense", "OFFENSE");
+    FdbArrest = makeConnection("dbArrest", "ARREST");
+    FdbCFG = makeConnection("dbCFG", "CFG");
+    FdbCAD = makeConnection("dbCAD", "CAD");
+    // Stored as connected: a connection that cannot open ends start-up.
+    for (TQmSQLDatabase* db : {FdbUCR, FdbOffense, FdbArrest, FdbCFG}) db->Connect();
+}

@@ -1,0 +1,97 @@
+// The start-up sequence and the main window's login, on the offscreen
+// platform.
+#include "access/dmAccess.h"
+#include "main_window/fmUCRMain.h"
+#include "master_config/dmMastCfg.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Startup, MissingConfigurationEndsStartUpWhileServerAccessIsShown) {
+    QTemporaryDir empty;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(empty.path()));
+    TRecordingMessages messages;
+    {
+        TUcrStartup startup;
+        EXPECT_FALSE(startup.Run());
+        EXPECT_EQ(startup.LastStepCaption().toStdString(), "Server Access");
+        EXPECT_EQ(frmUcrMain, nullptr);
+        EXPECT_EQ(dtmAccess, nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    QDir::setCurrent(previous);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text.toStdString(), "Quelmark.ini not found.");
+}
+
+class StartedProgram : public ::testing::Test {
+protected:
+    TTestInstallation FInstall;
+    TRecordingMessages FMessages;
+    TScriptedLoginUi FUi;
+};
+
+TEST_F(StartedProgram, CreatesEverythingAndLogsInSilently) {
+    TUcrStartup startup;
+    ASSERT_TRUE(startup.Run()) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(startup.LastStepCaption().toStdString(), "User Interface");
+    ASSERT_NE(dtmAccess, nullptr);
+    ASSERT_NE(dtmMastCfg, nullptr);
+    ASSERT_NE(dtmUCR, nullptr);
+    ASSERT_NE(frmUcrMain, nullptr);
+    EXPECT_FALSE(frmUcrMain->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
+    frmUcrMain->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    EXPECT_EQ(frmUcrMain->StatusPanelText(0).toStdString(), "RECORDS.ADMIN");
+    EXPECT_EQ(frmUcrMain->StatusPanelText(1).toStdString(), "FA");
+    EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+    EXPECT_EQ(terminate.count(), 0);
+    EXPECT_EQ(FUi.LoginDialogsShown, 0);
+
+    // Closing asks first; only Yes closes.
+    FMessages.Answers = {TQmModalResult::No};
+    frmUcrMain->close();
+    EXPECT_TRUE(frmUcrMain->isVisible());
+    FMessages.Answers = {TQmModalResult::Yes};
+    frmUcrMain->close();
+    EXPECT_FALSE(frmUcrMain->isVisible());
+    ASSERT_GE(FMessages.Shown.size(), 2u);
+    EXPECT_EQ(FMessages.Shown.back().Text.toStdString(), "Are you sure you want to exit?");
+    EXPECT_EQ(FMessages.Shown.back().Kind.toStdString(), "Confirmation");
+}
+
+TEST_F(StartedProgram, CancelledLoginEndsTheProgram) {
+    TdtmAccess::SetOperatingSystemUserName(QStringLiteral("nobody"));
+    TUcrStartup startup;
+    ASSERT_TRUE(startup.Run());
+    QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
+    frmUcrMain->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminate.count() == 1; }, 10000));
+    EXPECT_EQ(FUi.LoginDialogsShown, 1);
+}
+
+TEST_F(StartedProgram, NoAccessToTheRunSectionEndsTheProgram) {
+    FInstall.Exec(QStringLiteral("UserAccess"),
+                  QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = 'XX' WHERE SECTION = 'UCR_AARUN'"));
+    TUcrStartup startup;
+    ASSERT_TRUE(startup.Run());
+    QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
+    frmUcrMain->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminate.count() == 1; }, 10000));
+}
+
+}  // namespace

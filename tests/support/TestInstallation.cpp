@@ -1,0 +1,102 @@
+#include "support/TestInstallation.h"
+
+#include "DemoInstaller.h"
+#include "access/dmAccess.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmSQLDatabase.h"
+#include "support/TestBackends.h"
+
+#include <QDir>
+
+TTestInstallation::TTestInstallation(TQmBackend backend)
+    : FPlace(std::make_unique<TTestDatabase>(backend)) {
+    TDemoInstallOptions options;
+    options.Dir = QDir(FPlace->Folder()).filePath(QStringLiteral("install"));
+    options.SchemaOnly = true;
+    options.OperatingSystemUser = OperatingSystemUser();
+    options.Backend = backend;
+    if (backend == TQmBackend::PostgreSQL) options.PgConnInfo = FPlace->PgConnInfo();
+    TDemoInstaller installer(options, {});
+    installer.Install();
+    FIniFile = installer.IniFile();
+    TQuelmarkIni::SetProcessIniFileName(FIniFile);
+    TdtmAccess::SetOperatingSystemUserName(OperatingSystemUser());
+}
+
+TTestInstallation::~TTestInstallation() {
+    TQuelmarkIni::SetProcessIniFileName(QString());
+    TdtmAccess::SetOperatingSystemUserName(QString());
+}
+
+QString TTestInstallation::Folder() const { return FPlace->Folder(); }
+
+namespace {
+std::unique_ptr<TQmSQLDatabase> ConnectThroughConfig(TQmConfigInfo& config, const QString& programId) {
+    auto db = std::make_unique<TQmSQLDatabase>();
+    db->SetQmConfigInfo(&config);
+    db->SetProgramName(programId);
+    return db;
+}
+}  // namespace
+
+void TTestInstallation::Exec(const QString& programId, const QString& sql, const QVariantMap& params) {
+    TQmConfigInfo config;
+    config.Loaded();
+    ConnectThroughConfig(config, programId)->ExecSQL(sql, params);
+}
+
+QVariant TTestInstallation::Value(const QString& programId, const QString& sql, const QVariantList& values) {
+    TQmConfigInfo config;
+    config.Loaded();
+    auto db = ConnectThroughConfig(config, programId);
+    return LookupSingleValue(*db, sql, values);
+}
+
+TRecordingMessages::TRecordingMessages() { SetQmMessages(this); }
+TRecordingMessages::~TRecordingMessages() { SetQmMessages(nullptr); }
+
+TQmModalResult TRecordingMessages::MessageDlg(const QString& text, TQmMsgDlgType type,
+                                              TQmMsgDlgButtons buttons, const QString& caption) {
+    static const char* kinds[] = {"Information", "Warning", "Error", "Confirmation"};
+    Shown.push_back({QString::fromLatin1(kinds[static_cast<int>(type)]), caption, text});
+    if (!Answers.empty()) {
+        const TQmModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    return buttons == TQmMsgDlgButtons::YesNo ? TQmModalResult::Yes : TQmModalResult::Ok;
+}
+
+void TRecordingMessages::ShowTimedMessage(const QString& title, const QString& message, int) {
+    Shown.push_back({QStringLiteral("Timed"), title, message});
+}
+
+void TRecordingMessages::ReportError(const QString& message) {
+    Shown.push_back({QStringLiteral("Report"), QString(), message});
+}
+
+QStringList TRecordingMessages::Texts() const {
+    QStringList texts;
+    for (const TShown& s : Shown) texts << s.Text;
+    return texts;
+}
+
+TScriptedLoginUi::TScriptedLoginUi() { SetQmLoginUi(this); }
+TScriptedLoginUi::~TScriptedLoginUi() { SetQmLoginUi(nullptr); }
+
+bool TScriptedLoginUi::ShowLoginDialog(const QString&, bool, TQmLoginEntry& entry) {
+    ++LoginDialogsShown;
+    if (Logins.empty()) return false;
+    entry = Logins.front();
+    Logins.pop_front();
+    return true;
+}
+
+bool TScriptedLoginUi::ShowChangePasswordDialog(const QString& userName, bool, const QString& message) {
+    PasswordDialogMessages << message;
+    if (PasswordChanges.empty()) return false;
+    auto answer = std::move(PasswordChanges.front());
+    PasswordChanges.pop_front();
+    return answer(userName, message);
+}
