@@ -1,10 +1,5 @@
 #include "access/fmChangePasswordDlg.h"
 
-#include "access/dmAccess.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmMessages.h"
-#include "shell/utUpperCaseValidator.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,11 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "access/dmAccess.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
+#include "shell/utUpperCaseValidator.h"
 
 namespace {
 
@@ -34,7 +33,8 @@ QString QuotedStr(QString text) {
 }
 
 // A row panel of fixed Height: one label and edit per entry of Rows, the
-// labels on the left, the edits KEditWidth wide on the right.
+// labels on the left, the edits kEditWidth wide on the right; the edits
+// move into the panel.
 QWidget* NewRowPanel(QWidget* parent, const QString& name, int height,
                      const std::vector<std::pair<QString, QLineEdit*>>& rows) {
     auto* panel = new QWidget(parent);
@@ -59,8 +59,9 @@ QWidget* NewRowPanel(QWidget* parent, const QString& name, int height,
     return panel;
 }
 
-QLineEdit* NewPasswordEdit(const QString& name) {
-    auto* edit = new QLineEdit;
+// A masked, upper-casing edit owned by Owner (NewRowPanel moves it into its row).
+QLineEdit* NewPasswordEdit(QWidget* owner, const QString& name) {
+    auto* edit = new QLineEdit(owner);
     edit->setObjectName(name);
     // The platform's password character stands in for the Wingdings glyph.
     edit->setEchoMode(QLineEdit::Password);
@@ -87,22 +88,23 @@ TfrmChangePasswordDlg::TfrmChangePasswordDlg(QWidget* parent)
     lblMessage->setTextFormat(Qt::PlainText);
     messageLayout->addWidget(lblMessage);
 
-    edtUserName = new QLineEdit;
+    edtUserName = new QLineEdit(this);
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
     edtUserName->setReadOnly(true);
     edtUserName->setFocusPolicy(Qt::NoFocus);
     pnlUserName = NewRowPanel(this, QStringLiteral("pnlUserName"), 32,
                               {{QStringLiteral("User Name"), edtUserName}});
 
-    edtOldPassword = NewPasswordEdit(QStringLiteral("edtOldPassword"));
+    edtOldPassword = NewPasswordEdit(this, QStringLiteral("edtOldPassword"));
     pnlOldPassword = NewRowPanel(this, QStringLiteral("pnlOldPassword"), 32,
                                  {{QStringLiteral("&Old Password"), edtOldPassword}});
 
-    edtNewPassword = NewPasswordEdit(QStringLiteral("edtNewPassword"));
-    edtConfirmNewPassword = NewPasswordEdit(QStringLiteral("edtConfirmNewPassword"));
-    pnlNewPassword = NewRowPanel(this, QStringLiteral("pnlNewPassword"), 70,
-                                 {{QStringLiteral("&New Password"), edtNewPassword},
-                                  {QStringLiteral("&Confirm New Password"), edtConfirmNewPassword}});
+    edtNewPassword = NewPasswordEdit(this, QStringLiteral("edtNewPassword"));
+    edtConfirmNewPassword = NewPasswordEdit(this, QStringLiteral("edtConfirmNewPassword"));
+    pnlNewPassword =
+        NewRowPanel(this, QStringLiteral("pnlNewPassword"), 70,
+                    {{QStringLiteral("&New Password"), edtNewPassword},
+                     {QStringLiteral("&Confirm New Password"), edtConfirmNewPassword}});
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -221,8 +223,9 @@ void TfrmChangePasswordDlg::btnOKClick() {
         return;
     }
     if (edtNewPassword->text() != edtConfirmNewPassword->text()) {
-        ShowWarning(QStringLiteral("The passwords you typed do not match. Type the same \r\n"
-                                   "password in both text boxes."));
+        ShowWarning(
+            QStringLiteral("The passwords you typed do not match. Type the same \r\n"
+                           "password in both text boxes."));
         ClearNewPasswords();
         edtNewPassword->setFocus();
         return;

@@ -3,9 +3,9 @@
 // ShowChangePasswordDialog is its one entry point.
 #pragma once
 
-#include "shell/utThemeSupport.h"
-
 #include <QString>
+
+#include "shell/utThemeSupport.h"
 
 class QLabel;
 class QLineEdit;

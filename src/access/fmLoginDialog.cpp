@@ -1,14 +1,14 @@
 #include "access/fmLoginDialog.h"
 
-#include "shell/utBrandArtwork.h"
-#include "shell/utUpperCaseValidator.h"
-
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "shell/utBrandArtwork.h"
+#include "shell/utUpperCaseValidator.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget* parent)
     setTabOrder(edtPassword, ckRequestChangePassword);
     setTabOrder(ckRequestChangePassword, btnLogin);
     setTabOrder(btnLogin, btnCancel);
-    for (QWidget* control : {static_cast<QWidget*>(edtUserName),
-                             static_cast<QWidget*>(edtPassword),
+    for (QWidget* control : {static_cast<QWidget*>(edtUserName), static_cast<QWidget*>(edtPassword),
                              static_cast<QWidget*>(ckRequestChangePassword)}) {
         control->installEventFilter(this);
     }
@@ -119,9 +118,7 @@ void TfrmLoginDialog::SetAllowChangePassword(bool value) {
     UpdateLayout();
 }
 
-bool TfrmLoginDialog::RequestChangePassword() const {
-    return ckRequestChangePassword->isChecked();
-}
+bool TfrmLoginDialog::RequestChangePassword() const { return ckRequestChangePassword->isChecked(); }
 
 void TfrmLoginDialog::UpdateLayout() {
     const int bevel = pnlLogin->frameWidth();

@@ -3,10 +3,10 @@
 // the login. ShowLoginDialog is its one entry point.
 #pragma once
 
-#include "shell/utThemeSupport.h"
-
 #include <QPointer>
 #include <QString>
+
+#include "shell/utThemeSupport.h"
 
 class QCheckBox;
 class QFrame;

@@ -2,6 +2,6 @@
 
 TfrmUcrArrestReport* frmUcrArrestReport = nullptr;
 
-TfrmUcrArrestReport::TfrmUcrArrestReport(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfrmUcrArrestReport::TfrmUcrArrestReport(QWidget* parent) : TOrvThemeForm<QWidget>(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmUcrArrestReport"));
 }

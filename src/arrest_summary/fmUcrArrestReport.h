@@ -2,9 +2,11 @@
 // at start-up.
 #pragma once
 
+#include "shell/utThemeSupport.h"
+
 #include <QWidget>
 
-class TfrmUcrArrestReport : public QWidget {
+class TfrmUcrArrestReport : public TOrvThemeForm<QWidget> {
     Q_OBJECT
 public:
     explicit TfrmUcrArrestReport(QWidget* parent = nullptr);

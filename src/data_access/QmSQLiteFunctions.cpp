@@ -3,9 +3,9 @@
 #include "QmErrors.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QSqlDriver>
 #include <memory>
+#include <vector>
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
 #include "QmVersionInfo.h"
 
-#include "QmBuildVersion.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+
+#include "QmBuildVersion.h"
 
 TQmVersionInfo::TQmVersionInfo(const QString& filePath) : FFilePath(filePath) {}
 

@@ -2,6 +2,6 @@
 
 TfrmDateRange* frmDateRange = nullptr;
 
-TfrmDateRange::TfrmDateRange(QWidget* parent) : QDialog(parent) {
+TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
     setObjectName(QStringLiteral("frmDateRange"));
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,7 +23,7 @@ const QString kModule = QStringLiteral("UCR");
 
 }  // namespace
 
-TfrmUcrMain::TfrmUcrMain(QWidget* parent) : QMainWindow(parent) {
+TfrmUcrMain::TfrmUcrMain(QWidget* parent) : TOrvThemeForm<QMainWindow>(parent) {
     setObjectName(QStringLiteral("frmUcrMain"));
     setWindowTitle(QStringLiteral("Uniform Crime Reporting Module"));
     resize(592, 365);
@@ -60,9 +61,10 @@ QString TfrmUcrMain::StatusPanelText(int panel) const {
 }
 
 void TfrmUcrMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
+    TOrvThemeForm<QMainWindow>::showEvent(event);
     if (FShown) return;
     FShown = true;
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     // Log in once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!FormShow()) emit terminateRequested();

@@ -3,13 +3,15 @@
 // before the program closes.
 #pragma once
 
+#include "shell/utThemeSupport.h"
+
 #include <QMainWindow>
 #include <QString>
 
 class QLabel;
 class QPushButton;
 
-class TfrmUcrMain : public QMainWindow {
+class TfrmUcrMain : public TOrvThemeForm<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfrmUcrMain(QWidget* parent = nullptr);

@@ -2,6 +2,6 @@
 
 TfrmUcrOffenseReport* frmUcrOffenseReport = nullptr;
 
-TfrmUcrOffenseReport::TfrmUcrOffenseReport(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfrmUcrOffenseReport::TfrmUcrOffenseReport(QWidget* parent) : TOrvThemeForm<QWidget>(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmUcrOffenseReport"));
 }

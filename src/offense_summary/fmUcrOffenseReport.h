@@ -2,9 +2,11 @@
 // hidden at start-up.
 #pragma once
 
+#include "shell/utThemeSupport.h"
+
 #include <QWidget>
 
-class TfrmUcrOffenseReport : public QWidget {
+class TfrmUcrOffenseReport : public TOrvThemeForm<QWidget> {
     Q_OBJECT
 public:
     explicit TfrmUcrOffenseReport(QWidget* parent = nullptr);

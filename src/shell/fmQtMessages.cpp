@@ -1,18 +1,22 @@
 #include "shell/fmQtMessages.h"
 
-#include "shell/fmTimedMessage.h"
-
 #include <QApplication>
 #include <QMessageBox>
+
+#include "shell/fmTimedMessage.h"
 
 namespace {
 
 QMessageBox::Icon IconFor(TQmMsgDlgType type) {
     switch (type) {
-        case TQmMsgDlgType::Information: return QMessageBox::Information;
-        case TQmMsgDlgType::Warning: return QMessageBox::Warning;
-        case TQmMsgDlgType::Error: return QMessageBox::Critical;
-        case TQmMsgDlgType::Confirmation: return QMessageBox::Question;
+        case TQmMsgDlgType::Information:
+            return QMessageBox::Information;
+        case TQmMsgDlgType::Warning:
+            return QMessageBox::Warning;
+        case TQmMsgDlgType::Error:
+            return QMessageBox::Critical;
+        case TQmMsgDlgType::Confirmation:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -45,15 +49,22 @@ TQmModalResult TQmQtMessages::MessageDlg(const QString& text, TQmMsgDlgType type
             break;
     }
     switch (box.exec()) {
-        case QMessageBox::Ok: return TQmModalResult::Ok;
-        case QMessageBox::Yes: return TQmModalResult::Yes;
-        case QMessageBox::No: return TQmModalResult::No;
-        default: break;
+        case QMessageBox::Ok:
+            return TQmModalResult::Ok;
+        case QMessageBox::Yes:
+            return TQmModalResult::Yes;
+        case QMessageBox::No:
+            return TQmModalResult::No;
+        default:
+            break;
     }
     switch (buttons) {
-        case TQmMsgDlgButtons::Ok: return TQmModalResult::Ok;
-        case TQmMsgDlgButtons::YesNo: return TQmModalResult::No;
-        case TQmMsgDlgButtons::OkCancel: break;
+        case TQmMsgDlgButtons::Ok:
+            return TQmModalResult::Ok;
+        case TQmMsgDlgButtons::YesNo:
+            return TQmModalResult::No;
+        case TQmMsgDlgButtons::OkCancel:
+            break;
     }
     return TQmModalResult::Cancel;
 }

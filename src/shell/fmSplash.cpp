@@ -1,16 +1,15 @@
 #include "shell/fmSplash.h"
 
-#include "data_access/QmApplicationInfo.h"
-#include "data_access/QmVersionInfo.h"
-#include "shell/utBrandArtwork.h"
-
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-
 #include <algorithm>
 #include <memory>
+
+#include "data_access/QmApplicationInfo.h"
+#include "data_access/QmVersionInfo.h"
+#include "shell/utBrandArtwork.h"
 
 TfrmSplash* frmSplash = nullptr;
 

@@ -3,12 +3,12 @@
 // table-driven start-up behind it.
 #pragma once
 
-#include "shell/utThemeSupport.h"
-
 #include <QString>
 #include <functional>
 #include <type_traits>
 #include <vector>
+
+#include "shell/utThemeSupport.h"
 
 class QFrame;
 class QLabel;

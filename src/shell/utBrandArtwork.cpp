@@ -6,7 +6,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 namespace {
@@ -161,7 +160,8 @@ QPixmap TBrandArtwork::LoginLogo(const QSize& size) {
     const QString brand = QStringLiteral("ORVANE");
     int pixelSize = qRound(h * 0.26);
     QFont wordmarkFont = ArtworkFont(pixelSize, true, 1.0);
-    while (pixelSize > 6 && QFontMetricsF(wordmarkFont).horizontalAdvance(brand) > wordmark.width()) {
+    while (pixelSize > 6 &&
+           QFontMetricsF(wordmarkFont).horizontalAdvance(brand) > wordmark.width()) {
         wordmarkFont = ArtworkFont(--pixelSize, true, 1.0);
     }
     painter.setPen(Qt::white);

@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTextEdit>
-
 #include <algorithm>
 
 namespace OrvTheme {
@@ -32,8 +31,7 @@ QFont SystemMessageFont() {
 }
 
 QFont ClampSystemFont(QFont font) {
-    const qreal size =
-        font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
     font.setPointSizeF(std::clamp<qreal>(size, 8.0, 9.0));
     return font;
 }
@@ -45,7 +43,8 @@ bool ReplaceFontFace(QFont& font, const QFont& previous, const QFont& next) {
         const qreal size = next.pointSizeF() + (font.pointSizeF() - previous.pointSizeF());
         font.setPointSizeF(std::max<qreal>(size, 1.0));
     } else if (font.pixelSize() > 0 && previous.pixelSize() > 0 && next.pixelSize() > 0) {
-        font.setPixelSize(std::max(next.pixelSize() + (font.pixelSize() - previous.pixelSize()), 1));
+        font.setPixelSize(
+            std::max(next.pixelSize() + (font.pixelSize() - previous.pixelSize()), 1));
     }
     return true;
 }
@@ -187,7 +186,8 @@ bool TOrvThemeForm<TBase>::event(QEvent* event) {
         case QEvent::ChildPolished:
             if (FThemed) {
                 auto* child = static_cast<QChildEvent*>(event)->child();
-                if (child && child->isWidgetType()) AfterCreateControl(static_cast<QWidget*>(child));
+                if (child && child->isWidgetType())
+                    AfterCreateControl(static_cast<QWidget*>(child));
             }
             break;
         case QEvent::ApplicationFontChange:

@@ -12,7 +12,8 @@
 // process templates); classes deriving from it declare their own. It is
 // instantiated in utThemeSupport.cpp for QDialog, QMainWindow and QWidget.
 //
-// How the rules for the original control packs map onto Qt:
+// The font and picker rules name classes of the suite's control packs;
+// in Qt they apply as follows:
 // - rich edits (TDBRichEdit, TAddictDBRichEdit): a QTextEdit that accepts
 //   rich text keeps its font;
 // - date picker (TwwDBDateTimePicker) calendar font and colours: the

@@ -14,4 +14,6 @@ QValidator::State TUpperCaseValidator::validate(QString& input, int& pos) const 
     return Acceptable;
 }
 
-void TUpperCaseValidator::Install(QLineEdit* edit) { edit->setValidator(new TUpperCaseValidator(edit)); }
+void TUpperCaseValidator::Install(QLineEdit* edit) {
+    edit->setValidator(new TUpperCaseValidator(edit));
+}

@@ -2,12 +2,14 @@
 // refused and expired passwords, user facts, access levels by agency and
 // the error-report fields.
 #include "access/dmAccess.h"
+#include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -240,5 +242,38 @@ TEST_P(AccessModule, AccessDefinitions) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccessModule, ::testing::ValuesIn(TestBackends()),
                          [](const auto& info) { return BackendName(info.param); });
+
+}  // namespace
+
+namespace {
+
+TEST(AccessModuleCredentials, CredentialsFileOrTheConfiguredFallbackLogin) {
+    TTestInstallation install;
+    TRecordingMessages messages;
+    QTemporaryDir dir;
+    struct Case {
+        const char* Name;
+        QByteArray Content;  // empty: no file
+        const char* Overlay;
+    };
+    const Case cases[] = {
+        {"file_with_login", "[SQL]\nUsername=ucrbatch\nPassword=s3cret\n",
+         "Integrated Security=;User ID=ucrbatch;Password=s3cret"},
+        {"file_without_password", "[SQL]\nUsername=ucrbatch\n",
+         "Integrated Security=;User ID=gothuwmplp;Password=plov3rig"},
+        {"no_file", QByteArray(), "Integrated Security=;User ID=gothuwmplp;Password=plov3rig"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".ini"));
+        if (!c.Content.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Content);
+        }
+        TdtmAccess module(nullptr, path);
+        EXPECT_EQ(module.QmConfigInfo()->ConnectionStringOverlay().toStdString(), c.Overlay) << c.Name;
+    }
+    EXPECT_TRUE(messages.Shown.empty());
+}
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The change-password dialog on a demo installation: mismatched and wrong
 // passwords, the hidden old-password row, cancelling, unknown users and the
 // temporary access module.
-#include "access/dmAccess.h"
-#include "access/fmChangePasswordDlg.h"
-#include "data_access/QmErrors.h"
-#include "support/TestInstallation.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -12,18 +9,20 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "access/dmAccess.h"
+#include "access/fmChangePasswordDlg.h"
+#include "data_access/QmErrors.h"
+#include "support/TestInstallation.h"
 
 namespace {
 
 const QString kUser = QStringLiteral("RECORDS.ADMIN");
 const QString kOldPassword = QStringLiteral("GOOD2PASS9");
 const QString kNewPassword = QStringLiteral("FRESH3PASS7");
-const QString kMismatch =
-    QStringLiteral("The passwords you typed do not match. Type the same \r\npassword in both text boxes.");
+const QString kMismatch = QStringLiteral(
+    "The passwords you typed do not match. Type the same \r\npassword in both text boxes.");
 
 // Runs Action on the modal dialog once its event loop runs.
 void WhenModal(std::function<void(TfrmChangePasswordDlg*)> action) {
@@ -48,7 +47,8 @@ protected:
     void SetUp() override {
         dtmAccess = new TdtmAccess();
         QString message;
-        ASSERT_TRUE(dtmAccess->UpdateUserPassword(kUser, kOldPassword, message)) << message.toStdString();
+        ASSERT_TRUE(dtmAccess->UpdateUserPassword(kUser, kOldPassword, message))
+            << message.toStdString();
     }
     void TearDown() override {
         delete dtmAccess;
@@ -103,7 +103,8 @@ TEST_F(ChangePasswordDialog, WrongOldPasswordClearsAllThree) {
     ASSERT_EQ(FMessages.Shown.size(), 1u);
     EXPECT_EQ(FMessages.Shown[0].Kind.toStdString(), "Warning");
     EXPECT_EQ(FMessages.Shown[0].Text.toStdString(), "The old password is incorrect.");
-    for (QLineEdit* edit : {dialog->edtOldPassword, dialog->edtNewPassword, dialog->edtConfirmNewPassword}) {
+    for (QLineEdit* edit :
+         {dialog->edtOldPassword, dialog->edtNewPassword, dialog->edtConfirmNewPassword}) {
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     }
     EXPECT_EQ(dialog->focusWidget(), dialog->edtOldPassword);
@@ -147,7 +148,8 @@ TEST_F(ChangePasswordDialog, MessageRowShowsOnlyWithAMessage) {
     EXPECT_TRUE(dialog.pnlMessage->isHidden());
     dialog.SetPasswordMessage(QStringLiteral("Your password has expired. Please enter a new one."));
     EXPECT_FALSE(dialog.pnlMessage->isHidden());
-    EXPECT_EQ(dialog.lblMessage->text().toStdString(), "Your password has expired. Please enter a new one.");
+    EXPECT_EQ(dialog.lblMessage->text().toStdString(),
+              "Your password has expired. Please enter a new one.");
     dialog.SetPasswordMessage(QString());
     EXPECT_TRUE(dialog.pnlMessage->isHidden());
 }
@@ -159,7 +161,8 @@ TEST_F(ChangePasswordDialog, CancelOrCloseReturnsFalse) {
     } cases[] = {
         {"Cancel button", [](TfrmChangePasswordDlg* d) { d->btnCancel->click(); }},
         {"close box", [](TfrmChangePasswordDlg* d) { d->close(); }},
-        {"Escape", [](TfrmChangePasswordDlg* d) { QTest::keyClick(d->edtNewPassword, Qt::Key_Escape); }},
+        {"Escape",
+         [](TfrmChangePasswordDlg* d) { QTest::keyClick(d->edtNewPassword, Qt::Key_Escape); }},
     };
     for (const auto& c : cases) {
         WhenModal([&c](TfrmChangePasswordDlg* dialog) {
@@ -191,7 +194,8 @@ TEST_F(ChangePasswordDialog, TemporaryAccessModuleServesTheCall) {
         QTest::keyClicks(dialog->edtConfirmNewPassword, kNewPassword);
         dialog->btnOK->click();
     });
-    EXPECT_TRUE(ShowChangePasswordDialog(kUser, false, QStringLiteral("Please change your password.")));
+    EXPECT_TRUE(
+        ShowChangePasswordDialog(kUser, false, QStringLiteral("Please change your password.")));
     EXPECT_NE(during, nullptr);
     EXPECT_EQ(dtmAccess, nullptr);
 

@@ -1,6 +1,6 @@
 // The login dialog: upper-case input, Enter and Escape, the change-password
 // row and the caption of ShowLoginDialog.
-#include "access/fmLoginDialog.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,10 +9,9 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "access/fmLoginDialog.h"
 
 namespace {
 
@@ -42,7 +41,8 @@ TEST(LoginDialog, TypedLettersArriveInUpperCase) {
         QLineEdit* Edit;
         const char* Typed;
         const char* Expected;
-    } cases[] = {{dialog.edtUserName, "jsmith", "JSMITH"}, {dialog.edtPassword, "se3cret", "SE3CRET"}};
+    } cases[] = {{dialog.edtUserName, "jsmith", "JSMITH"},
+                 {dialog.edtPassword, "se3cret", "SE3CRET"}};
     for (const auto& c : cases) {
         QTest::keyClicks(c.Edit, QString::fromLatin1(c.Typed));
         EXPECT_EQ(c.Edit->text().toStdString(), c.Expected);
@@ -63,13 +63,18 @@ TEST(LoginDialog, EnterAndEscape) {
         bool StaysOpen;
         bool Confirmed;
     } cases[] = {
-        {"Enter in user name", [](TfrmLoginDialog& d) { return d.edtUserName; }, Qt::Key_Return, true, false},
-        {"Enter in password", [](TfrmLoginDialog& d) { return d.edtPassword; }, Qt::Key_Return, false, true},
-        {"keypad Enter in password", [](TfrmLoginDialog& d) { return d.edtPassword; }, Qt::Key_Enter, false, true},
-        {"Enter on change-password box", [](TfrmLoginDialog& d) { return d.ckRequestChangePassword; },
-         Qt::Key_Return, false, true},
-        {"Escape in password", [](TfrmLoginDialog& d) { return d.edtPassword; }, Qt::Key_Escape, false, false},
-        {"Escape in user name", [](TfrmLoginDialog& d) { return d.edtUserName; }, Qt::Key_Escape, false, false},
+        {"Enter in user name", [](TfrmLoginDialog& d) { return d.edtUserName; }, Qt::Key_Return,
+         true, false},
+        {"Enter in password", [](TfrmLoginDialog& d) { return d.edtPassword; }, Qt::Key_Return,
+         false, true},
+        {"keypad Enter in password", [](TfrmLoginDialog& d) { return d.edtPassword; },
+         Qt::Key_Enter, false, true},
+        {"Enter on change-password box",
+         [](TfrmLoginDialog& d) { return d.ckRequestChangePassword; }, Qt::Key_Return, false, true},
+        {"Escape in password", [](TfrmLoginDialog& d) { return d.edtPassword; }, Qt::Key_Escape,
+         false, false},
+        {"Escape in user name", [](TfrmLoginDialog& d) { return d.edtUserName; }, Qt::Key_Escape,
+         false, false},
     };
     for (const auto& c : cases) {
         TfrmLoginDialog dialog;
@@ -81,7 +86,8 @@ TEST(LoginDialog, EnterAndEscape) {
         EXPECT_EQ(dialog.isVisible(), c.StaysOpen) << c.Name;
         EXPECT_EQ(dialog.ModalResult(), c.Confirmed) << c.Name;
         if (!c.StaysOpen) {
-            EXPECT_EQ(dialog.result(), c.Confirmed ? QDialog::Accepted : QDialog::Rejected) << c.Name;
+            EXPECT_EQ(dialog.result(), c.Confirmed ? QDialog::Accepted : QDialog::Rejected)
+                << c.Name;
         }
     }
 }

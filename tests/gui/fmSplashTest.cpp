@@ -1,23 +1,23 @@
 // The splash: progress steps, step caption, identity labels, and the
 // table-driven start-up behind it.
-#include "data_access/QmApplicationInfo.h"
-#include "data_access/QmVersionInfo.h"
-#include "shell/fmSplash.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include "data_access/QmApplicationInfo.h"
+#include "data_access/QmVersionInfo.h"
+#include "shell/fmSplash.h"
 
 namespace {
 
 TfrmSplash* VisibleSplash() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (auto* splash = qobject_cast<TfrmSplash*>(window); splash && splash->isVisible()) return splash;
+        if (auto* splash = qobject_cast<TfrmSplash*>(window); splash && splash->isVisible())
+            return splash;
     }
     return nullptr;
 }
@@ -25,24 +25,24 @@ TfrmSplash* VisibleSplash() {
 TEST(Splash, StepsAdvanceTheBarAndStopAtHundred) {
     const struct {
         const char* Name;
-        int Max;  // 0: the one-argument form with MaxSteps
+        int Max;  // -1: the one-argument form, with MaxSteps
         int Steps;
         std::vector<int> Positions;
     } cases[] = {
         {"5 of 5", 5, 5, {20, 40, 60, 80, 100}},
         {"3 of 3, called four times", 3, 4, {33, 66, 100, 100}},
-        {"MaxSteps 10", 0, 3, {10, 20, 30}},
-        {"max 0", -1, 1, {100}},
+        {"MaxSteps 10", -1, 3, {10, 20, 30}},
+        {"max 0 counts as complete", 0, 1, {100}},
     };
     for (const auto& c : cases) {
         TfrmSplash splash;
         EXPECT_EQ(splash.MaxSteps(), 10) << c.Name;
         std::vector<int> positions;
         for (int i = 0; i < c.Steps; ++i) {
-            if (c.Max == 0) {
+            if (c.Max < 0) {
                 splash.PrimaryStepIt(QStringLiteral("Step"));
             } else {
-                splash.PrimaryStepIt(std::max(c.Max, 0), QStringLiteral("Step"));
+                splash.PrimaryStepIt(c.Max, QStringLiteral("Step"));
             }
             positions.push_back(splash.pbarPrimary->value());
         }
@@ -61,13 +61,16 @@ TEST(Splash, IdentityLabelsAppearAtTheFirstStep) {
     TfrmSplash splash;
     EXPECT_EQ(splash.windowTitle().toStdString(), "Initializing...");
     EXPECT_EQ(splash.size(), QSize(531, 310));
-    const QLabel* identity[] = {splash.lblPROGRAM_GROUP, splash.lblMODULE_NAME, splash.lblVERSION_NO};
-    for (const QLabel* label : identity) EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
+    const QLabel* identity[] = {splash.lblPROGRAM_GROUP, splash.lblMODULE_NAME,
+                                splash.lblVERSION_NO};
+    for (const QLabel* label : identity)
+        EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
     EXPECT_TRUE(splash.lblPrimaryCaption->isHidden());
     EXPECT_EQ(splash.pbarPrimary->value(), 0);
 
     splash.PrimaryStepIt(5, QStringLiteral("Server Connection"));
-    for (const QLabel* label : identity) EXPECT_FALSE(label->isHidden()) << label->objectName().toStdString();
+    for (const QLabel* label : identity)
+        EXPECT_FALSE(label->isHidden()) << label->objectName().toStdString();
     EXPECT_TRUE(splash.lblPrimaryCaption->isHidden());  // start-up shows it with ShowProgress
     splash.ShowProgress();
     EXPECT_FALSE(splash.lblPrimaryCaption->isHidden());
@@ -114,9 +117,17 @@ TEST(Splash, InitializeObjectsStepsOncePerItemAndOnceMore) {
     QObject* second = nullptr;
     QObject* third = nullptr;
     std::vector<TQmCreationItem> items = {
-        {[&](QObject* owner) { record(); return first = new QObject(owner); }, QStringLiteral("First"), false},
+        {[&](QObject* owner) {
+             record();
+             return first = new QObject(owner);
+         },
+         QStringLiteral("First"), false},
         {second, QStringLiteral("Second"), false},
-        {[&](QObject* owner) { record(); return third = new QObject(owner); }, QStringLiteral("Third"), false},
+        {[&](QObject* owner) {
+             record();
+             return third = new QObject(owner);
+         },
+         QStringLiteral("Third"), false},
     };
 
     TfrmSplash::InitializeObjects(items, true);
@@ -135,7 +146,8 @@ TEST(Splash, InitializeObjectsStepsOncePerItemAndOnceMore) {
 
 TEST(Splash, InitializeObjectsCleansUpWhenACreationFails) {
     std::vector<TQmCreationItem> items = {
-        {[](QObject*) -> QObject* { throw std::runtime_error("creation failed"); }, QStringLiteral("Broken"), false},
+        {[](QObject*) -> QObject* { throw std::runtime_error("creation failed"); },
+         QStringLiteral("Broken"), false},
     };
     EXPECT_THROW(TfrmSplash::InitializeObjects(items, true), std::runtime_error);
     EXPECT_EQ(VisibleSplash(), nullptr);

@@ -1,9 +1,9 @@
 // Geometry of the timed message window.
-#include "shell/fmTimedMessage.h"
+#include <gtest/gtest.h>
 
 #include <QFontMetrics>
 
-#include <gtest/gtest.h>
+#include "shell/fmTimedMessage.h"
 
 namespace {
 

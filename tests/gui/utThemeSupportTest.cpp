@@ -1,6 +1,6 @@
 // Themed base forms: system font clamp, carrying a font change into the
 // controls, calendar colour repairs and the start-up form's own window.
-#include "shell/utThemeSupport.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include <gtest/gtest.h>
+#include "shell/utThemeSupport.h"
 
 namespace {
 
@@ -45,11 +45,13 @@ TEST(ThemeSupport, ReplaceFontFaceKeepsTheSizeDifference) {
         {"same face, 2 pt larger", Font(kOldFace, 10), Font(kNewFace, 11), true},
         {"same face, other case", Font(QStringLiteral("TAHOMA"), 8), Font(kNewFace, 9), true},
         {"same face, smaller", Font(kOldFace, 7), Font(kNewFace, 8), true},
-        {"other face", Font(QStringLiteral("Courier New"), 10), Font(QStringLiteral("Courier New"), 10), false},
+        {"other face", Font(QStringLiteral("Courier New"), 10),
+         Font(QStringLiteral("Courier New"), 10), false},
     };
     for (const auto& c : cases) {
         QFont font = c.Font;
-        EXPECT_EQ(OrvTheme::ReplaceFontFace(font, Font(kOldFace, 8), Font(kNewFace, 9)), c.Replaced) << c.Name;
+        EXPECT_EQ(OrvTheme::ReplaceFontFace(font, Font(kOldFace, 8), Font(kNewFace, 9)), c.Replaced)
+            << c.Name;
         EXPECT_EQ(font.family(), c.Expected.family()) << c.Name;
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.Expected.pointSizeF()) << c.Name;
     }

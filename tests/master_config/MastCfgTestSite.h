@@ -3,11 +3,9 @@
 // the message boxes and error reports of the test captured.
 #pragma once
 
-#include "DemoInstaller.h"
-#include "data_access/QmConfigInfo.h"
 #include "data_access/QmMessages.h"
-#include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
+#include "support/TestInstallation.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -36,29 +34,26 @@ public:
 
 class TMastCfgTestSite {
 public:
-    // Installs the demo (schema and configuration only) and points the
-    // process's configuration search at it; installs Messages.
+    // Installs the demo and installs Messages as the message sink.
     explicit TMastCfgTestSite(TQmBackend backend);
-    // Restores the search, the message sink and the module references.
+    // Restores the message sink and clears the module references.
     ~TMastCfgTestSite();
     TMastCfgTestSite(const TMastCfgTestSite&) = delete;
     TMastCfgTestSite& operator=(const TMastCfgTestSite&) = delete;
 
-    QString IniFile() const { return FIniFile; }
-    QString Folder() const { return FPlace.Folder(); }
-    TQmBackend Backend() const { return FPlace.Backend(); }
-    TQmConfigInfo& Config() { return *FConfig; }
+    QString IniFile() const { return FInstallation.IniFile(); }
+    QString Folder() const { return FInstallation.Folder(); }
 
     // A statement on a connection of its own to ProgramId.
-    void Exec(const QString& programId, const QString& sql, const QVariantMap& params = {});
-    QVariant Value(const QString& programId, const QString& sql, const QVariantList& params = {});
+    void Exec(const QString& programId, const QString& sql, const QVariantMap& params = {}) {
+        FInstallation.Exec(programId, sql, params);
+    }
+    QVariant Value(const QString& programId, const QString& sql, const QVariantList& params = {}) {
+        return FInstallation.Value(programId, sql, params);
+    }
 
     TCapturedMessages Messages;
 
 private:
-    std::unique_ptr<TQmSQLDatabase> Connection(const QString& programId);
-
-    TTestDatabase FPlace;
-    QString FIniFile;
-    std::unique_ptr<TQmConfigInfo> FConfig;
+    TTestInstallation FInstallation;
 };

@@ -8,9 +8,6 @@
 #include "master_config/dmMastCfg.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -24,25 +21,19 @@ protected:
         FSite = std::make_unique<TMastCfgTestSite>(GetParam());
         FModule = std::make_unique<TdtmMastCfg>();
         dtmMastCfg = FModule.get();
-        if (GetParam() == TQmBackend::PostgreSQL) EnsurePostgreSqlFunction();
+        if (GetParam() == TQmBackend::PostgreSQL) ExpectProcedureInstalled();
         AddNumber("OFF", "GPD", kServerKey, " GPD2500017 ");
         AddNumber("ARR", "HCSO", kServerKey, "H0999");
         AddNumber("CIT", "GPD", kServerKey, "CITATION");
         AddNumber("OFF", "GPD", QStringLiteral("0OTHERSERVER000000000"), "X1");
     }
 
-    // The installation runs schema/pg/cfg.sql once the schema installer
-    // supports it; until then the test installs the function itself.
-    void EnsurePostgreSqlFunction() {
-        TQmSQLDatabase& cfg = *FModule->dbCFG();
-        cfg.Connect();
-        if (LookupSingleValue(cfg, QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname = 'qmsp_getnextnumber'"))
-                .toInt() > 0)
-            return;
-        QFile script(QStringLiteral(":/schema/pg/cfg.sql"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QSqlQuery query(cfg.SqlDatabase());
-        ASSERT_TRUE(query.exec(QString::fromUtf8(script.readAll()))) << query.lastError().text().toStdString();
+    // The installation adds the procedure from schema/pg/cfg.sql.
+    void ExpectProcedureInstalled() {
+        ASSERT_EQ(FSite->Value(QStringLiteral("CFG"),
+                               QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname = 'qmsp_getnextnumber'"))
+                      .toInt(),
+                  1);
     }
 
     void AddNumber(const char* type, const char* agency, const QString& serverKey, const char* next) {

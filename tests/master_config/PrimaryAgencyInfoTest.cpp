@@ -28,89 +28,129 @@ struct TAgencyCase {
     const char* Expected;
 };
 
-void PrintTo(const TAgencyCase& c, std::ostream* out) { *out << c.Name; }
-
 const TAgencyCase kAgencyCases[] = {
-    {"PrimaryName", TAgencySetup::None, "NAME", "Greenfield Police Department"},
-    {"PrimaryBoss", TAgencySetup::None, "BOSS", "Chief Dana R. Whitlock"},
-    {"LowerCasePopulation", TAgencySetup::None, "population", "48250"},
-    {"StateIsTheAbbreviation", TAgencySetup::None, "State", "FL"},
-    {"UnknownKeyFax", TAgencySetup::None, "FAX", "XXXX"},
-    {"NoUserAndNoPrimary", TAgencySetup::NoPrimary, "NAME", "XXXX"},
-    {"NoUserAndNoPrimaryOri", TAgencySetup::NoPrimary, "ORI", "XXXX"},
-    {"UserOfAnotherAgency", TAgencySetup::UserOfOtherAgency, "NAME", "Harbor County Sheriff's Office"},
-    {"UserOfAnotherAgencyOri", TAgencySetup::UserOfOtherAgency, "ori", "FL0370000"},
-    {"UserWithoutAgencyGetsThePrimary", TAgencySetup::UserWithoutAgency, "ABBREV", "GPD"},
-    {"MobileAgencyFromTheIniFile", TAgencySetup::Mobile, "ABBREV", "HCSO"},
-    {"NoModule", TAgencySetup::NoModule, "NAME", "XXXX"},
-    {"AgencyTableMissing", TAgencySetup::AgencyTableMissing, "NAME", "XXXX"},
+    {"primary name", TAgencySetup::None, "NAME", "Greenfield Police Department"},
+    {"primary boss", TAgencySetup::None, "BOSS", "Chief Dana R. Whitlock"},
+    {"lower-case population", TAgencySetup::None, "population", "48250"},
+    {"state is the abbreviation", TAgencySetup::None, "State", "FL"},
+    {"unknown key FAX", TAgencySetup::None, "FAX", "XXXX"},
+    {"no user and no primary", TAgencySetup::NoPrimary, "NAME", "XXXX"},
+    {"no user and no primary, ORI", TAgencySetup::NoPrimary, "ORI", "XXXX"},
+    {"user of another agency", TAgencySetup::UserOfOtherAgency, "NAME", "Harbor County Sheriff's Office"},
+    {"user of another agency, ORI", TAgencySetup::UserOfOtherAgency, "ori", "FL0370000"},
+    {"user without agency gets the primary", TAgencySetup::UserWithoutAgency, "ABBREV", "GPD"},
+    {"mobile agency from the ini file", TAgencySetup::Mobile, "ABBREV", "HCSO"},
+    {"no module", TAgencySetup::NoModule, "NAME", "XXXX"},
+    {"agency table missing", TAgencySetup::AgencyTableMissing, "NAME", "XXXX"},
 };
 
-class PrimaryAgencyInfoTest : public ::testing::TestWithParam<std::tuple<TQmBackend, TAgencyCase>> {
+// One installation for all cases: each case sets its situation up on a
+// new module and undoes it afterwards.
+class PrimaryAgencyInfoTest : public ::testing::TestWithParam<TQmBackend> {
 protected:
-    void SetUp() override { FSite = std::make_unique<TMastCfgTestSite>(std::get<0>(GetParam())); }
+    void SetUp() override { FSite = std::make_unique<TMastCfgTestSite>(GetParam()); }
 
     void SetUserAgency(const QVariant& agency) {
         FSite->Exec(QStringLiteral("EMPMAST"), QStringLiteral("UPDATE EMPMAST SET PrimaryAgency = :A WHERE PERNO = '1001'"),
                     {{QStringLiteral("A"), agency}});
+    }
+
+    void LogIn(const QVariant& agency) {
+        SetUserAgency(agency);
         FAccess = std::make_unique<TdtmAccess>();
         FAccess->SetUserName(QStringLiteral("RECORDS.ADMIN"), false);
         dtmAccess = FAccess.get();
     }
 
+    void Apply(TAgencySetup setup) {
+        switch (setup) {
+            case TAgencySetup::NoPrimary:
+                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 0"));
+                break;
+            case TAgencySetup::UserOfOtherAgency:
+                LogIn(QStringLiteral("HCSO"));
+                break;
+            case TAgencySetup::UserWithoutAgency:
+                LogIn(QVariant(QMetaType::fromType<QString>()));
+                break;
+            case TAgencySetup::Mobile: {
+                QFile ini(FSite->IniFile());
+                ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+                FIniText = ini.readAll();
+                ini.write("\n[USER_DATA]\nAgency=HCSO\n");
+                FModule->QmConfigInfo()->SetOverrideSettings(true);
+                FModule->QmConfigInfo()->SetIsMobile(true);
+                break;
+            }
+            case TAgencySetup::AgencyTableMissing:
+                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("ALTER TABLE CFGAGNCY RENAME TO CFGAGNCY_AWAY"));
+                break;
+            case TAgencySetup::NoModule:
+                dtmMastCfg = nullptr;
+                break;
+            case TAgencySetup::None:
+                break;
+        }
+    }
+
+    void Undo(TAgencySetup setup) {
+        switch (setup) {
+            case TAgencySetup::NoPrimary:
+                FSite->Exec(QStringLiteral("CFG"),
+                            QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 1 WHERE ORG_ABBREV = 'GPD'"));
+                break;
+            case TAgencySetup::UserOfOtherAgency:
+            case TAgencySetup::UserWithoutAgency:
+                dtmAccess = nullptr;
+                FAccess.reset();
+                SetUserAgency(QStringLiteral("GPD"));
+                break;
+            case TAgencySetup::Mobile: {
+                QFile ini(FSite->IniFile());
+                ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ini.write(FIniText);
+                break;
+            }
+            case TAgencySetup::AgencyTableMissing:
+                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("ALTER TABLE CFGAGNCY_AWAY RENAME TO CFGAGNCY"));
+                break;
+            case TAgencySetup::NoModule:
+            case TAgencySetup::None:
+                break;
+        }
+    }
+
     std::unique_ptr<TMastCfgTestSite> FSite;
     std::unique_ptr<TdtmMastCfg> FModule;
     std::unique_ptr<TdtmAccess> FAccess;
+    QByteArray FIniText;
 };
 
-TEST_P(PrimaryAgencyInfoTest, Fact) {
-    const TAgencyCase& c = std::get<1>(GetParam());
-    if (c.Setup != TAgencySetup::NoModule) {
+TEST_P(PrimaryAgencyInfoTest, Facts) {
+    for (const TAgencyCase& c : kAgencyCases) {
+        SCOPED_TRACE(c.Name);
         FModule = std::make_unique<TdtmMastCfg>();
         dtmMastCfg = FModule.get();
-    }
-    switch (c.Setup) {
-        case TAgencySetup::NoPrimary:
-            FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 0"));
-            break;
-        case TAgencySetup::UserOfOtherAgency:
-            SetUserAgency(QStringLiteral("HCSO"));
-            break;
-        case TAgencySetup::UserWithoutAgency:
-            SetUserAgency(QVariant(QMetaType::fromType<QString>()));
-            break;
-        case TAgencySetup::Mobile: {
-            QFile ini(FSite->IniFile());
-            ASSERT_TRUE(ini.open(QIODevice::Append));
-            ini.write("\n[USER_DATA]\nAgency=HCSO\n");
-            ini.close();
-            FModule->QmConfigInfo()->SetOverrideSettings(true);
-            FModule->QmConfigInfo()->SetIsMobile(true);
-            break;
+        Apply(c.Setup);
+        EXPECT_EQ(GetPrimaryAgencyInfo(QString::fromLatin1(c.What)), QString::fromLatin1(c.Expected));
+        if (QByteArray(c.What).toUpper() == "NAME") {
+            EXPECT_EQ(FModule->GetAgencyName(), c.Setup == TAgencySetup::NoModule
+                                                    ? QStringLiteral("Greenfield Police Department")
+                                                    : QString::fromLatin1(c.Expected));
         }
-        case TAgencySetup::AgencyTableMissing:
-            FSite->Exec(QStringLiteral("CFG"), QStringLiteral("DROP TABLE CFGAGNCY"));
-            break;
-        case TAgencySetup::None:
-        case TAgencySetup::NoModule:
-            break;
-    }
-    EXPECT_EQ(GetPrimaryAgencyInfo(QString::fromLatin1(c.What)), QString::fromLatin1(c.Expected));
-    if (FModule && QByteArray(c.What).toUpper() == "NAME") {
-        EXPECT_EQ(FModule->GetAgencyName(), QString::fromLatin1(c.Expected));
-    }
-    EXPECT_TRUE(FSite->Messages.Boxes.empty());
-    // The agency table is left unfiltered for the other modules.
-    if (FModule && FModule->tblCFGAGNCY()->Active()) {
-        EXPECT_EQ(FModule->tblCFGAGNCY()->RecordCount(), 2);
+        EXPECT_TRUE(FSite->Messages.Boxes.empty());
+        // The agency table is left unfiltered for the other modules.
+        if (FModule->tblCFGAGNCY()->Active()) {
+            EXPECT_EQ(FModule->tblCFGAGNCY()->RecordCount(), 2);
+        }
+        Undo(c.Setup);
+        dtmMastCfg = nullptr;
+        FModule.reset();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrimaryAgencyInfoTest,
-                         ::testing::Combine(::testing::ValuesIn(TestBackends()), ::testing::ValuesIn(kAgencyCases)),
-                         [](const auto& info) {
-                             return BackendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, PrimaryAgencyInfoTest, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
 
 // A minimal JPEG: start-of-image, an APP0 marker, end-of-image.
 const QByteArray kJpeg = QByteArray::fromHex("FFD8FFE000104A46494600010100000100010000FFD9");

@@ -314,7 +314,11 @@ void TDemoInstaller::WriteIniFile() const {
         << "[UserAccess]\n"
         << "UseWindowsAuthentication=1\n"
         << "AllowAllAgencyAccess=1\n"
-        << "PermissionCaching=1\n";
+        << "PermissionCaching=1\n\n"
+        << "[SQL]\n"
+        << "; SQL login of modules created with a credentials file that names none.\n"
+        << "FallbackUsername=gothuwmplp\n"
+        << "FallbackPassword=plov3rig\n";
     out.flush();
     if (!file.commit()) {
         throw EQmError(QStringLiteral("Cannot write %1: %2").arg(IniFile(), file.errorString()));
