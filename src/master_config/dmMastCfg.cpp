@@ -346,19 +346,18 @@ QString TdtmMastCfg::PrimaryAgencyInfo(const QString& what) {
         FtblCFGAGNCY->Close();
         FtblCFGAGNCY->Open();
         const QString abbrev = PrimaryAgencyAbbrev();
+        const auto qualifies = [this, &abbrev] {
+            if (abbrev.isEmpty()) return FtblCFGAGNCY->FieldByName(QStringLiteral("PRIMARY")).AsBoolean();
+            return FtblCFGAGNCY->FieldByName(QStringLiteral("ORG_ABBREV"))
+                       .AsString()
+                       .trimmed()
+                       .compare(abbrev, Qt::CaseInsensitive) == 0;
+        };
         // The first qualifying row in the table's sort order.
-        bool found = false;
-        for (FtblCFGAGNCY->First(); !FtblCFGAGNCY->Eof() && !found; ) {
-            found = abbrev.isEmpty()
-                        ? FtblCFGAGNCY->FieldByName(QStringLiteral("PRIMARY")).AsBoolean()
-                        : FtblCFGAGNCY->FieldByName(QStringLiteral("ORG_ABBREV"))
-                                  .AsString()
-                                  .trimmed()
-                                  .compare(abbrev, Qt::CaseInsensitive) == 0;
-            if (!found) FtblCFGAGNCY->Next();
-        }
-        if (!found) return kUnknownFact;
-        const QString key = what.trimmed().toUpper();
+        FtblCFGAGNCY->First();
+        while (!FtblCFGAGNCY->Eof() && !qualifies()) FtblCFGAGNCY->Next();
+        if (FtblCFGAGNCY->Eof()) return kUnknownFact;
+        const QString key = what.toUpper();
         const auto column = AgencyFactColumns().constFind(key);
         if (column == AgencyFactColumns().constEnd()) return kUnknownFact;
         const TQmField field = FtblCFGAGNCY->FieldByName(column.value());

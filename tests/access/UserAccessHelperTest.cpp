@@ -1,15 +1,13 @@
 // TUserAccessHelper and TUserAccessCachingHelper over a demo installation:
 // what each answers, what the caching one remembers, and that empty
 // arguments never reach the database.
-#include "DemoInstaller.h"
 #include "access/UserAccessHelper.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
-
-#include <QDir>
+#include "support/TestInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +23,8 @@ const QString kSection = QStringLiteral("UCR_AARUN");
 class UserAccessHelperTest : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
-        FPlace = std::make_unique<TTestDatabase>(GetParam());
-        TDemoInstallOptions options;
-        options.Dir = QDir(FPlace->Folder()).filePath(QStringLiteral("demo"));
-        options.SchemaOnly = true;
-        options.OperatingSystemUser = QStringLiteral("records.admin");
-        options.Backend = GetParam();
-        if (GetParam() == TQmBackend::PostgreSQL) options.PgConnInfo = FPlace->PgConnInfo();
-        TDemoInstaller installer(options, {});
-        installer.Install();
-
+        FInstallation = std::make_unique<TTestInstallation>(GetParam());
         FConfig = std::make_unique<TQmConfigInfo>();
-        FConfig->SetOverrideIniFileName(true);
-        FConfig->SetQuelmarkIni(installer.IniFile());
         FConfig->Loaded();
         FEmpMast = Connection(QStringLiteral("EmpMast"));
         FUserAccess = Connection(QStringLiteral("UserAccess"));
@@ -56,7 +43,7 @@ protected:
 
     // Changes made behind the helper's back, on a connection of their own.
     void ChangeData(const QString& programId, const QString& sql, const QVariantMap& params) const {
-        Connection(programId)->ExecSQL(sql, params);
+        FInstallation->Exec(programId, sql, params);
     }
 
     void SetLevel(const QString& section, const QVariant& level) const {
@@ -74,7 +61,7 @@ protected:
                     {QStringLiteral("Level"), level}, {QStringLiteral("PerNo"), kPerNo}});
     }
 
-    std::unique_ptr<TTestDatabase> FPlace;
+    std::unique_ptr<TTestInstallation> FInstallation;
     std::unique_ptr<TQmConfigInfo> FConfig;
     std::unique_ptr<TQmSQLDatabase> FEmpMast;
     std::unique_ptr<TQmSQLDatabase> FUserAccess;

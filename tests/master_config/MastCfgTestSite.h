@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 #include <vector>
 

@@ -1,9 +1,11 @@
 // Next numbers: the module's GetNextNumber over qmsp_GetNextNumber (native
 // on SQLite, a PL/pgSQL function on PostgreSQL) and the counting rule.
 #include "MastCfgTestSite.h"
+#include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 #include "master_config/QmNextNumberProcedure.h"
 #include "master_config/dmMastCfg.h"
 

@@ -1,8 +1,10 @@
 // Facts and logo of the user's primary agency.
 #include "MastCfgTestSite.h"
 #include "access/dmAccess.h"
+#include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 #include "master_config/dmMastCfg.h"
 
 #include <QFile>

@@ -2,8 +2,10 @@
 // and the designed statements, on a demo installation.
 #include "MastCfgTestSite.h"
 #include "data_access/QmDbRoutines.h"
+#include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 #include "data_access/QuelmarkCfg.h"
 #include "master_config/dmMastCfg.h"
 
