@@ -7,11 +7,13 @@
 #include "data_access/QmVersionInfo.h"
 #include "main_window/fmUCRMain.h"
 #include "shell/fmQtMessages.h"
+#include "shell/utDisableProcessWindowsGhosting.h"
 #include "shell/utStartup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    DisableProcessWindowsGhosting();
     QApplication app(argc, argv);
     const TQmVersionInfo version;
     QApplication::setApplicationName(QStringLiteral("Uniform Crime Reporting Module"));

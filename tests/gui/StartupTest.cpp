@@ -1,6 +1,9 @@
 // The start-up sequence and the main window's login, on the offscreen
 // platform.
 #include "access/dmAccess.h"
+#include "access/fmLoginDialog.h"
+#include "access/fmQtLoginUi.h"
+#include "data_access/QmDbRoutines.h"
 #include "main_window/fmUCRMain.h"
 #include "master_config/dmMastCfg.h"
 #include "shell/utStartup.h"
@@ -9,9 +12,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,49 @@ TEST_F(StartedProgram, NoAccessToTheRunSectionEndsTheProgram) {
     QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
     frmUcrMain->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return terminate.count() == 1; }, 10000));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road of a dialog login with the real dialog: the user types
+// name and password in lower case and presses Enter.
+TEST(StartedProgramDialog, AnotherUserSignsInThroughTheLoginDialog) {
+    TTestInstallation install;
+    TRecordingMessages messages;
+    TQmQtLoginUi loginUi;
+    SetQmLoginUi(&loginUi);
+    TdtmAccess::SetOperatingSystemUserName(QStringLiteral("nobody"));
+    install.Exec(QStringLiteral("EmpMast"),
+                 QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
+                                "PwdChangeNow) VALUES (:K, 'CLERK', '1001', 0, 0)"),
+                 {{QStringLiteral("K"), NewUniqueKey()}});
+
+    TUcrStartup startup;
+    ASSERT_TRUE(startup.Run());
+    QString message;
+    ASSERT_TRUE(dtmAccess->UpdateUserPassword(QStringLiteral("CLERK"), QStringLiteral("TYPED4PASS"), message))
+        << message.toStdString();
+
+    bool typed = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfrmLoginDialog*>(QApplication::activeModalWidget());
+        if (!dialog || typed) return;
+        typed = true;
+        QTest::keyClicks(dialog->edtUserName, QStringLiteral("clerk"));
+        QTest::keyClicks(dialog->edtPassword, QStringLiteral("typed4pass"));
+        QTest::keyClick(dialog->edtPassword, Qt::Key_Return);
+    });
+    typist.start(50);
+    frmUcrMain->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(frmUcrMain->StatusPanelText(0).toStdString(), "CLERK");
+    EXPECT_EQ(frmUcrMain->StatusPanelText(1).toStdString(), "FA");
+    EXPECT_EQ(dtmAccess->LoginSessionKey().size(), 22);
+    SetQmLoginUi(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "shell/utDisableProcessWindowsGhosting.h"
+
+void DisableProcessWindowsGhosting() {}
