@@ -95,15 +95,10 @@ void TdtmAccess::LoadComponents() {
     FQmConfigInfo = new TQmConfigInfo(this);
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
     FQmConfigInfo->Loaded();
-    const auto makeConnection = [this](const char* name) {
-        auto* db = new TQmSQLDatabase(this);
-        db->setObjectName(QString::fromLatin1(name));
-        db->SetQmConfigInfo(FQmConfigInfo);
-        return db;
-    };
-    FdbEmpMast = makeConnection("dbEmpMast");
-    FdbUserAccess = makeConnection("dbUserAccess");
-    FdbCFG = makeConnection("dbCFG");
+    // Program names are set by the creation handler.
+    FdbEmpMast = CreateModuleConnection(this, FQmConfigInfo, QStringLiteral("dbEmpMast"));
+    FdbUserAccess = CreateModuleConnection(this, FQmConfigInfo, QStringLiteral("dbUserAccess"));
+    FdbCFG = CreateModuleConnection(this, FQmConfigInfo, QStringLiteral("dbCFG"));
 }
 
 void TdtmAccess::DataModuleCreate() {
@@ -531,13 +526,24 @@ bool TdtmAccess::UpdateUserPassword(const QString& loginName, const QString& new
 
 // --- Access definitions ----------------------------------------------------------
 
+namespace {
+
+// The parameters that name an access level or grant: suite, module,
+// section and, under LastName, the level or the personnel number.
+QVariantMap AccessKey(const QString& suite, const QString& module, const QString& section,
+                      const QString& lastName, const QString& lastValue) {
+    return {{QStringLiteral("SUITE"), suite},
+            {QStringLiteral("MODULE"), module},
+            {QStringLiteral("SECTION"), section},
+            {lastName, lastValue}};
+}
+
+}  // namespace
+
 void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, const QString& section,
                                 const QString& level, const QString& moduleDesc,
                                 const QString& sectionDesc, const QString& levelDesc) {
-    const QVariantMap key = {{QStringLiteral("SUITE"), suite},
-                             {QStringLiteral("MODULE"), module},
-                             {QStringLiteral("SECTION"), section},
-                             {QStringLiteral("LEVEL"), level}};
+    const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
     auto existing = OpenQuery(FdbUserAccess,
                               QStringLiteral("SELECT UNIQUEKEY FROM UAMODULES WHERE SUITE = :SUITE AND "
                                              "MODULE = :MODULE AND SECTION = :SECTION AND [LEVEL] = :LEVEL"),
@@ -557,10 +563,7 @@ void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, con
 
 void TdtmAccess::DeleteAccessLevel(const QString& suite, const QString& module, const QString& section,
                                    const QString& level) {
-    const QVariantMap key = {{QStringLiteral("SUITE"), suite},
-                             {QStringLiteral("MODULE"), module},
-                             {QStringLiteral("SECTION"), section},
-                             {QStringLiteral("LEVEL"), level}};
+    const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
     FdbUserAccess->ExecSQL(QStringLiteral("DELETE FROM UAMODULES WHERE SUITE = :SUITE AND MODULE = :MODULE "
                                           "AND SECTION = :SECTION AND [LEVEL] = :LEVEL"),
                            key);
@@ -571,10 +574,7 @@ void TdtmAccess::DeleteAccessLevel(const QString& suite, const QString& module, 
 
 void TdtmAccess::AddUserAccess(const QString& suite, const QString& module, const QString& section,
                                const QString& level, const QString& perNo) {
-    const QVariantMap key = {{QStringLiteral("SUITE"), suite},
-                             {QStringLiteral("MODULE"), module},
-                             {QStringLiteral("SECTION"), section},
-                             {QStringLiteral("PERNO"), perNo}};
+    const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("PERNO"), perNo);
     auto existing = OpenQuery(FdbUserAccess,
                               QStringLiteral("SELECT UNIQUEKEY FROM ACCESSv4 WHERE SUITE = :SUITE AND "
                                              "MODULE = :MODULE AND SECTION = :SECTION AND PERNO = :PERNO"),

@@ -296,6 +296,15 @@ void TQmSQLDatabase::UnregisterDataSet(TQmCustomDataSet* dataSet) {
     FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
 }
 
+TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* config,
+                                       const QString& name, const QString& programName) {
+    auto* db = new TQmSQLDatabase(owner);  // owned by Owner
+    db->setObjectName(name);
+    db->SetQmConfigInfo(config);
+    if (!programName.isEmpty()) db->SetProgramName(programName);
+    return db;
+}
+
 TQmTransaction::TQmTransaction(TQmSQLDatabase& db) : FDb(db) { FDb.StartTransaction(); }
 
 TQmTransaction::~TQmTransaction() {

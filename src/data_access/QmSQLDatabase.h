@@ -140,6 +140,11 @@ private:
     std::vector<TQmCustomDataSet*> FDataSets;  // not owned
 };
 
+// A connection of a data module: owned by Owner, named Name, taking its
+// connection string for ProgramName (may be empty for now) from Config.
+TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* config,
+                                       const QString& name, const QString& programName = {});
+
 // Rolls back on scope exit unless Commit() was called.
 class TQmTransaction {
 public:

@@ -130,11 +130,7 @@ void TdtmMastCfg::CreateComponents() {
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
 
     const auto connection = [this](const char* name, const char* programName) {
-        auto* db = new TQmSQLDatabase(this);
-        db->setObjectName(QLatin1String(name));
-        db->SetQmConfigInfo(FQmConfigInfo);
-        db->SetProgramName(QLatin1String(programName));
-        return db;
+        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name), QLatin1String(programName));
     };
     FdbCFG = connection("dbCFG", "CFG");
     FdbCAD = connection("dbCAD", "CAD");

@@ -11,11 +11,7 @@ TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
     FQmConfigInfo->Loaded();
     const auto makeConnection = [this](const char* name, const char* programName) {
-        auto* db = new TQmSQLDatabase(this);
-        db->setObjectName(QString::fromLatin1(name));
-        db->SetQmConfigInfo(FQmConfigInfo);
-        db->SetProgramName(QString::fromLatin1(programName));
-        return db;
+        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name), QLatin1String(programName));
     };
     FdbUCR = makeConnection("dbUCR", "UCR");
     FdbOffense = makeConnection("dbOffense", "OFFENSE");
