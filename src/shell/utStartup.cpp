@@ -37,6 +37,7 @@ void TUcrStartup::DestroyAll() {
 
 bool TUcrStartup::Run() {
     auto splash = std::make_unique<TfrmSplash>();
+    frmSplash = splash.get();
     splash->show();
     splash->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -45,7 +46,6 @@ bool TUcrStartup::Run() {
         FLastStepCaption = caption;
         splash->PrimaryStepIt(5, caption);
     };
-    bool ok = true;
     try {
         step(QStringLiteral("Server Connection"));
         step(QStringLiteral("Server Access"));
@@ -60,14 +60,15 @@ bool TUcrStartup::Run() {
         frmUcrOffenseReport = new TfrmUcrOffenseReport(frmUcrMain);
         frmUcrArrestReport = new TfrmUcrArrestReport(frmUcrMain);
     } catch (const std::exception& e) {
-        ok = false;
         QApplication::restoreOverrideCursor();
+        frmSplash = nullptr;
         splash.reset();
         QmReportException(e);
         DestroyAll();
         return false;
     }
     QApplication::restoreOverrideCursor();
+    frmSplash = nullptr;
     splash.reset();
-    return ok;
+    return true;
 }
