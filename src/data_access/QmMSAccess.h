@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-class TQmSQLDatabase;
+#include "QmSQLDatabase.h"
 
 enum class TQmParamDirection { Input, Output, InputOutput, Result };
 

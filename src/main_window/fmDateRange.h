@@ -1,15 +1,144 @@
 // TfrmDateRange: the agency and date-range dialog of the report runs.
-// Created hidden at start-up; its choices are added with the runs.
+//
+// Created hidden at start-up (owned by the main window) and reused for every
+// run, so the last choices stay in it. Each showing reopens the agency list
+// (qryCfgAgncy) and the geography and county lists, and keeps the current
+// choices when their rows are still listed. The lists are read through the
+// configuration and CAD connections of dtmMastCfg (or those given with
+// SetConnections); without connections the lists stay empty.
+//
+// Callers read the choices after exec() returned QDialog::Accepted.
+// User-interface thread only.
 #pragma once
 
 #include "shell/utThemeSupport.h"
 
+#include <QDate>
+#include <QDateEdit>
 #include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class TQmMSQuery;
+class TQmSQLDatabase;
+
+// Date picker for dates only. Two-digit years are read as 2000 to 2099.
+class TDateOnlyEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit TDateOnlyEdit(QWidget* parent = nullptr);
+
+    // Text read in Format (QDate::fromString); when Format's year has two
+    // digits the year falls in 2000..2099. Invalid QDate when Text does not
+    // match Format.
+    static QDate ReadDateText(const QString& text, const QString& format);
+
+protected:
+    QDateTime dateTimeFromText(const QString& text) const override;
+};
 
 class TfrmDateRange : public TOrvThemeForm<QDialog> {
     Q_OBJECT
 public:
+    // Creation handler included: the agency shows "All Agencies".
     explicit TfrmDateRange(QWidget* parent = nullptr);
+    ~TfrmDateRange() override;
+
+    // Text of the agency list's row that stands for all agencies.
+    static QString AllAgencies() { return QStringLiteral("All Agencies"); }
+
+    // Connections the lists are read from (not owned; each must outlive the
+    // dialog's use of it). nullptr: the matching connection of dtmMastCfg.
+    void SetConnections(TQmSQLDatabase* cfg, TQmSQLDatabase* cad);
+
+    // Choices, valid after an OK.
+    // The chosen agency's ORG_ABBREV; empty for "All Agencies" or when the
+    // shown text matches no listed agency.
+    QString AgencyAbbrev() const;
+    // The shown agency name ("All Agencies" for all).
+    QString AgencyName() const;
+    QDate DateFrom() const;
+    QDate DateTo() const;
+    // The dates as shown (workstation short date format).
+    QString DateFromText() const;
+    QString DateToText() const;
+    // GEO_PRIMARY_AREA, GEO_LAW_SUB1 and County; empty: no restriction.
+    QString Zone() const;
+    QString District() const;
+    QString County() const;
+    // The agency's names of its two geographic levels (GEO_PRIMARY_NAME,
+    // GEO_LAW_SUB1_NAME); the labels show them followed by ":". Before the
+    // first showing: "PrimaryGeo" and "SubGeo".
+    QString PrimaryGeoName() const { return FPrimaryGeoName; }
+    QString SubGeo1Name() const { return FSubGeo1Name; }
+
+    // The agency text shown when the dialog was last opened.
+    QString SavedAgency() const { return FSavedAgency; }
+
+    // Presets both dates (for callers and tests).
+    void SetDates(const QDate& from, const QDate& to);
+
+    // Shows the dialog modally reduced to its two date fields (caption
+    // "Enter Date Range"); every moved or hidden control, the height and the
+    // caption are restored afterwards. True when closed with OK.
+    bool PromptDateRangeOnly();
+
+    // Agency list query; open from showing to closing.
+    TQmMSQuery* qryCfgAgncy() const { return FqryCfgAgncy; }
+
+    // Designed controls, owned by the form.
+    QFrame* Bevel1 = nullptr;
+    QLabel* lblAgency = nullptr;
+    QComboBox* dlcAgency = nullptr;
+    QLabel* lblDateFrom = nullptr;
+    TDateOnlyEdit* edDateFrom = nullptr;
+    QLabel* lblDateTo = nullptr;
+    TDateOnlyEdit* edDateTo = nullptr;
+    QLabel* lblPrimaryGEO = nullptr;
+    QComboBox* dlcPrimaryGeo = nullptr;
+    QLabel* lblSubGeo1 = nullptr;
+    QComboBox* dlcSub1GEO = nullptr;
+    QLabel* lblCounty = nullptr;
+    QComboBox* dlcCounty = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // Client height of the date-only mode: the window height 167 less the
+    // 34 pixels of caption and borders it includes.
+    static constexpr int DateOnlyClientHeight() { return 167 - 34; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Show handler: reopens the lists, sets the level labels, remembers the
+    // agency text and focuses the agency combo when it is visible. Database
+    // errors pass through.
+    void FormShow();
+    // Close handler: closes the agency list.
+    void FormClose();
+    // Agency list closed up: an empty or unlisted text gets SavedAgency back.
+    void dlcAgencyCloseUp();
+    void LoadAgencies();
+    void LoadGeography();
+    TQmSQLDatabase* CfgConnection() const;
+    TQmSQLDatabase* CadConnection() const;
+
+    void SetGeoNames(const QString& primary, const QString& sub1);
+
+    QString FSavedAgency;
+    QString FPrimaryGeoName;
+    QString FSubGeo1Name;
+    QPointer<TQmSQLDatabase> FdbCFG;  // not owned
+    QPointer<TQmSQLDatabase> FdbCAD;  // not owned
+    TQmMSQuery* FqryCfgAgncy = nullptr;  // child
 };
 
+// The program's date-range dialog; set by start-up.
 extern TfrmDateRange* frmDateRange;

@@ -1,16 +1,24 @@
 #include "main_window/fmUCRMain.h"
 
 #include "access/dmAccess.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmVersionInfo.h"
+#include "main_window/UcrReportListModel.h"
 #include "master_config/dmMastCfg.h"
+#include "ucr_data/dmUCR.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,38 +29,204 @@ namespace {
 const QString kSuite = QStringLiteral("RMS");
 const QString kModule = QStringLiteral("UCR");
 
+QAction* NewAction(QObject* owner, const char* name, const QString& caption, bool enabled) {
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    return action;
+}
+
 }  // namespace
+
+const std::vector<TfrmUcrMain::TValidationCommand>& TfrmUcrMain::ValidationCommands() {
+    static const char* const kLarceny = "&Larceny";
+    static const char* const kDv = "&Domestic Violence";
+    static const std::vector<TValidationCommand> commands = {
+        {"actAllCrimes", "All Categories", "All Categories", nullptr},
+        {"actMurder", "&Murder", "Murder", nullptr},
+        {"actRape", "&Rape", "Rape", nullptr},
+        {"actSodomy", "&Sodomy", "Sodomy", nullptr},
+        {"actFondling", "&Fondling", "Fondling", nullptr},
+        {"actRobbery", "&Robbery", "Robbery", nullptr},
+        {"actAggAssault", "&Aggravated Assault/Stalking", "Aggravated Assault/Stalking", nullptr},
+        {"actSimpleAssault", "S&imple Assault", "Simple Assault", nullptr},
+        {"actThreat", "&Threat/Intimidation/Stalking", "Threat/Intimidation/Stalking", nullptr},
+        {"actBurglary", "&Burglary/Break && Enter", "Burglary", nullptr},
+        {"actLarcAll", "All Categories", "Larceny - All Categories", kLarceny},
+        {"actPocketPick", "&Pocket Picking", "Larceny - Pocket Picking", kLarceny},
+        {"actPurseSnatch", "P&urse Snatching", "Larceny - Purse Snatching", kLarceny},
+        {"actShoplifting", "&Shoplifting", "Larceny - Shoplifting", kLarceny},
+        {"actFromVehicle", "&From Motor Vehicle", "Larceny - From Motor Vehicle", kLarceny},
+        {"actVehParts", "&Motor Vehicle Parts", "Larceny - Motor Vehicle Parts", kLarceny},
+        {"actBicycle", "&Bicycle", "Larceny - Bicycles", kLarceny},
+        {"actFromBuilding", "From Bui&lding", "Larceny - From Building", kLarceny},
+        {"actCoinMachine", "&Coin Operated Machine", "Larceny - Coin Operated Machine", kLarceny},
+        {"actLarcAllOther", "&All Other", "Larceny - All Other", kLarceny},
+        {"actVehTheft", "&Motor Vehicle Theft", "Motor Vehicle Theft", nullptr},
+        {"actArson", "&Arson", "Arson", nullptr},
+        {"actDvAll", "All Categories", "DV - All Categories", kDv},
+        {"actDvHomicide", "Homicide", "DV - Homicide", kDv},
+        {"actDvManslaughter", "Manslaughter", "DV - Manslaughter", kDv},
+        {"actDvRapeCom", "Forcible Rape, Committed", "DV - Forcible Rape Committed", kDv},
+        {"actDvRapeAtt", "Forcible Rape, Attempted", "DV - Forcible Rape Attempted", kDv},
+        {"actDvSodomy", "Forcible Sodomy", "DV - Forcible Sodomy", kDv},
+        {"actDvFondling", "Forcible Fondling", "DV - Forcible Fondling", kDv},
+        {"actDvAggAssault", "Aggravated Assault", "DV - Aggravated Assault", kDv},
+        {"actDvAggStalking", "Aggravated Stalking", "DV - Aggravated Stalking", kDv},
+        {"actDvAssault", "Simple Assault", "DV - Simple Assault", kDv},
+        {"actDvThreat", "Threat/Intimidation", "DV - Threat Intimidation", kDv},
+        {"actDvStalking", "Simple Stalking", "DV - Simple Stalking", kDv},
+        {"actHateCrime", "&Hate Crime", "Hate Crime", nullptr},
+    };
+    return commands;
+}
 
 TfrmUcrMain::TfrmUcrMain(QWidget* parent) : TOrvThemeForm<QMainWindow>(parent) {
     setObjectName(QStringLiteral("frmUcrMain"));
     setWindowTitle(QStringLiteral("Uniform Crime Reporting Module"));
-    resize(592, 365);
-
+    CreateActions();
+    CreateMenus();
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    auto* buttons = new QWidget(central);
-    buttons->setFixedHeight(58);
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->addStretch(1);
-    btnExit = new QPushButton(QStringLiteral("E&xit"), buttons);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setFixedSize(80, 41);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    buttonRow->addWidget(btnExit);
-    layout->addWidget(buttons);
+    layout->setSpacing(0);
     setCentralWidget(central);
+    CreateGrid();
+    layout->addWidget(dgrUcrMain, 1);
+    CreateButtons();
+    layout->addWidget(btnExport->parentWidget());
+    CreateStatusBar();
+    resize(592, 365 + menuBar()->sizeHint().height());
+}
 
+void TfrmUcrMain::CreateActions() {
+    actPrint = NewAction(this, "actPrint", QStringLiteral("&Print"), true);
+    actPrint->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(actPrint, &QAction::triggered, this, &TfrmUcrMain::PrintReport);
+    actExit = NewAction(this, "actExit", QStringLiteral("E&xit"), true);
+    actExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    actExportText = NewAction(this, "actExportText", QStringLiteral("Export to \n&Text File"), false);
+    actDelete = NewAction(this, "actDelete", QStringLiteral("&Delete"), false);
+    connect(actDelete, &QAction::triggered, this, &TfrmUcrMain::DeleteReport);
+    actOffSubmission = NewAction(this, "actOffSubmission", QStringLiteral("New Submission Report"), false);
+    actArrSubmission = NewAction(this, "actArrSubmission", QStringLiteral("Arrest Submission Report"), false);
+    actArrSubJailBook = NewAction(this, "actArrSubJailBook",
+                                  QStringLiteral("Arrest Submission Report (Using Jailbook #)"), false);
+    for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission, actArrSubmission,
+                       actArrSubJailBook})
+        addAction(a);
+}
+
+void TfrmUcrMain::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(actPrint);
+    file->addAction(actExit);
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
+    QMenu* exportTo = options->addMenu(QStringLiteral("Export to"));
+    auto* textFile = exportTo->addAction(QStringLiteral("&Text File"));
+    connect(textFile, &QAction::triggered, actExportText, &QAction::trigger);
+    connect(actExportText, &QAction::changed, textFile,
+            [this, textFile] { textFile->setEnabled(actExportText->isEnabled()); });
+    textFile->setEnabled(false);
+    options->addAction(actDelete);
+
+    QMenu* offense = menuBar()->addMenu(QStringLiteral("&Offense"));
+    offense->addAction(actOffSubmission);
+    mnuValidation = offense->addMenu(QStringLiteral("&Validation"));
+    mnuValidation->setEnabled(false);
+    QMenu* larceny = nullptr;
+    QMenu* dv = nullptr;
+    for (const TValidationCommand& c : ValidationCommands()) {
+        QMenu* menu = mnuValidation;
+        if (c.SubMenu && QLatin1String(c.SubMenu) == QLatin1String("&Larceny")) {
+            if (!larceny) larceny = mnuValidation->addMenu(QStringLiteral("&Larceny"));
+            menu = larceny;
+        } else if (c.SubMenu) {
+            if (!dv) dv = mnuValidation->addMenu(QStringLiteral("&Domestic Violence"));
+            menu = dv;
+        }
+        QAction* action = NewAction(this, c.ActionName, QString::fromLatin1(c.ItemCaption), true);
+        action->setData(QString::fromLatin1(c.Category));
+        menu->addAction(action);
+    }
+
+    QMenu* arrest = menuBar()->addMenu(QStringLiteral("&Arrest"));
+    arrest->addAction(actArrSubmission);
+    arrest->addAction(actArrSubJailBook);
+    mnuArresteeReport = arrest->addAction(QStringLiteral("Arrestee Report"));
+    mnuArresteeReport->setObjectName(QStringLiteral("mnuArresteeReport"));
+    mnuArresteeReport->setStatusTip(QStringLiteral("For Validating Arrest Submission Report"));
+    mnuArresteeReport->setToolTip(QStringLiteral("For Validating Arrest Submission Report"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuAbout = help->addAction(QStringLiteral("&About"));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    mnuAbout->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TfrmUcrMain::CreateGrid() {
+    dgrUcrMain = new QTableView(this);
+    dgrUcrMain->setObjectName(QStringLiteral("dgrUcrMain"));
+    FReports = new TUcrReportListModel(this);
+    dgrUcrMain->setModel(FReports);
+    dgrUcrMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgrUcrMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgrUcrMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgrUcrMain->setWordWrap(true);
+    dgrUcrMain->setShowGrid(true);
+    dgrUcrMain->verticalHeader()->setVisible(false);
+    dgrUcrMain->horizontalHeader()->setSectionsClickable(false);
+    const int charWidth = dgrUcrMain->fontMetrics().horizontalAdvance(u'0');
+    const auto& columns = TUcrReportListModel::Columns();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        dgrUcrMain->setColumnWidth(i, columns[i].WidthChars * charWidth + 8);
+    }
+    dgrUcrMain->horizontalHeader()->setStretchLastSection(true);
+    connect(dgrUcrMain, &QTableView::doubleClicked, actPrint, &QAction::trigger);
+    connect(dgrUcrMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmUcrMain::SelectionChanged);
+    dgrUcrMain->installEventFilter(this);
+}
+
+void TfrmUcrMain::CreateButtons() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("pnlButtons"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setFixedHeight(58);
+    const auto makeButton = [panel](const char* name, QAction* action, int x, int width) {
+        auto* button = new QPushButton(action->text(), panel);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, 8, width, 41);
+        button->setEnabled(action->isEnabled());
+        QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        QObject::connect(action, &QAction::changed, button, [button, action] {
+            button->setEnabled(action->isEnabled());
+            button->setText(action->text());
+        });
+        return button;
+    };
+    btnExport = makeButton("btnExport", actExportText, 216, 100);
+    btnPrint = makeButton("btnPrint", actPrint, 322, 80);
+    btnDelete = makeButton("btnDelete", actDelete, 408, 80);
+    btnExit = makeButton("btnExit", actExit, 494, 80);
+    btnExit->installEventFilter(this);
+}
+
+void TfrmUcrMain::CreateStatusBar() {
     const int widths[4] = {75, 50, 400, 50};
     const QString initial[4] = {QStringLiteral("<User Name>"), QStringLiteral("<XX>"),
                                 QStringLiteral("Primary Agency"), QStringLiteral("<Version>")};
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new QLabel(initial[i], this);
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         FStatusPanels[i]->setAlignment(Qt::AlignCenter);
         FStatusPanels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(19);
 }
 
@@ -74,7 +248,14 @@ void TfrmUcrMain::showEvent(QShowEvent* event) {
 bool TfrmUcrMain::FormShow() {
     xsUserName = dtmAccess ? dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true) : QString();
     if (xsUserName.isEmpty()) return false;
+    const QString submissionLevel =
+        dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AASUB"));
+    actExportText->setEnabled(submissionLevel == u"FA");
     xsAccessLevel = dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AARUN"));
+    const bool full = xsAccessLevel == u"FA";
+    for (QAction* a : {actDelete, actOffSubmission, actArrSubmission, actArrSubJailBook}) a->setEnabled(full);
+    mnuValidation->setEnabled(full);
+    actPrint->setEnabled(xsAccessLevel == u"LA" || full);
     if (xsAccessLevel == u"XX") return false;
     xsAgency = GetPrimaryAgencyInfo(QStringLiteral("NAME")).trimmed();
     xsAgencyHead = GetPrimaryAgencyInfo(QStringLiteral("BOSS")).trimmed();
@@ -82,7 +263,133 @@ bool TfrmUcrMain::FormShow() {
     FStatusPanels[1]->setText(xsAccessLevel);
     FStatusPanels[2]->setText(xsAgency);
     FStatusPanels[3]->setText(TQmVersionInfo().FileVersion());
+    RefreshReportList();
+    dgrUcrMain->setFocus();
     return true;
+}
+
+void TfrmUcrMain::RefreshReportList(const QString& selectReportNo) {
+    if (!dtmUCR) return;
+    TQmMSQuery* reports = dtmUCR->tblUCR();
+    reports->Close();
+    reports->Open();
+    FReports->Load(*reports);
+    int row = 0;
+    for (int i = 0; i < FReports->rowCount(); ++i) {
+        if (!selectReportNo.isEmpty() && FReports->Value(i, QStringLiteral("UcrReportNo")).toString() == selectReportNo)
+            row = i;
+    }
+    if (FReports->rowCount() > 0) dgrUcrMain->selectRow(row);
+}
+
+int TfrmUcrMain::ReportCount() const { return FReports->rowCount(); }
+
+QVariant TfrmUcrMain::SelectedReportValue(const QString& field) const {
+    const QModelIndex current = dgrUcrMain->selectionModel()->currentIndex();
+    if (!current.isValid()) return {};
+    return FReports->Value(current.row(), field);
+}
+
+void TfrmUcrMain::SetUcrScopes(bool scope) {
+    FScopes = scope;
+    if (scope) SelectionChanged();
+}
+
+void TfrmUcrMain::SelectionChanged() {
+    if (!FScopes || !dtmUCR) return;
+    dtmUCR->ScopeDetailsToReport(SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed());
+}
+
+void TfrmUcrMain::PrintReport() {
+    if (ReportCount() == 0) {
+        ShowMessage(QStringLiteral("There are no reports to print."));
+        return;
+    }
+    // The printed layouts connect here.
+}
+
+void TfrmUcrMain::DeleteReport() {
+    const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    if (reportNo.isEmpty()) {
+        ShowMessage(QStringLiteral("There are no reports to delete."));
+        return;
+    }
+    if (!ConfirmYesNo(QStringLiteral("Are you sure you want to Delete Report?"))) return;
+    const int row = dgrUcrMain->selectionModel()->currentIndex().row();
+    {
+        TQmBusyCursor busy;
+        try {
+            dtmUCR->DeleteReport(reportNo, [this](const QString& step) {
+                FStatusPanels[2]->setText(step);
+                statusBar()->repaint();
+            });
+        } catch (const std::exception& e) {
+            FStatusPanels[2]->setText(xsAgency);
+            QmReportException(e);
+            return;
+        }
+    }
+    FStatusPanels[2]->setText(xsAgency);
+    RefreshReportList();
+    if (ReportCount() > 0) dgrUcrMain->selectRow(std::min(row, ReportCount() - 1));
+}
+
+bool TfrmUcrMain::CheckRequiredExportInfo() {
+    const QString agency = SelectedReportValue(QStringLiteral("Agency")).toString();
+    QString agencyName;
+    QString agencyOri;
+    if (dtmMastCfg && dtmMastCfg->tblCFGAGNCY()) {
+        TQmMSTable* agencies = dtmMastCfg->tblCFGAGNCY();
+        agencies->Close();
+        agencies->Open();
+        // The report's agency row; a report for all agencies uses the primary agency.
+        bool found = false;
+        for (agencies->First(); !agencies->Eof(); agencies->Next()) {
+            if (agencies->FieldByName(QStringLiteral("ORG_ABBREV")).AsString() == agency) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            for (agencies->First(); !agencies->Eof(); agencies->Next()) {
+                if (agencies->FieldByName(QStringLiteral("PRIMARY")).AsBoolean()) break;
+            }
+        }
+        if (!agencies->Eof()) {
+            agencyName = agencies->FieldByName(QStringLiteral("ORG")).AsString();
+            agencyOri = agencies->FieldByName(QStringLiteral("ORI")).AsString();
+        }
+        agencies->Close();
+    }
+    const auto empty = [this](const char* field) {
+        return SelectedReportValue(QLatin1String(field)).toString().trimmed().isEmpty();
+    };
+    QString missing;
+    if (empty("AgencyFull") && agencyName.isEmpty()) missing += QStringLiteral("Agency Name is missing.\n");
+    if (empty("AgencyORI") && agencyOri.isEmpty()) missing += QStringLiteral("Agency ORI is missing.\n");
+    if (empty("PreparedBy") &&
+        dtmAccess->GetUserLongName(SelectedReportValue(QStringLiteral("UserName")).toString(), false).isEmpty())
+        missing += QStringLiteral("Preparer Name is missing.\n");
+    if (empty("Telephone") && dtmAccess->Telephone().isEmpty())
+        missing += QStringLiteral("Preparer Phone Number is missing.\n");
+    if (missing.isEmpty()) return false;
+    ShowError(missing + QStringLiteral("Contact your RMS administrator"));
+    return true;
+}
+
+bool TfrmUcrMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == dgrUcrMain || watched == btnExit) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (actPrint->isEnabled()) actPrint->trigger();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            actExit->trigger();
+            return true;
+        }
+    }
+    return TOrvThemeForm<QMainWindow>::eventFilter(watched, event);
 }
 
 void TfrmUcrMain::closeEvent(QCloseEvent* event) {

@@ -1,26 +1,73 @@
-// TfrmUcrMain: the program's main window. Logs the user in when first
-// shown, decides from the access levels what the user may do, and asks
-// before the program closes.
+// TfrmUcrMain: the program's main window. Lists the stored UCR reports,
+// logs the user in when first shown, enables the commands the user's
+// access levels allow, deletes reports and asks before the program closes.
+// The runs, printing, export and the about box connect their commands to
+// the actions here.
 #pragma once
 
 #include "shell/utThemeSupport.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QTableView;
+class TUcrReportListModel;
 
 class TfrmUcrMain : public TOrvThemeForm<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfrmUcrMain(QWidget* parent = nullptr);
 
+    // One command of the "&Validation" submenu.
+    struct TValidationCommand {
+        const char* ActionName;
+        const char* ItemCaption;
+        const char* Category;  // the text the validation run receives
+        const char* SubMenu;   // nullptr, "&Larceny" or "&Domestic Violence"
+    };
+    static const std::vector<TValidationCommand>& ValidationCommands();
+
     QString UserName() const { return xsUserName; }
     QString AccessLevel() const { return xsAccessLevel; }
     QString Agency() const { return xsAgency; }
+    QString AgencyHead() const { return xsAgencyHead; }
     // The text of status panel 0..3.
     QString StatusPanelText(int panel) const;
+
+    // Re-reads the report list; keeps the selection on ReportNo when given.
+    void RefreshReportList(const QString& selectReportNo = {});
+    int ReportCount() const;
+    // The selected report's field (null when no report is selected).
+    QVariant SelectedReportValue(const QString& field) const;
+
+    // Detail tables follow the grid's selection while scoping is on.
+    void SetUcrScopes(bool scope);
+
+    // True (after showing what is missing) when the selected report lacks
+    // agency or preparer facts the export needs.
+    bool CheckRequiredExportInfo();
+
+    // Commands.
+    QAction* actPrint = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actExportText = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actOffSubmission = nullptr;
+    QAction* actArrSubmission = nullptr;
+    QAction* actArrSubJailBook = nullptr;
+    QMenu* mnuValidation = nullptr;
+    QAction* mnuArresteeReport = nullptr;
+    QAction* mnuAbout = nullptr;
+    QTableView* dgrUcrMain = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnExit = nullptr;
 
 signals:
     // The login failed or gave no access: the program ends.
@@ -29,19 +76,29 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateGrid();
+    void CreateButtons();
+    void CreateStatusBar();
     // Login and access gating when the window is first shown; false when
     // the program must end.
     bool FormShow();
+    void PrintReport();
+    void DeleteReport();
+    void SelectionChanged();
 
     QString xsUserName;
     QString xsAccessLevel;
     QString xsAgency;
     QString xsAgencyHead;
     bool FShown = false;
+    bool FScopes = true;
     QLabel* FStatusPanels[4] = {};
-    QPushButton* btnExit = nullptr;
+    TUcrReportListModel* FReports = nullptr;  // owned (child)
 };
 
 // The program's main window; set by start-up.

@@ -1,9 +1,49 @@
 #include "ucr_data/dmUCR.h"
 
+#include <utility>
+
+#include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
+#include "master_config/dmMastCfg.h"
 
 TdtmUCR* dtmUCR = nullptr;
+
+namespace {
+
+const QString kReportNo = QStringLiteral("UcrReportNo");
+const QString kReportNoCondition = QStringLiteral("UcrReportNo = :UcrReportNo");
+const QString kClearedCondition =
+    QStringLiteral("UcrReportNo = :UcrReportNo AND ClearDate is not null");
+const QString kReportNoFormat = QStringLiteral("yyyyMMddHHmmss");
+// The Florida UCR system and its property types.
+#define FL_UCR_SYSTEM "'2JUhstyRL0GgSu0pb1mXeC'"
+
+// The UCR property type of a property or vehicle row (alias Src), mapped in
+// the Florida system.
+QString UcrPropertyTypeJoins(const char* source) {
+    return QStringLiteral(
+               " LEFT OUTER JOIN Cfg..CfgPropertyType AS Cpt (readuncommitted) ON "
+               "%1.FK_PropertyType = Cpt.UniqueKey"
+               " LEFT OUTER JOIN Cfg..CfgUCRPropertyTypeMap AS MAP (readuncommitted)"
+               " ON %1.FK_PropertyType = MAP.FK_PropertyType AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM
+               " LEFT OUTER JOIN Cfg..CfgUCRPropertyType AS UPT (readuncommitted) ON "
+               "MAP.FK_UCRPropertyType = UPT.UniqueKey")
+        .arg(QLatin1String(source));
+}
+
+}  // namespace
+
+QStringList TUcrHeader::MissingFactErrors() const {
+    QStringList errors;
+    if (AgencyORI.isEmpty()) errors << QStringLiteral("Agency ORI missing.");
+    if (AgencyFull.isEmpty()) errors << QStringLiteral("Agency name missing.");
+    if (PreparedBy.isEmpty()) errors << QStringLiteral("Preparer's full name missing.");
+    if (Telephone.isEmpty()) errors << QStringLiteral("Preparer's phone number missing.");
+    return errors;
+}
 
 TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmUCR"));
@@ -11,7 +51,8 @@ TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
     FQmConfigInfo->Loaded();
     const auto makeConnection = [this](const char* name, const char* programName) {
-        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name), QLatin1String(programName));
+        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name),
+                                      QLatin1String(programName));
     };
     FdbUCR = makeConnection("dbUCR", "UCR");
     FdbOffense = makeConnection("dbOffense", "OFFENSE");
@@ -20,4 +61,569 @@ TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
     FdbCAD = makeConnection("dbCAD", "CAD");
     // Stored as connected: a connection that cannot open ends start-up.
     for (TQmSQLDatabase* db : {FdbUCR, FdbOffense, FdbArrest, FdbCFG}) db->Connect();
+    CreateDataSets();
+    DataModuleCreate();
+}
+
+TdtmUCR::~TdtmUCR() = default;
+
+TQmMSQuery* TdtmUCR::NewQuery(TQmSQLDatabase* db, const char* name, const QString& sql) {
+    auto* query = new TQmMSQuery(this);  // owned by the module
+    query->setObjectName(QLatin1String(name));
+    query->SetConnection(db);
+    query->SetSQL(sql);
+    return query;
+}
+
+TQmMSTable* TdtmUCR::NewConfigTable(const char* name, const char* table, const char* codeColumn) {
+    auto* dataSet = new TQmMSTable(this);  // owned by the module
+    dataSet->setObjectName(QLatin1String(name));
+    dataSet->SetConnection(FdbUCR);
+    dataSet->SetTableName(QLatin1String(table));
+    dataSet->SetFilter(QStringLiteral("State = 'FL'"));
+    dataSet->SetFiltered(true);
+    dataSet->SetOrderFields(QLatin1String(codeColumn));
+    dataSet->SetReadOnly(true);
+    return dataSet;
+}
+
+void TdtmUCR::CreateDataSets() {
+    // UCR store.
+    FtblUCR = NewQuery(
+        FdbUCR, "tblUCR",
+        QStringLiteral("SELECT UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, AgencyORI, "
+                       "DateFrom, DateTo, UserName, PreparedBy, Telephone, ReportCompleted, "
+                       "AgencyFull FROM dbo.UCR ORDER BY ReportTime"));
+    FtblUcrOffense = NewQuery(
+        FdbUCR, "tblUcrOffense",
+        QStringLiteral(
+            "SELECT * FROM UCROff WHERE UcrReportNo = :UcrReportNo ORDER BY OFFENSE_TYPE"));
+    FtblUcrProperty = NewQuery(
+        FdbUCR, "tblUcrProperty",
+        QStringLiteral(
+            "SELECT * FROM UCRPrp WHERE UcrReportNo = :UcrReportNo ORDER BY PROPERTY_TYPE"));
+    FtblUcrVehicle =
+        NewQuery(FdbUCR, "tblUcrVehicle",
+                 QStringLiteral("SELECT * FROM UCRVeh WHERE UcrReportNo = :UcrReportNo"));
+    FtblUcrArson = NewQuery(
+        FdbUCR, "tblUcrArson",
+        QStringLiteral(
+            "SELECT * FROM UCRArson WHERE UcrReportNo = :UcrReportNo ORDER BY LOCATION_TYPE"));
+    FtblUcrArrest = NewQuery(
+        FdbUCR, "tblUcrArrest",
+        QStringLiteral(
+            "SELECT UCRArr.* FROM UCRArr WHERE UcrReportNo = :UcrReportNo ORDER BY ARREST_TYPE"));
+    FtblUcrError = NewQuery(
+        FdbUCR, "tblUcrError",
+        QStringLiteral("SELECT * FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY ERROR"));
+    FqryDupError = NewQuery(
+        FdbUCR, "qryDupError",
+        QStringLiteral(
+            "SELECT * FROM UCRError WHERE UcrReportNo = :UcrReportNo AND Error = :TextMsg"));
+    FtblUcrVal = NewQuery(
+        FdbUCR, "tblUcrVal",
+        QStringLiteral("SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo ORDER BY DateRep"));
+    FtblUCRValClear =
+        NewQuery(FdbUCR, "tblUCRValClear",
+                 QStringLiteral("SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                "AND ClearDate is not null ORDER BY DateRep"));
+
+    // State configuration.
+    FtblUcrCfgOff = NewConfigTable("tblUcrCfgOff", "URCfgOff", "Offense_Type");
+    FtblUcrCfgProp = NewConfigTable("tblUcrCfgProp", "URCfgPrp", "Property_Type");
+    FtblUcrCfgArr = NewConfigTable("tblUcrCfgArr", "URCfgArr", "Arrest_Type");
+    FtblUcrCfgArson = NewConfigTable("tblUcrCfgArson", "UcrCfgArson", "Location_Type");
+    FqryUCRCfgOff =
+        NewQuery(FdbUCR, "qryUCRCfgOff",
+                 QStringLiteral("SELECT * FROM URCfgOff WHERE STATE = 'FL' ORDER BY Offense_Type"));
+    FqryUCRCfgProp = NewQuery(
+        FdbUCR, "qryUCRCfgProp",
+        QStringLiteral("SELECT * FROM URCfgPrp WHERE STATE = 'FL' ORDER BY Property_Type"));
+    FqryUCRCfgArson = NewQuery(
+        FdbUCR, "qryUCRCfgArson",
+        QStringLiteral("SELECT * FROM UcrCfgArson WHERE STATE = 'FL' ORDER BY Location_Type"));
+
+    // Offense database.
+    FtblOffense = NewQuery(
+        FdbOffense, "tblOffense",
+        QStringLiteral(
+            "SELECT DISTINCT Offense.OffenseNo, Offense.LocationType, Offense.LCleared, "
+            "Offense.Clear_AJ, "
+            "Offense.LocationStatus, Offense.LightingCond, Offense.LocationCategory, "
+            "Offense.EntryM_01, "
+            "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
+            "Offense.NumOfClearances, Offense.ClearanceType, Offense.ClearDate, Offense.Rep_Date, "
+            "Offense.Rep_Time, Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, "
+            "Offense.Weapon_04 "
+            "FROM Offense LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = AFSS.OffenseNo "
+            "WHERE AFSS.FSN IS NOT NULL AND Offense.OffenseNo LIKE :Agency "
+            "AND Offense.Rep_Date >= :StartDate AND Offense.Rep_Date <= :EndDate "
+            "ORDER BY Offense.Rep_date, Offense.Rep_Time"));
+    FtblOffense->SetReadOnly(true);
+    FtblOffAfss = NewQuery(
+        FdbOffense, "tblOffAfss",
+        QStringLiteral("SELECT * FROM OFF_AFSS LEFT OUTER JOIN CFG.dbo.CfgUcrNibrsChoices AS CFG "
+                       "ON OFF_AFSS.UCRType = CFG.CodeID WHERE OffenseNo = :OffenseNo "
+                       "ORDER BY OFF_AFSS.UNIQUEKEY"));
+    FtblOffPer =
+        NewQuery(FdbOffense, "tblOffPer",
+                 QStringLiteral("SELECT * FROM OFF_Per AS Per WHERE Per.OffenseNo = :OffenseNo "
+                                "ORDER BY Per.UNIQUEKEY"));
+    FtblOffPrp = NewQuery(
+        FdbOffense, "tblOffPrp",
+        QStringLiteral(
+            "SELECT DISTINCT Prp.Value, Prp.Code, Prp.Recovered, Prp.OffenseNo, Prp.ValRecover, "
+            "Prp.UniqueKey, OFFENSE.Rep_Date, OFFENSE.ClearanceType, OFFENSE.offdesc, "
+            "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
+            "Cpt.Description AS PropertyDescription FROM OFF_Prp AS Prp "
+            "LEFT OUTER JOIN OFF_AFSS ON Prp.OffenseNo = OFF_AFSS.OffenseNo "
+            "LEFT OUTER JOIN OFFENSE ON Prp.OffenseNo = OFFENSE.OffenseNo") +
+            UcrPropertyTypeJoins("Prp") +
+            QStringLiteral(" WHERE Prp.OffenseNo = :OffenseNo ORDER BY Prp.UniqueKey"));
+    FtblOffVeh = NewQuery(
+        FdbOffense, "tblOffVeh",
+        QStringLiteral(
+            "SELECT DISTINCT Veh.Value, Veh.Code2, Veh.ValRecover, Veh.Recvrdcode, Veh.Recovered, "
+            "Veh.OffenseNo, Veh.UniqueKey, OFFENSE.ClearanceType, OFFENSE.offdesc, "
+            "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
+            "CASE WHEN ISNULL(UPT.ReportingCode, 0) NOT IN (0, 15) THEN 1 ELSE 0 END AS Automobile "
+            "FROM OFF_Veh AS Veh LEFT OUTER JOIN OFFENSE ON Veh.OffenseNo = OFFENSE.OffenseNo") +
+            UcrPropertyTypeJoins("Veh") +
+            QStringLiteral(" WHERE Veh.OffenseNo = :OffenseNo ORDER BY Veh.UniqueKey"));
+    FqryOffenseAutoParts = NewQuery(
+        FdbOffense, "qryOffenseAutoParts",
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM Off_Prp AS Prp INNER JOIN Cfg..CfgUCRPropertyTypeMap AS "
+            "MAP "
+            "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
+            "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
+            "AND MAP.FK_UCRPropertyType = '3GyWeOJDv83ADhG8GKJjTd' AND Prp.Code IN ('S', '*')) + "
+            "(SELECT COUNT(*) FROM Off_Veh AS Veh WHERE Veh.OffenseNo = :OffenseNo "
+            "AND Veh.Code2 IN ('ST', 'T*')) AS Counted"));
+    FqryOffenseBicycles = NewQuery(
+        FdbOffense, "qryOffenseBicycles",
+        QStringLiteral(
+            "SELECT COUNT(*) AS Counted FROM Off_Prp AS Prp INNER JOIN Cfg..CfgUCRPropertyTypeMap "
+            "AS MAP "
+            "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
+            "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
+            "AND MAP.FK_UCRPropertyType = '11DiwWc6b4FOncejYsZSch' AND Prp.Code IN ('S', '*')"));
+
+    // Arrest database.
+    FtblArrest = NewQuery(
+        FdbArrest, "tblArrest",
+        QStringLiteral(
+            "SELECT A.arr_date, A.ArrestNo, A.jailbookno, AP.kvroid, AP.Race, AP.SEX, AP.DOB "
+            "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
+            "WHERE A.ArrestNo LIKE :Agency AND A.Arr_Date >= :StartDate AND A.Arr_Date <= :EndDate "
+            "ORDER BY A.Arr_date, AP.KVROID, A.Arr_Time"));
+    FtblArrAfss =
+        NewQuery(FdbArrest, "tblArrAfss",
+                 QStringLiteral("SELECT ARR_AFSS.*, CFG.Hiearchy as Hiearchy FROM ARR_AFSS "
+                                "LEFT OUTER JOIN CFG.dbo.CfgUcrNibrsChoices AS CFG "
+                                "ON ARR_AFSS.UCRType = CFG.CodeID WHERE ArrestNo = :ArrestNo "
+                                "ORDER BY ARR_AFSS.UNIQUEKEY"));
+    // The base paper type comes from CfgArrestType; an arrest type missing
+    // there has none and is listed.
+    FqryArrValidationRpt = NewQuery(
+        FdbArrest, "qryArrValidationRpt",
+        QStringLiteral(
+            "SELECT AP.kvroid, rtrim(AP.lname) + ', ' + rtrim(AP.fname) + ' ' + rtrim(AP.mname) AS "
+            "FullName, "
+            "AP.dob, AP.race, AP.sex, A.arresttype, A.ARRESTNO, A.JAILBOOKNO, A.ARR_DATE, CH.Code "
+            "AS UCR "
+            "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
+            "INNER JOIN ARR_AFSS AS AF ON A.ArrestNo = AF.ArrestNo "
+            "LEFT OUTER JOIN CFG..CfgUcrNibrsChoices AS CH (readuncommitted) ON AF.UCRType = "
+            "CH.CodeID "
+            "LEFT OUTER JOIN CfgArrestType AS CAT ON A.ArrestType = CAT.ArrestType "
+            "WHERE ISNULL(CAT.BasePaperType, '') NOT IN ('D', 'T', 'C') "
+            "AND A.arr_date >= :StartDate AND A.arr_date <= :EndDate AND A.ARR_DATE IS NOT NULL "
+            "ORDER BY AP.KVROID"));
+
+    // Configuration and CAD databases.
+    FtblCfgUcrChoices =
+        NewQuery(FdbCFG, "tblCfgUcrChoices",
+                 QStringLiteral("SELECT * FROM CfgUcrNibrsChoices WHERE state = 'FL'"));
+    FqryCfgCounties = NewQuery(
+        FdbCFG, "qryCfgCounties",
+        QStringLiteral("SELECT CfgStateCounty.County FROM CFGAgncy "
+                       "INNER JOIN CFGStates ON StateOfCFGStatesFKey = CfgStates.UniqueKey "
+                       "INNER JOIN CfgStateCounty ON StateAbbrev = CfgStateCounty.State "
+                       "WHERE [Primary] = 1 ORDER BY County"));
+    FqryCADCfg = NewQuery(
+        FdbCAD, "qryCADCfg",
+        QStringLiteral("SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME FROM vwqm_CfgGeoAreaNames"));
+    FqryCADPrimaryGEO = NewQuery(
+        FdbCAD, "qryCADPrimaryGEO",
+        QStringLiteral("SELECT GEO_PRIMARY_AREA, DESCRIPTION FROM CFG_PGEO ORDER BY DESCRIPTION"));
+    FqryCADSubGEO1 = NewQuery(
+        FdbCAD, "qryCADSubGEO1",
+        QStringLiteral("SELECT GEO_LAW_SUB1, DESCRIPTION FROM CFG_LGE1 ORDER BY DESCRIPTION"));
+    for (TQmMSQuery* source :
+         {FtblOffense, FtblOffAfss, FtblOffPer, FtblOffPrp, FtblOffVeh, FqryOffenseAutoParts,
+          FqryOffenseBicycles, FtblArrest, FtblArrAfss, FqryArrValidationRpt, FtblCfgUcrChoices,
+          FqryCfgCounties, FqryCADCfg, FqryCADPrimaryGEO, FqryCADSubGEO1}) {
+        source->SetReadOnly(true);
+    }
+
+    // Delete statements.
+    const auto deleteFrom = [this](const char* name, const char* table) {
+        return NewQuery(FdbUCR, name,
+                        QStringLiteral("DELETE FROM %1 WHERE UcrReportNo = :UcrReportNo")
+                            .arg(QLatin1String(table)));
+    };
+    FqryDeleteUCROffense = deleteFrom("qryDeleteUCROffense", "UCROff");
+    FqryDeleteUCRProperty = deleteFrom("qryDeleteUCRProperty", "UCRPrp");
+    FqryDeleteUCRVehicle = deleteFrom("qryDeleteUCRVehicle", "UCRVeh");
+    FqryDeleteUCRArson = deleteFrom("qryDeleteUCRArson", "UCRArson");
+    FqryDeleteUCRError = deleteFrom("qryDeleteUCRError", "UCRError");
+    FqryDeleteUCRVal = deleteFrom("qryDeleteUCRVal", "UCRVal");
+    FqryDeleteUCRArrest = deleteFrom("qryDeleteUCRArrest", "UCRArr");
+    FqryDeleteUCR = deleteFrom("qryDeleteUCR", "UCR");
+}
+
+void TdtmUCR::DataModuleCreate() {
+    for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
+             FtblUcrCfgOff, FtblUcrCfgProp, FtblUcrCfgArr, FtblUcrCfgArson, FtblCfgUcrChoices,
+             FtblUCR, FtblUcrOffense, FtblUcrProperty, FtblUcrVehicle, FtblUcrArson, FtblUcrVal,
+             FtblUcrError, FtblUcrArrest, FqryCADCfg, FqryCADPrimaryGEO, FqryCADSubGEO1,
+             FqryCfgCounties, FqryArrValidationRpt}) {
+        dataSet->Open();
+    }
+    SetUcrDataSource(true);
+    if (!FtblUCR->IsEmpty()) SelectReport(0);
+}
+
+// Selection -----------------------------------------------------------------
+
+void TdtmUCR::ScopeDetailsToReport(const QString& reportNo) {
+    const std::pair<TQmMSQuery*, const QString*> details[] = {
+        {FtblUcrOffense, &kReportNoCondition},  {FtblUcrVehicle, &kReportNoCondition},
+        {FtblUcrProperty, &kReportNoCondition}, {FtblUcrArson, &kReportNoCondition},
+        {FtblUcrError, &kReportNoCondition},    {FtblUcrVal, &kReportNoCondition},
+        {FtblUCRValClear, &kClearedCondition},  {FtblUcrArrest, &kReportNoCondition}};
+    for (const auto& [dataSet, condition] : details) {
+        dataSet->Close();
+        dataSet->SetWhere(*condition);
+        dataSet->ParamByName(kReportNo).Value = reportNo;
+        dataSet->Open();
+    }
+}
+
+QString TdtmUCR::CurrentReportNo() const {
+    if (!FtblUCR->Active() || FtblUCR->Eof()) return {};
+    return FtblUCR->FieldByName(kReportNo).AsString();
+}
+
+bool TdtmUCR::SelectReport(int row) {
+    if (!FtblUCR->Active() || FtblUCR->IsEmpty()) return false;
+    FtblUCR->First();
+    for (int i = 0; i < row; ++i) {
+        FtblUCR->Next();
+        if (FtblUCR->Eof()) {
+            // Back to the last row.
+            FtblUCR->First();
+            for (int j = 0; j < i; ++j) FtblUCR->Next();
+            break;
+        }
+    }
+    tblUCRAfterScroll();
+    return true;
+}
+
+int TdtmUCR::ReportRow(const QString& reportNo) const {
+    if (!FtblUCR->Active()) return -1;
+    // A scan of the buffered rows by a separate read keeps the position.
+    TQmMSQuery scan;
+    scan.SetConnection(FdbUCR);
+    scan.SetSQL(FtblUCR->SQL());
+    scan.Open();
+    for (int row = 0; !scan.Eof(); ++row, scan.Next()) {
+        if (scan.FieldByName(kReportNo).AsString() == reportNo) return row;
+    }
+    return -1;
+}
+
+void TdtmUCR::tblUCRAfterScroll() {
+    if (!FScopesEnabled) return;
+    ScopeDetailsToReport(CurrentReportNo());
+}
+
+void TdtmUCR::tblArrestAfterScroll() {
+    FtblArrAfss->Close();
+    FtblArrAfss->SetWhere(QStringLiteral("ArrestNo = :ArrestNo"));
+    FtblArrAfss->ParamByName(QStringLiteral("ArrestNo")).Value =
+        FtblArrest->Active() && !FtblArrest->Eof()
+            ? FtblArrest->FieldByName(QStringLiteral("ArrestNo")).AsString()
+            : QString();
+    FtblArrAfss->Open();
+}
+
+// Derived fields --------------------------------------------------------------
+
+QVariantMap TdtmUCR::tblUCRCalcFields() const {
+    const QDate dateTo = FtblUCR->FieldByName(QStringLiteral("DateTo")).AsDate();
+    return {{QStringLiteral("ReportingPeriod"), ReportingPeriod(dateTo)},
+            {QStringLiteral("ReportingYear"), ReportingYear(dateTo)},
+            {QStringLiteral("Agency"), tblUCRAgencyGetText()}};
+}
+
+namespace {
+QVariant LineValue(const std::optional<int>& line) { return line ? QVariant(*line) : QVariant(); }
+}  // namespace
+
+QVariantMap TdtmUCR::tblUcrOffenseCalcFields() const {
+    const int code = FtblUcrOffense->FieldByName(QStringLiteral("Offense_Type")).AsInteger();
+    return {{QStringLiteral("UCROffenseType"), UCROffenseType(code)},
+            {QStringLiteral("DV_OffenseType"), LineValue(DV_OffenseType(code))}};
+}
+
+QVariantMap TdtmUCR::tblUcrArsonCalcFields() const {
+    const int code = FtblUcrArson->FieldByName(QStringLiteral("Location_Type")).AsInteger();
+    return {{QStringLiteral("UCRLocationType"), LineValue(UCRLocationType(code))}};
+}
+
+QVariantMap TdtmUCR::tblUcrArrestCalcFields() const {
+    const auto count = [this](const char* name) {
+        return FtblUcrArrest->FieldByName(QLatin1String(name)).AsInteger();
+    };
+    const TUcrArrestTotals totals = ArrestTotals(count("Juvenile_Male"), count("Juvenile_Female"),
+                                                 count("Adult_Male"), count("Adult_Female"));
+    return {{QStringLiteral("TotalJuv"), totals.TotalJuv},
+            {QStringLiteral("TotalAdult"), totals.TotalAdult},
+            {QStringLiteral("TotalArr"), totals.TotalArr},
+            {QStringLiteral("UCRArrestType"), LineValue(UCRArrestType(count("Arrest_Type")))}};
+}
+
+QString TdtmUCR::tblUCRAgencyGetText() const {
+    return AgencyDisplayText(FtblUCR->FieldByName(QStringLiteral("Agency")).AsString());
+}
+
+// Control notification ---------------------------------------------------------
+
+void TdtmUCR::SetUcrDataSource(bool active) {
+    for (const TQmCustomDataSet* dataSet :
+         {static_cast<TQmCustomDataSet*>(FtblUCR), static_cast<TQmCustomDataSet*>(FtblUcrArrest),
+          static_cast<TQmCustomDataSet*>(FtblUcrOffense),
+          static_cast<TQmCustomDataSet*>(FtblUcrProperty),
+          static_cast<TQmCustomDataSet*>(FtblUcrVehicle),
+          static_cast<TQmCustomDataSet*>(FtblUcrError),
+          static_cast<TQmCustomDataSet*>(FtblUcrVal)}) {
+        int& count = FSuspensions[dataSet];
+        if (active) {
+            if (count > 0) --count;
+        } else {
+            ++count;
+        }
+    }
+    emit ControlsStateChanged();
+}
+
+bool TdtmUCR::ControlsEnabled(const TQmCustomDataSet* dataSet) const {
+    return FSuspensions.value(dataSet, 0) == 0;
+}
+
+// Report header -----------------------------------------------------------------
+
+int TdtmUCR::ColumnSize(const QString& table, const QString& column) {
+    // The text columns of schema/ucr.sql, as "TABLE.COLUMN" in capitals.
+    static const QHash<QString, int> sizes{{QStringLiteral("UCR.UCRREPORTNO"), 14},
+                                           {QStringLiteral("UCR.REPORTTYPE"), 75},
+                                           {QStringLiteral("UCR.AGENCY"), 4},
+                                           {QStringLiteral("UCR.AGENCYORI"), 9},
+                                           {QStringLiteral("UCR.USERNAME"), 10},
+                                           {QStringLiteral("UCR.PREPAREDBY"), 25},
+                                           {QStringLiteral("UCR.TELEPHONE"), 10},
+                                           {QStringLiteral("UCR.AGENCYFULL"), 50},
+                                           {QStringLiteral("UCRPRP.DESCRIPTION"), 100},
+                                           {QStringLiteral("UCRARR.DESCRIPTION"), 100},
+                                           {QStringLiteral("UCRERROR.ERROR"), 255},
+                                           {QStringLiteral("UCRVAL.OFFNO"), 15},
+                                           {QStringLiteral("UCRVAL.DESCRIPTION"), 255},
+                                           {QStringLiteral("UCRVAL.WEAPON"), 15},
+                                           {QStringLiteral("UCRVAL.AJ"), 1},
+                                           {QStringLiteral("UCRVAL.CLEARANCE"), 15}};
+    const QString upperColumn = column.toUpper();
+    if (upperColumn == u"UNIQUEKEY") return 22;
+    if (upperColumn == u"UCRREPORTNO") return 14;
+    return sizes.value(table.toUpper() + u'.' + upperColumn, -1);
+}
+
+QString TdtmUCR::AgencyFact(const QString& agency, const QString& column) const {
+    const QVariant value = LookupSingleValue(
+        *FdbCFG,
+        QStringLiteral("SELECT %1 FROM CFGAGNCY (readuncommitted) WHERE ORG_ABBREV = :Agency")
+            .arg(column),
+        {agency});
+    return value.toString().trimmed();
+}
+
+TUcrPreparer TdtmUCR::CurrentPreparer() const {
+    TUcrPreparer preparer;
+    if (!dtmAccess) return preparer;
+    preparer.UserName = dtmAccess->UserName();
+    if (preparer.UserName.isEmpty()) return preparer;
+    preparer.PreparedBy = dtmAccess->GetUserLongName(preparer.UserName, false);
+    preparer.Telephone = dtmAccess->Telephone();
+    return preparer;
+}
+
+QString TdtmUCR::FreeReportNo(QDateTime& instant) const {
+    instant = instant.addMSecs(-instant.time().msec());
+    for (;;) {
+        const QString reportNo = instant.toString(kReportNoFormat);
+        const QVariant taken = LookupSingleValue(
+            *FdbUCR, QStringLiteral("SELECT COUNT(*) FROM UCR WHERE UcrReportNo = :UcrReportNo"),
+            {reportNo});
+        if (taken.toInt() == 0) return reportNo;
+        instant = instant.addSecs(1);
+    }
+}
+
+TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDateTime& now) {
+    TUcrHeader header;
+    header.ReportTime = now;
+    header.UcrReportNo = FreeReportNo(header.ReportTime);
+
+    QString primaryName;
+    QString subName;
+    if (!choices.PrimaryArea.isEmpty() || !choices.SubArea.isEmpty()) {
+        if (!FqryCADCfg->Active()) FqryCADCfg->Open();
+        FqryCADCfg->First();
+        if (!FqryCADCfg->Eof()) {
+            primaryName = FqryCADCfg->FieldByName(QStringLiteral("GEO_PRIMARY_NAME")).AsString();
+            subName = FqryCADCfg->FieldByName(QStringLiteral("GEO_LAW_SUB1_NAME")).AsString();
+        }
+    }
+    const auto cut = [](const QString& text, const char* column) {
+        return CutToSize(text, HeaderColumnSize(QLatin1String(column)));
+    };
+    header.ReportType =
+        cut(choices.KindText + ReportTypeSuffix(choices.County, primaryName, choices.PrimaryArea,
+                                                subName, choices.SubArea),
+            "ReportType");
+    header.Agency = cut(choices.Agency, "Agency");
+    if (choices.Agency.isEmpty()) {
+        QString ori = GetPrimaryAgencyInfo(QStringLiteral("ORI"));
+        if (ori == u"XXXX") {
+            ori = LookupSingleValue(*FdbCFG,
+                                    QStringLiteral("SELECT ORI FROM CFGAGNCY (readuncommitted) "
+                                                   "WHERE [PRIMARY] = 1 ORDER BY ORG_ABBREV"))
+                      .toString()
+                      .trimmed();
+        }
+        header.AgencyORI = cut(ori, "AgencyORI");
+        header.AgencyFull = cut(choices.AgencyName, "AgencyFull");
+    } else {
+        header.AgencyORI = cut(AgencyFact(choices.Agency, QStringLiteral("ORI")), "AgencyORI");
+        header.AgencyFull = cut(AgencyFact(choices.Agency, QStringLiteral("ORG")), "AgencyFull");
+    }
+    header.DateFrom = choices.DateFrom;
+    header.DateTo = choices.DateTo;
+    const TUcrPreparer preparer = choices.Preparer ? *choices.Preparer : CurrentPreparer();
+    header.UserName = cut(preparer.UserName, "UserName");
+    header.PreparedBy = cut(preparer.PreparedBy, "PreparedBy");
+    header.Telephone = cut(StripPhoneNumber(preparer.Telephone), "Telephone");
+    header.UNIQUEKEY = NewUniqueKey();
+    return header;
+}
+
+void TdtmUCR::InsertReportHeader(TUcrHeader& header) {
+    header.UcrReportNo = FreeReportNo(header.ReportTime);
+    const auto dateValue = [](const QDate& date) {
+        return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
+    };
+    const auto timeValue = [](const QDateTime& time) {
+        return time.isValid() ? QVariant(time) : QVariant();
+    };
+    FdbUCR->ExecSQL(
+        QStringLiteral(
+            "INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
+            "AgencyORI, DateFrom, DateTo, UserName, PreparedBy, Telephone, ReportCompleted, "
+            "AgencyFull) VALUES (:UNIQUEKEY, :UcrReportNo, :ReportType, :ReportTime, :Agency, "
+            ":AgencyORI, :DateFrom, :DateTo, :UserName, :PreparedBy, :Telephone, "
+            ":ReportCompleted, :AgencyFull)"),
+        {{QStringLiteral("UNIQUEKEY"), header.UNIQUEKEY},
+         {QStringLiteral("UcrReportNo"), header.UcrReportNo},
+         {QStringLiteral("ReportType"), header.ReportType},
+         {QStringLiteral("ReportTime"), timeValue(header.ReportTime)},
+         {QStringLiteral("Agency"), header.Agency},
+         {QStringLiteral("AgencyORI"), header.AgencyORI},
+         {QStringLiteral("DateFrom"), dateValue(header.DateFrom)},
+         {QStringLiteral("DateTo"), dateValue(header.DateTo)},
+         {QStringLiteral("UserName"), header.UserName},
+         {QStringLiteral("PreparedBy"), header.PreparedBy},
+         {QStringLiteral("Telephone"), header.Telephone},
+         {QStringLiteral("ReportCompleted"), timeValue(header.ReportCompleted)},
+         {QStringLiteral("AgencyFull"), header.AgencyFull}});
+}
+
+void TdtmUCR::CompleteReportHeader(TUcrHeader& header, const QDateTime& completed) {
+    header.ReportCompleted = completed;
+    FdbUCR->ExecSQL(
+        QStringLiteral(
+            "UPDATE UCR SET ReportCompleted = :ReportCompleted WHERE UNIQUEKEY = :Old_UNIQUEKEY"),
+        {{QStringLiteral("ReportCompleted"), completed},
+         {QStringLiteral("Old_UNIQUEKEY"), header.UNIQUEKEY}});
+}
+
+QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader* created,
+                                    const QDateTime& now) {
+    const bool ownTransaction = !FdbUCR->InTransaction();
+    std::optional<TQmTransaction> transaction;
+    if (ownTransaction) transaction.emplace(*FdbUCR);
+    TUcrHeader header = NewReportHeader(choices, now);
+    InsertReportHeader(header);
+    if (transaction) {
+        transaction->Commit();
+        RefreshReports();
+        SelectReport(ReportRow(header.UcrReportNo));
+    }
+    if (created) *created = header;
+    return header.UcrReportNo;
+}
+
+// Deletion --------------------------------------------------------------------------
+
+void TdtmUCR::DeleteReportRows(const QString& reportNo,
+                               const std::function<void(const QString&)>& onStep) {
+    const std::pair<TQmMSQuery*, const char*> steps[] = {
+        {FqryDeleteUCROffense, "Deleting UCR Offense Count Info"},
+        {FqryDeleteUCRProperty, "Deleting UCR Property Total Info"},
+        {FqryDeleteUCRVehicle, "Deleting UCR Vehicle Count Info"},
+        {FqryDeleteUCRError, "Deleting UCR Error Info"},
+        {FqryDeleteUCRVal, "Deleting UCR Validation Info"},
+        {FqryDeleteUCRArson, "Deleting UCR Arson Info"},
+        {FqryDeleteUCRArrest, "Deleting UCR Report Record"},
+        {FqryDeleteUCR, nullptr}};
+    for (const auto& [statement, stepText] : steps) {
+        if (onStep && stepText) onStep(QLatin1String(stepText));
+        statement->ParamByName(kReportNo).Value = reportNo;
+        statement->ExecSQL();
+    }
+}
+
+void TdtmUCR::DeleteReport(const QString& reportNo,
+                           const std::function<void(const QString& stepText)>& onStep) {
+    if (reportNo.isEmpty()) return;
+    if (FdbUCR->InTransaction()) {
+        DeleteReportRows(reportNo, onStep);
+        return;
+    }
+    {
+        TQmTransaction transaction(*FdbUCR);
+        DeleteReportRows(reportNo, onStep);
+        transaction.Commit();
+    }
+    RefreshReports();
+}
+
+void TdtmUCR::RefreshReports() {
+    const QString current = CurrentReportNo();
+    FtblUCR->Close();
+    FtblUCR->Open();
+    int row = current.isEmpty() ? -1 : ReportRow(current);
+    if (row < 0) row = 0;
+    if (!SelectReport(row)) tblUCRAfterScroll();
 }

@@ -1,19 +1,97 @@
-// TdtmUCR: the UCR store, the state configuration and the source queries.
-// Until its datasets are added it holds its configuration and its
-// connections, which connect when the module is created.
+// TdtmUCR: the UCR store, the state configuration and the source queries
+// over the offense, arrest, configuration and CAD databases; report header
+// creation and report deletion.
+//
+// One instance, dtmUCR, lives from start-up to exit and owns its
+// configuration component, connections and datasets (children). Other
+// modules use the datasets directly by their names. User-interface thread
+// only.
+//
+// Selecting a report: the main window calls SelectReport(row) when its
+// selection moves (or tblUCRAfterScroll() after moving tblUCR itself).
+// While ScopesEnabled(), that restricts every detail dataset to the
+// selected report; SetScopesEnabled(false) leaves them as they are.
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+#include "ucr_data/UcrDerivedFields.h"
 
 class TQmConfigInfo;
+class TQmCustomDataSet;
+class TQmMSQuery;
+class TQmMSTable;
 class TQmSQLDatabase;
+
+// The facts of the user who builds a report.
+struct TUcrPreparer {
+    QString UserName;    // login name
+    QString PreparedBy;  // full name, first name first
+    QString Telephone;   // as stored by the access module
+};
+
+// The choices of the agency and date-range dialog for a new report.
+struct TUcrHeaderChoices {
+    // "Offense Submission Report", "Arrest Submission Report" or
+    // "Offense Validation - " and the category.
+    QString KindText;
+    QString Agency;      // abbreviation; empty for all agencies
+    QString AgencyName;  // the name shown in the dialog ("All Agencies", ...)
+    QDate DateFrom;
+    QDate DateTo;
+    QString County;       // empty: none chosen
+    QString PrimaryArea;  // empty: none chosen
+    QString SubArea;      // empty: none chosen
+    // The preparer; when empty, the logged-in user of dtmAccess.
+    std::optional<TUcrPreparer> Preparer;
+};
+
+// One UCR header row; texts already cut to their column sizes.
+struct TUcrHeader {
+    QString UNIQUEKEY;
+    QString UcrReportNo;
+    QString ReportType;
+    QDateTime ReportTime;
+    QString Agency;
+    QString AgencyORI;
+    QDate DateFrom;
+    QDate DateTo;
+    QString UserName;
+    QString PreparedBy;
+    QString Telephone;
+    QDateTime ReportCompleted;  // invalid until the run completes
+    QString AgencyFull;
+
+    // The report errors of missing facts, in the order "Agency ORI
+    // missing.", "Agency name missing.", "Preparer's full name missing.",
+    // "Preparer's phone number missing."; empty when all are present.
+    QStringList MissingFactErrors() const;
+};
 
 class TdtmUCR : public QObject {
     Q_OBJECT
 public:
-    // Reads the configuration and connects dbUCR, dbOffense, dbArrest and
-    // dbCFG; throws when that fails (start-up then ends).
+    // Reads the configuration, connects dbUCR, dbOffense, dbArrest and dbCFG
+    // and opens the datasets of DataModuleCreate (dbCAD connects there).
+    // Throws when that fails (start-up then ends).
     explicit TdtmUCR(QObject* owner = nullptr);
+    ~TdtmUCR() override;
+
+    TdtmUCR(const TdtmUCR&) = delete;
+    TdtmUCR& operator=(const TdtmUCR&) = delete;
+
+    // Creation handler: opens the configuration, store and geography
+    // datasets and qryArrValidationRpt (dates unset: no rows), resumes
+    // control notification and selects the oldest report.
+    void DataModuleCreate();
 
     TQmConfigInfo* QmConfigInfo() const { return FQmConfigInfo; }
     TQmSQLDatabase* dbUCR() const { return FdbUCR; }
@@ -22,13 +100,209 @@ public:
     TQmSQLDatabase* dbCFG() const { return FdbCFG; }
     TQmSQLDatabase* dbCAD() const { return FdbCAD; }
 
+    // UCR store (dbUCR). tblUCR: every report, oldest first.
+    TQmMSQuery* tblUCR() const { return FtblUCR; }
+    TQmMSQuery* tblUcrOffense() const { return FtblUcrOffense; }
+    TQmMSQuery* tblUcrProperty() const { return FtblUcrProperty; }
+    TQmMSQuery* tblUcrVehicle() const { return FtblUcrVehicle; }
+    TQmMSQuery* tblUcrArson() const { return FtblUcrArson; }
+    TQmMSQuery* tblUcrArrest() const { return FtblUcrArrest; }
+    TQmMSQuery* tblUcrError() const { return FtblUcrError; }
+    TQmMSQuery* qryDupError() const { return FqryDupError; }
+    TQmMSQuery* tblUcrVal() const { return FtblUcrVal; }
+    TQmMSQuery* tblUCRValClear() const { return FtblUCRValClear; }
+
+    // State configuration (dbUCR), rows of State 'FL' only, ascending code.
+    TQmMSTable* tblUcrCfgOff() const { return FtblUcrCfgOff; }
+    TQmMSTable* tblUcrCfgProp() const { return FtblUcrCfgProp; }
+    TQmMSTable* tblUcrCfgArr() const { return FtblUcrCfgArr; }
+    TQmMSTable* tblUcrCfgArson() const { return FtblUcrCfgArson; }
+    TQmMSQuery* qryUCRCfgOff() const { return FqryUCRCfgOff; }
+    TQmMSQuery* qryUCRCfgProp() const { return FqryUCRCfgProp; }
+    TQmMSQuery* qryUCRCfgArson() const { return FqryUCRCfgArson; }
+
+    // Source queries; never written through.
+    TQmMSQuery* tblOffense() const { return FtblOffense; }
+    TQmMSQuery* tblOffAfss() const { return FtblOffAfss; }
+    TQmMSQuery* tblOffPer() const { return FtblOffPer; }
+    TQmMSQuery* tblOffPrp() const { return FtblOffPrp; }
+    TQmMSQuery* tblOffVeh() const { return FtblOffVeh; }
+    TQmMSQuery* qryOffenseAutoParts() const { return FqryOffenseAutoParts; }
+    TQmMSQuery* qryOffenseBicycles() const { return FqryOffenseBicycles; }
+    TQmMSQuery* tblArrest() const { return FtblArrest; }
+    TQmMSQuery* tblArrAfss() const { return FtblArrAfss; }
+    TQmMSQuery* qryArrValidationRpt() const { return FqryArrValidationRpt; }
+    TQmMSQuery* tblCfgUcrChoices() const { return FtblCfgUcrChoices; }
+    TQmMSQuery* qryCfgCounties() const { return FqryCfgCounties; }
+    TQmMSQuery* qryCADCfg() const { return FqryCADCfg; }
+    TQmMSQuery* qryCADPrimaryGEO() const { return FqryCADPrimaryGEO; }
+    TQmMSQuery* qryCADSubGEO1() const { return FqryCADSubGEO1; }
+
+    // Delete statements (dbUCR), parameter UcrReportNo.
+    TQmMSQuery* qryDeleteUCROffense() const { return FqryDeleteUCROffense; }
+    TQmMSQuery* qryDeleteUCRProperty() const { return FqryDeleteUCRProperty; }
+    TQmMSQuery* qryDeleteUCRVehicle() const { return FqryDeleteUCRVehicle; }
+    TQmMSQuery* qryDeleteUCRArson() const { return FqryDeleteUCRArson; }
+    TQmMSQuery* qryDeleteUCRError() const { return FqryDeleteUCRError; }
+    TQmMSQuery* qryDeleteUCRVal() const { return FqryDeleteUCRVal; }
+    TQmMSQuery* qryDeleteUCRArrest() const { return FqryDeleteUCRArrest; }
+    TQmMSQuery* qryDeleteUCR() const { return FqryDeleteUCR; }
+
+    // Restricts every detail dataset (offense, vehicle, property, arson,
+    // error, validation, cleared validation, arrest) to ReportNo, bound as
+    // a parameter, and reopens it; ordering and columns stay.
+    void ScopeDetailsToReport(const QString& reportNo);
+
+    // Whether moves of tblUCR rescope the detail datasets (initially true).
+    bool ScopesEnabled() const { return FScopesEnabled; }
+    void SetScopesEnabled(bool on) { FScopesEnabled = on; }
+    // Moves tblUCR to Row (0-based; clamped to the last row) and runs
+    // tblUCRAfterScroll. Returns false, moving nothing, when tblUCR is
+    // closed or empty.
+    bool SelectReport(int row);
+    // Row of tblUCR holding ReportNo, or -1.
+    int ReportRow(const QString& reportNo) const;
+    // After a move of tblUCR: while ScopesEnabled, scopes the detail
+    // datasets to the current report (to none when tblUCR is empty).
+    void tblUCRAfterScroll();
+    // After a move of tblArrest: tblArrAfss holds the current arrest's charges.
+    void tblArrestAfterScroll();
+
+    // Derived fields of the current row of a dataset, by field name.
+    // tblUCR: ReportingPeriod, ReportingYear, Agency (display text).
+    QVariantMap tblUCRCalcFields() const;
+    // tblUcrOffense: UCROffenseType, DV_OffenseType (null when none).
+    QVariantMap tblUcrOffenseCalcFields() const;
+    // tblUcrArson: UCRLocationType (null when none).
+    QVariantMap tblUcrArsonCalcFields() const;
+    // tblUcrArrest: TotalJuv, TotalAdult, TotalArr, UCRArrestType (null when
+    // none). Throws EUcrIntegerOverflow when a total overflows.
+    QVariantMap tblUcrArrestCalcFields() const;
+    // Display text of tblUCR's Agency: "ALL" for the empty abbreviation.
+    QString tblUCRAgencyGetText() const;
+
+    // False suspends control notification of tblUCR, tblUcrArrest,
+    // tblUcrOffense, tblUcrProperty, tblUcrVehicle, tblUcrError and
+    // tblUcrVal; true resumes it. Suspensions nest per dataset; a resume
+    // with none outstanding does nothing. Emits ControlsStateChanged.
+    void SetUcrDataSource(bool active);
+    // Whether the dataset's controls are notified (no suspension outstanding).
+    bool ControlsEnabled(const TQmCustomDataSet* dataSet) const;
+
+    static QString StripPhoneNumber(const QString& phoneNumber) {
+        return ::StripPhoneNumber(phoneNumber);
+    }
+    // Size of a text column of a UCR store table (names without regard to
+    // case), or -1 when the column is not a sized text column.
+    static int ColumnSize(const QString& table, const QString& column);
+    static int HeaderColumnSize(const QString& column) {
+        return ColumnSize(QStringLiteral("UCR"), column);
+    }
+
+    // A new, pending report header for Choices: the report number is Now
+    // formatted "yyyyMMddHHmmss", moved on by whole seconds until no stored
+    // report has it; ReportTime is that instant. AgencyORI and AgencyFull
+    // come from the chosen agency's row; for all agencies from the primary
+    // agency's ORI and the dialog's name. Nothing is written. Database
+    // errors pass through.
+    TUcrHeader NewReportHeader(const TUcrHeaderChoices& choices,
+                               const QDateTime& now = QDateTime::currentDateTime());
+    // Writes Header as a new UCR row inside the caller's transaction, if
+    // any. When its number was taken meanwhile, moves number and
+    // ReportTime on to the next free second first. Does not refresh tblUCR.
+    void InsertReportHeader(TUcrHeader& header);
+    // Sets and stores the header's completion instant.
+    void CompleteReportHeader(TUcrHeader& header,
+                              const QDateTime& completed = QDateTime::currentDateTime());
+    // NewReportHeader and InsertReportHeader in one transaction (the
+    // caller's, when one is open on dbUCR); reopens tblUCR on the new report
+    // when this call committed. Returns the report number; Created, when
+    // given, receives the header.
+    QString CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader* created = nullptr,
+                               const QDateTime& now = QDateTime::currentDateTime());
+
+    // Deletes every row of ReportNo: UCROff, UCRPrp, UCRVeh, UCRError,
+    // UCRVal, UCRArson, UCRArr, then the UCR header, in one transaction (the
+    // caller's, when one is open on dbUCR). OnStep receives the status text
+    // before each step. On failure everything is rolled back and the error
+    // passes through. Then reopens tblUCR (when this call committed).
+    // An empty ReportNo deletes nothing.
+    void DeleteReport(const QString& reportNo,
+                      const std::function<void(const QString& stepText)>& onStep = {});
+
+    // Reopens tblUCR, keeps the current report selected when it still
+    // exists (else the first), and runs tblUCRAfterScroll.
+    void RefreshReports();
+
+signals:
+    // The notification state of the datasets of SetUcrDataSource changed.
+    void ControlsStateChanged();
+
 private:
-    TQmConfigInfo* FQmConfigInfo = nullptr;  // owned (child)
-    TQmSQLDatabase* FdbUCR = nullptr;        // owned (child), as the others
+    void CreateDataSets();
+    TQmMSQuery* NewQuery(TQmSQLDatabase* db, const char* name, const QString& sql);
+    TQmMSTable* NewConfigTable(const char* name, const char* table, const char* codeColumn);
+    QString AgencyFact(const QString& agency, const QString& column) const;
+    TUcrPreparer CurrentPreparer() const;
+    QString FreeReportNo(QDateTime& instant) const;
+    void DeleteReportRows(const QString& reportNo,
+                          const std::function<void(const QString&)>& onStep);
+    QString CurrentReportNo() const;
+
+    bool FScopesEnabled = true;
+    QHash<const TQmCustomDataSet*, int> FSuspensions;  // outstanding suspensions
+
+    // Components: children of the module.
+    TQmConfigInfo* FQmConfigInfo = nullptr;
+    TQmSQLDatabase* FdbUCR = nullptr;
     TQmSQLDatabase* FdbOffense = nullptr;
     TQmSQLDatabase* FdbArrest = nullptr;
     TQmSQLDatabase* FdbCFG = nullptr;
     TQmSQLDatabase* FdbCAD = nullptr;
+
+    TQmMSQuery* FtblUCR = nullptr;
+    TQmMSQuery* FtblUcrOffense = nullptr;
+    TQmMSQuery* FtblUcrProperty = nullptr;
+    TQmMSQuery* FtblUcrVehicle = nullptr;
+    TQmMSQuery* FtblUcrArson = nullptr;
+    TQmMSQuery* FtblUcrArrest = nullptr;
+    TQmMSQuery* FtblUcrError = nullptr;
+    TQmMSQuery* FqryDupError = nullptr;
+    TQmMSQuery* FtblUcrVal = nullptr;
+    TQmMSQuery* FtblUCRValClear = nullptr;
+
+    TQmMSTable* FtblUcrCfgOff = nullptr;
+    TQmMSTable* FtblUcrCfgProp = nullptr;
+    TQmMSTable* FtblUcrCfgArr = nullptr;
+    TQmMSTable* FtblUcrCfgArson = nullptr;
+    TQmMSQuery* FqryUCRCfgOff = nullptr;
+    TQmMSQuery* FqryUCRCfgProp = nullptr;
+    TQmMSQuery* FqryUCRCfgArson = nullptr;
+
+    TQmMSQuery* FtblOffense = nullptr;
+    TQmMSQuery* FtblOffAfss = nullptr;
+    TQmMSQuery* FtblOffPer = nullptr;
+    TQmMSQuery* FtblOffPrp = nullptr;
+    TQmMSQuery* FtblOffVeh = nullptr;
+    TQmMSQuery* FqryOffenseAutoParts = nullptr;
+    TQmMSQuery* FqryOffenseBicycles = nullptr;
+    TQmMSQuery* FtblArrest = nullptr;
+    TQmMSQuery* FtblArrAfss = nullptr;
+    TQmMSQuery* FqryArrValidationRpt = nullptr;
+    TQmMSQuery* FtblCfgUcrChoices = nullptr;
+    TQmMSQuery* FqryCfgCounties = nullptr;
+    TQmMSQuery* FqryCADCfg = nullptr;
+    TQmMSQuery* FqryCADPrimaryGEO = nullptr;
+    TQmMSQuery* FqryCADSubGEO1 = nullptr;
+
+    TQmMSQuery* FqryDeleteUCROffense = nullptr;
+    TQmMSQuery* FqryDeleteUCRProperty = nullptr;
+    TQmMSQuery* FqryDeleteUCRVehicle = nullptr;
+    TQmMSQuery* FqryDeleteUCRArson = nullptr;
+    TQmMSQuery* FqryDeleteUCRError = nullptr;
+    TQmMSQuery* FqryDeleteUCRVal = nullptr;
+    TQmMSQuery* FqryDeleteUCRArrest = nullptr;
+    TQmMSQuery* FqryDeleteUCR = nullptr;
 };
 
 // The program's UCR data module; set by start-up.

@@ -1,0 +1,84 @@
+#include "main_window/UcrReportListModel.h"
+
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
+
+#include <QLocale>
+
+namespace {
+
+// The text a grid cell shows: dates without time, an empty agency as "ALL".
+QString DisplayText(const QString& field, const TQmField& value) {
+    if (field.compare(u"Agency", Qt::CaseInsensitive) == 0) {
+        const QString agency = value.AsString();
+        return agency.isEmpty() ? QStringLiteral("ALL") : agency;
+    }
+    if (field.compare(u"DateFrom", Qt::CaseInsensitive) == 0 ||
+        field.compare(u"DateTo", Qt::CaseInsensitive) == 0) {
+        const QDate date = value.AsDate();
+        return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+    }
+    if (field.compare(u"ReportTime", Qt::CaseInsensitive) == 0) {
+        const QDateTime time = value.AsDateTime();
+        return time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : QString();
+    }
+    return value.AsString();
+}
+
+}  // namespace
+
+const std::vector<TUcrReportListModel::TColumn>& TUcrReportListModel::Columns() {
+    static const std::vector<TColumn> columns = {
+        {QStringLiteral("ReportTime"), QStringLiteral("Report Time"), 20},
+        {QStringLiteral("ReportType"), QStringLiteral("Report Type"), 41},
+        {QStringLiteral("Agency"), QStringLiteral("Agency"), 7},
+        {QStringLiteral("DateFrom"), QStringLiteral("Date From"), 10},
+        {QStringLiteral("DateTo"), QStringLiteral("Date To"), 10},
+    };
+    return columns;
+}
+
+TUcrReportListModel::TUcrReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TUcrReportListModel::Load(TQmCustomDataSet& dataSet) {
+    beginResetModel();
+    FFieldNames.clear();
+    FRows.clear();
+    for (int i = 0; i < dataSet.FieldCount(); ++i) FFieldNames << dataSet.FieldName(i);
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        std::vector<QVariant> row;
+        row.reserve(FFieldNames.size());
+        for (int i = 0; i < dataSet.FieldCount(); ++i) row.push_back(dataSet.Fields(i).Value());
+        FRows.push_back(std::move(row));
+    }
+    if (!dataSet.IsEmpty()) dataSet.First();
+    endResetModel();
+}
+
+int TUcrReportListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TUcrReportListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Columns().size());
+}
+
+QVariant TUcrReportListModel::Value(int row, const QString& field) const {
+    if (row < 0 || row >= rowCount()) return {};
+    for (int column = 0; column < FFieldNames.size(); ++column) {
+        if (FFieldNames[column].compare(field, Qt::CaseInsensitive) == 0) return FRows[row][column];
+    }
+    return {};
+}
+
+QVariant TUcrReportListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    const QString& field = Columns().at(index.column()).Field;
+    return DisplayText(field, TQmField(field, Value(index.row(), field), true));
+}
+
+QVariant TUcrReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section < 0 || section >= columnCount()) return {};
+    return Columns().at(section).Title;
+}

@@ -1,0 +1,40 @@
+// The report list of the main window: the rows of a buffered dataset over
+// the UCR header table, read into memory, with the columns the grid shows.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class TQmCustomDataSet;
+
+class TUcrReportListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // One grid column: the dataset field, its title and its width in characters.
+    struct TColumn {
+        QString Field;
+        QString Title;
+        int WidthChars;
+    };
+    static const std::vector<TColumn>& Columns();
+
+    explicit TUcrReportListModel(QObject* parent = nullptr);
+
+    // Reads every row of DataSet (open, buffered); the dataset's position
+    // moves to its first row.
+    void Load(TQmCustomDataSet& dataSet);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A field of a row as read (not the display text); null when absent.
+    QVariant Value(int row, const QString& field) const;
+
+private:
+    QStringList FFieldNames;
+    std::vector<std::vector<QVariant>> FRows;
+};

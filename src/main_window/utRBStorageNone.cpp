@@ -1,0 +1,6 @@
+#include "main_window/utRBStorageNone.h"
+
+TppIniStorage& ppActiveIniStorage() {
+    static TppCustomIniNone storage;
+    return storage;
+}

@@ -1,0 +1,271 @@
+// The agency and date-range dialog on a demo installation: the agency list
+// and its restore, the county in capitals, two-digit years, choices kept
+// between showings and the date-only prompt.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "data_access/QmSQLDatabase.h"
+#include "data_access/QmMSAccess.h"
+#include "main_window/fmDateRange.h"
+#include "master_config/dmMastCfg.h"
+#include "support/TestInstallation.h"
+
+namespace {
+
+const QString kGpd = QStringLiteral("Greenfield Police Department");
+const QString kHcso = QStringLiteral("Harbor County Sheriff's Office");
+
+// Runs Action on the modal dialog once its event loop runs.
+void WhenModal(std::function<void(TfrmDateRange*)> action) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [action] {
+            auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            action(dialog);
+        },
+        Qt::QueuedConnection);
+}
+
+class DateRangeDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { FInstall = new TTestInstallation(); }
+    static void TearDownTestSuite() {
+        delete FInstall;
+        FInstall = nullptr;
+    }
+
+    void SetUp() override {
+        FModule = std::make_unique<TdtmMastCfg>();
+        dtmMastCfg = FModule.get();
+        FDialog = std::make_unique<TfrmDateRange>();
+    }
+    void TearDown() override {
+        FDialog.reset();
+        dtmMastCfg = nullptr;
+        FModule.reset();
+    }
+
+    static QStringList Items(const QComboBox* combo) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        return items;
+    }
+
+    static TTestInstallation* FInstall;
+    TRecordingMessages FMessages;
+    std::unique_ptr<TdtmMastCfg> FModule;
+    std::unique_ptr<TfrmDateRange> FDialog;
+};
+
+TTestInstallation* DateRangeDialog::FInstall = nullptr;
+
+TEST_F(DateRangeDialog, FirstOpeningShowsAllAgencies) {
+    EXPECT_EQ(FDialog->windowTitle(), u"Agency and Date Range");
+    FDialog->show();
+    EXPECT_TRUE(FMessages.Shown.empty()) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Items(FDialog->dlcAgency), QStringList({TfrmDateRange::AllAgencies(), kGpd, kHcso}));
+    EXPECT_EQ(FDialog->AgencyName(), u"All Agencies");
+    EXPECT_EQ(FDialog->AgencyAbbrev(), u"");
+    EXPECT_EQ(FDialog->SavedAgency(), u"All Agencies");
+    EXPECT_TRUE(FDialog->qryCfgAgncy()->Active());
+    EXPECT_EQ(FDialog->focusWidget(), FDialog->dlcAgency);
+    FDialog->reject();
+    EXPECT_FALSE(FDialog->qryCfgAgncy()->Active());
+}
+
+TEST_F(DateRangeDialog, ChosenAgencyGivesItsAbbreviationNameAndHint) {
+    struct TCase {
+        QString Name;
+        QString Abbrev;
+    };
+    const TCase cases[] = {{kHcso, "HCSO"}, {kGpd, "GPD"}, {TfrmDateRange::AllAgencies(), ""}};
+    FDialog->show();
+    for (const TCase& c : cases) {
+        FDialog->dlcAgency->setCurrentIndex(FDialog->dlcAgency->findText(c.Name));
+        EXPECT_EQ(FDialog->AgencyName(), c.Name) << c.Name.toStdString();
+        EXPECT_EQ(FDialog->AgencyAbbrev(), c.Abbrev) << c.Name.toStdString();
+        EXPECT_EQ(FDialog->dlcAgency->toolTip(), c.Name) << c.Name.toStdString();
+    }
+    FDialog->accept();
+}
+
+TEST_F(DateRangeDialog, ClosingTheAgencyListRestoresTheSavedAgency) {
+    FDialog->show();
+    FDialog->dlcAgency->setCurrentIndex(FDialog->dlcAgency->findText(kHcso));
+    FDialog->accept();
+    FDialog->show();
+    EXPECT_EQ(FDialog->SavedAgency(), kHcso);
+
+    // Closing without choosing leaves the agency.
+    FDialog->dlcAgency->showPopup();
+    QTest::keyClick(static_cast<QWidget*>(FDialog->dlcAgency->view()), Qt::Key_Escape);
+    EXPECT_EQ(FDialog->AgencyName(), kHcso);
+
+    // An empty text gets the saved agency back.
+    FDialog->dlcAgency->setCurrentIndex(-1);
+    FDialog->dlcAgency->hidePopup();
+    EXPECT_EQ(FDialog->AgencyName(), kHcso);
+    EXPECT_EQ(FDialog->AgencyAbbrev(), u"HCSO");
+    FDialog->reject();
+}
+
+TEST_F(DateRangeDialog, LabelsAndListsOfTheGeography) {
+    EXPECT_EQ(FDialog->PrimaryGeoName(), u"PrimaryGeo");
+    FDialog->show();
+    EXPECT_EQ(FDialog->PrimaryGeoName(), u"Zone");
+    EXPECT_EQ(FDialog->SubGeo1Name(), u"District");
+    EXPECT_EQ(FDialog->lblPrimaryGEO->text(), u"Zone:");
+    EXPECT_EQ(FDialog->lblSubGeo1->text(), u"District:");
+    EXPECT_EQ(Items(FDialog->dlcPrimaryGeo), QStringList({"E", "N", "S", "W"}));
+    EXPECT_EQ(FDialog->Zone(), u"");
+    EXPECT_EQ(FDialog->District(), u"");
+    EXPECT_EQ(FDialog->County(), u"");
+
+    // The clear key empties an area choice.
+    FDialog->dlcPrimaryGeo->setCurrentIndex(1);
+    EXPECT_EQ(FDialog->Zone(), u"N");
+    FDialog->dlcPrimaryGeo->setFocus();
+    QTest::keyClick(FDialog->dlcPrimaryGeo, Qt::Key_Delete);
+    EXPECT_EQ(FDialog->Zone(), u"");
+    FDialog->reject();
+}
+
+TEST_F(DateRangeDialog, CountyIsTypedInCapitals) {
+    struct TCase {
+        QString Typed;
+        QString County;
+    };
+    const TCase cases[] = {{"leon", "LEON"}, {"Miami-Dade", "MIAMI-DADE"}, {"", ""}};
+    FDialog->show();
+    EXPECT_TRUE(Items(FDialog->dlcCounty).contains(u"LEON"));
+    for (const TCase& c : cases) {
+        FDialog->dlcCounty->clearEditText();
+        QTest::keyClicks(FDialog->dlcCounty->lineEdit(), c.Typed);
+        EXPECT_EQ(FDialog->County(), c.County) << c.Typed.toStdString();
+    }
+    FDialog->reject();
+}
+
+TEST(DateOnlyEdit, TwoDigitYearsFallIn2000To2099) {
+    struct TCase {
+        const char* Text;
+        const char* Format;
+        QDate Date;
+    };
+    const TCase cases[] = {
+        {"5/1/24", "M/d/yy", QDate(2024, 5, 1)},
+        {"12/31/99", "M/d/yy", QDate(2099, 12, 31)},
+        {"1/1/00", "M/d/yy", QDate(2000, 1, 1)},
+        {"2/3/1999", "M/d/yyyy", QDate(1999, 2, 3)},
+        {"13/1/24", "M/d/yy", QDate()},
+        {"", "M/d/yy", QDate()},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TDateOnlyEdit::ReadDateText(QString::fromLatin1(c.Text), QString::fromLatin1(c.Format)), c.Date)
+            << c.Text << " as " << c.Format;
+    }
+}
+
+TEST_F(DateRangeDialog, TypedTwoDigitYearIsReadAs20xx) {
+    FDialog->show();
+    EXPECT_EQ(FDialog->edDateFrom->displayFormat(), u"M/d/yy");
+    FDialog->SetDates(QDate(1995, 3, 3), QDate(1995, 3, 4));
+    FDialog->edDateFrom->setFocus();
+    FDialog->edDateFrom->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(FDialog->edDateFrom, QStringLiteral("050124"));  // sections advance by themselves
+    QTest::keyClick(FDialog->edDateFrom, Qt::Key_Tab);
+    EXPECT_EQ(FDialog->DateFrom(), QDate(2024, 5, 1));
+    FDialog->reject();
+}
+
+TEST_F(DateRangeDialog, ChoicesStayForTheNextShowing) {
+    FDialog->show();
+    FDialog->dlcAgency->setCurrentIndex(FDialog->dlcAgency->findText(kGpd));
+    FDialog->SetDates(QDate(2024, 1, 1), QDate(2024, 6, 30));
+    FDialog->dlcPrimaryGeo->setCurrentIndex(FDialog->dlcPrimaryGeo->findText("S"));
+    FDialog->dlcSub1GEO->setCurrentIndex(FDialog->dlcSub1GEO->findText("D3"));
+    QTest::keyClicks(FDialog->dlcCounty->lineEdit(), QStringLiteral("leon"));
+    QTest::mouseClick(FDialog->btnOK, Qt::LeftButton);
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+
+    FDialog->show();
+    EXPECT_EQ(FDialog->AgencyName(), kGpd);
+    EXPECT_EQ(FDialog->AgencyAbbrev(), u"GPD");
+    EXPECT_EQ(FDialog->SavedAgency(), kGpd);
+    EXPECT_EQ(FDialog->DateFrom(), QDate(2024, 1, 1));
+    EXPECT_EQ(FDialog->DateTo(), QDate(2024, 6, 30));
+    EXPECT_EQ(FDialog->DateToText(), u"6/30/24");
+    EXPECT_EQ(FDialog->Zone(), u"S");
+    EXPECT_EQ(FDialog->District(), u"D3");
+    EXPECT_EQ(FDialog->County(), u"LEON");
+    QTest::keyClick(FDialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(FDialog->result(), QDialog::Rejected);
+}
+
+TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
+    struct TAnswer {
+        const char* Name;
+        bool Ok;
+    };
+    for (const TAnswer answer : {TAnswer{"OK", true}, TAnswer{"Escape", false}}) {
+        SCOPED_TRACE(answer.Name);
+        const QPoint dateFrom = FDialog->edDateFrom->pos();
+        const QPoint dateTo = FDialog->edDateTo->pos();
+        const QPoint labelFrom = FDialog->lblDateFrom->pos();
+        const QPoint labelTo = FDialog->lblDateTo->pos();
+        const QPoint ok = FDialog->btnOK->pos();
+        const QPoint cancel = FDialog->btnCancel->pos();
+        const int height = FDialog->height();
+
+        bool checked = false;
+        WhenModal([&](TfrmDateRange* d) {
+            EXPECT_EQ(d->windowTitle(), u"Enter Date Range");
+            EXPECT_EQ(d->height(), d->DateOnlyClientHeight());
+            EXPECT_EQ(d->edDateFrom->y(), 24);
+            EXPECT_EQ(d->edDateTo->y(), 52);
+            EXPECT_EQ(d->lblDateFrom->y(), 24);
+            EXPECT_EQ(d->lblDateTo->y(), 52);
+            EXPECT_EQ(d->btnOK->y(), 88);
+            EXPECT_EQ(d->btnCancel->y(), 88);
+            for (QWidget* w : {static_cast<QWidget*>(d->Bevel1), static_cast<QWidget*>(d->lblAgency),
+                               static_cast<QWidget*>(d->dlcAgency), static_cast<QWidget*>(d->lblPrimaryGEO),
+                               static_cast<QWidget*>(d->dlcPrimaryGeo), static_cast<QWidget*>(d->lblSubGeo1),
+                               static_cast<QWidget*>(d->dlcSub1GEO)})
+                EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+            EXPECT_TRUE(d->dlcCounty->isVisible());
+            EXPECT_GE(d->dlcCounty->y(), d->height());
+            checked = true;
+            if (answer.Ok)
+                QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        EXPECT_EQ(FDialog->PromptDateRangeOnly(), answer.Ok);
+        EXPECT_TRUE(checked);
+
+        EXPECT_EQ(FDialog->windowTitle(), u"Agency and Date Range");
+        EXPECT_EQ(FDialog->height(), height);
+        EXPECT_EQ(FDialog->edDateFrom->pos(), dateFrom);
+        EXPECT_EQ(FDialog->edDateTo->pos(), dateTo);
+        EXPECT_EQ(FDialog->lblDateFrom->pos(), labelFrom);
+        EXPECT_EQ(FDialog->lblDateTo->pos(), labelTo);
+        EXPECT_EQ(FDialog->btnOK->pos(), ok);
+        EXPECT_EQ(FDialog->btnCancel->pos(), cancel);
+        for (QWidget* w : {static_cast<QWidget*>(FDialog->Bevel1), static_cast<QWidget*>(FDialog->dlcAgency),
+                           static_cast<QWidget*>(FDialog->dlcSub1GEO)})
+            EXPECT_TRUE(w->isVisibleTo(FDialog.get())) << w->objectName().toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The main window on a demo installation: command gating by access level,
+// the report list, deleting a report, the export checks and the menus.
+#include "access/dmAccess.h"
+#include "data_access/QmDbRoutines.h"
+#include "main_window/fmUCRMain.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetLevels(const char* run, const char* submission) {
+        FInstall.Exec(QStringLiteral("UserAccess"),
+                      QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AARUN'"),
+                      {{QStringLiteral("L"), QString::fromLatin1(run)}});
+        FInstall.Exec(QStringLiteral("UserAccess"),
+                      QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AASUB'"),
+                      {{QStringLiteral("L"), QString::fromLatin1(submission)}});
+    }
+
+    // A stored report with one row in every detail table.
+    void AddReport(const QString& reportNo, const QString& agency = QStringLiteral("GPD")) {
+        FInstall.Exec(QStringLiteral("UCR"),
+                      QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
+                                     "AgencyORI, DateFrom, DateTo, UserName, PreparedBy, Telephone, AgencyFull) "
+                                     "VALUES (:K, :No, 'Offense Submission Report', :Time, :Agency, 'FL0370100', "
+                                     "'2025-01-01', '2025-12-31', 'RECORDS.ADMIN', 'Morgan Ellis', '8505550142', "
+                                     "'Greenfield Police Department')"),
+                      {{QStringLiteral("K"), NewUniqueKey()},
+                       {QStringLiteral("No"), reportNo},
+                       {QStringLiteral("Time"), QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
+                       {QStringLiteral("Agency"), agency}});
+        for (const char* table : {"UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
+            FInstall.Exec(QStringLiteral("UCR"),
+                          QStringLiteral("INSERT INTO %1 (UcrReportNo, UNIQUEKEY) VALUES (:No, :K)")
+                              .arg(QLatin1String(table)),
+                          {{QStringLiteral("No"), reportNo}, {QStringLiteral("K"), NewUniqueKey()}});
+        }
+    }
+
+    int Rows(const char* table, const QString& reportNo) {
+        return FInstall
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :No").arg(QLatin1String(table)),
+                   {reportNo})
+            .toInt();
+    }
+
+    // Starts the program and waits for the login of the window.
+    bool Start() {
+        FStartup = std::make_unique<TUcrStartup>();
+        if (!FStartup->Run()) return false;
+        frmUcrMain->show();
+        return QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000);
+    }
+
+    void TearDown() override {
+        if (frmUcrMain) frmUcrMain->hide();
+        FStartup.reset();
+    }
+
+    TTestInstallation FInstall;
+    TRecordingMessages FMessages;
+    TScriptedLoginUi FUi;
+    std::unique_ptr<TUcrStartup> FStartup;
+};
+
+TEST_F(MainWindow, CommandsFollowTheAccessLevels) {
+    struct Case {
+        const char* Run;
+        const char* Submission;
+        bool Print, Export, Delete;
+    };
+    const Case cases[] = {
+        {"LA", "XX", true, false, false},
+        {"LA", "FA", true, true, false},
+        {"FA", "LA", true, false, true},
+        {"FA", "FA", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SetLevels(c.Run, c.Submission);
+        ASSERT_TRUE(Start()) << c.Run << c.Submission;
+        const std::string row = std::string(c.Run) + "/" + c.Submission;
+        EXPECT_EQ(frmUcrMain->actPrint->isEnabled(), c.Print) << row;
+        EXPECT_EQ(frmUcrMain->actExportText->isEnabled(), c.Export) << row;
+        EXPECT_EQ(frmUcrMain->btnExport->isEnabled(), c.Export) << row;
+        EXPECT_EQ(frmUcrMain->actDelete->isEnabled(), c.Delete) << row;
+        EXPECT_EQ(frmUcrMain->actOffSubmission->isEnabled(), c.Delete) << row;
+        EXPECT_EQ(frmUcrMain->mnuValidation->isEnabled(), c.Delete) << row;
+        EXPECT_EQ(frmUcrMain->actArrSubmission->isEnabled(), c.Delete) << row;
+        EXPECT_EQ(frmUcrMain->actArrSubJailBook->isEnabled(), c.Delete) << row;
+        EXPECT_EQ(frmUcrMain->StatusPanelText(1).toStdString(), c.Run);
+        TearDown();
+    }
+}
+
+TEST_F(MainWindow, EmptyListMessagesForPrintAndDelete) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(frmUcrMain->ReportCount(), 0);
+    QTest::keyClick(frmUcrMain->dgrUcrMain, Qt::Key_Return);  // Enter prints
+    frmUcrMain->actDelete->trigger();
+    EXPECT_EQ(FMessages.Texts(), (QStringList{QStringLiteral("There are no reports to print."),
+                                              QStringLiteral("There are no reports to delete.")}));
+}
+
+TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(frmUcrMain->ReportCount(), 2);
+    frmUcrMain->dgrUcrMain->selectRow(0);
+    const QString reportNo = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
+
+    FMessages.Answers = {TQmModalResult::No};
+    frmUcrMain->actDelete->trigger();
+    EXPECT_EQ(frmUcrMain->ReportCount(), 2);
+
+    FMessages.Answers = {TQmModalResult::Yes};
+    frmUcrMain->actDelete->trigger();
+    EXPECT_EQ(FMessages.Shown.back().Text.toStdString(), "Are you sure you want to Delete Report?");
+    EXPECT_EQ(frmUcrMain->ReportCount(), 1);
+    for (const char* table : {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
+        EXPECT_EQ(Rows(table, reportNo), 0) << table;
+    }
+    EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
+    EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+}
+
+TEST_F(MainWindow, MissingExportFactsAreListedInOneMessage) {
+    AddReport(QStringLiteral("20260101090000"));
+    FInstall.Exec(QStringLiteral("UCR"),
+                  QStringLiteral("UPDATE UCR SET AgencyFull = '', AgencyORI = '', PreparedBy = '', Telephone = '', "
+                                 "UserName = 'NOBODY'"));
+    FInstall.Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORG = '', ORI = '' WHERE ORG_ABBREV = 'GPD'"));
+    FInstall.Exec(QStringLiteral("EmpMast"), QStringLiteral("UPDATE EMPMAST SET Office_No = '' WHERE PERNO = '1001'"));
+    ASSERT_TRUE(Start());
+    frmUcrMain->dgrUcrMain->selectRow(0);
+    FMessages.Shown.clear();
+    EXPECT_TRUE(frmUcrMain->CheckRequiredExportInfo());
+    ASSERT_EQ(FMessages.Shown.size(), 1u);
+    EXPECT_EQ(FMessages.Shown[0].Kind.toStdString(), "Error");
+    EXPECT_EQ(FMessages.Shown[0].Text.toStdString(),
+              "Agency Name is missing.\nAgency ORI is missing.\nPreparer Name is missing.\n"
+              "Preparer Phone Number is missing.\nContact your RMS administrator");
+}
+
+TEST_F(MainWindow, CompleteReportPassesTheExportCheck) {
+    AddReport(QStringLiteral("20260101090000"));
+    ASSERT_TRUE(Start());
+    frmUcrMain->dgrUcrMain->selectRow(0);
+    FMessages.Shown.clear();
+    EXPECT_FALSE(frmUcrMain->CheckRequiredExportInfo());
+    EXPECT_TRUE(FMessages.Shown.empty());
+}
+
+TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
+    const auto& commands = TfrmUcrMain::ValidationCommands();
+    ASSERT_EQ(commands.size(), 35u);
+    ASSERT_TRUE(Start());
+    const auto category = [](const char* action) {
+        auto* a = frmUcrMain->findChild<QAction*>(QLatin1String(action));
+        return a ? a->data().toString().toStdString() : std::string("<missing>");
+    };
+    EXPECT_EQ(category("actBicycle"), "Larceny - Bicycles");
+    EXPECT_EQ(category("actDvThreat"), "DV - Threat Intimidation");
+    EXPECT_EQ(category("actBurglary"), "Burglary");
+    auto* burglary = frmUcrMain->findChild<QAction*>(QStringLiteral("actBurglary"));
+    ASSERT_NE(burglary, nullptr);
+    EXPECT_EQ(burglary->text().toStdString(), "&Burglary/Break && Enter");
+    QStringList menus;
+    for (QAction* a : frmUcrMain->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("O&ptions"), QStringLiteral("&Offense"),
+                                  QStringLiteral("&Arrest"), QStringLiteral("&Help")}));
+    EXPECT_EQ(frmUcrMain->actPrint->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(frmUcrMain->windowTitle().toStdString(), "Uniform Crime Reporting Module");
+}
+
+}  // namespace
