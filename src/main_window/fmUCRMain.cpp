@@ -6,6 +6,7 @@
 #include "data_access/QmMessages.h"
 #include "data_access/QmVersionInfo.h"
 #include "main_window/UcrReportListModel.h"
+#include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "ucr_data/dmUCR.h"
 
@@ -159,6 +160,7 @@ void TfrmUcrMain::CreateMenus() {
     mnuArresteeReport->setObjectName(QStringLiteral("mnuArresteeReport"));
     mnuArresteeReport->setStatusTip(QStringLiteral("For Validating Arrest Submission Report"));
     mnuArresteeReport->setToolTip(QStringLiteral("For Validating Arrest Submission Report"));
+    connect(mnuArresteeReport, &QAction::triggered, this, &TfrmUcrMain::ArresteeReport);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuAbout = help->addAction(QStringLiteral("&About"));
@@ -178,10 +180,10 @@ void TfrmUcrMain::CreateGrid() {
     dgrUcrMain->setShowGrid(true);
     dgrUcrMain->verticalHeader()->setVisible(false);
     dgrUcrMain->horizontalHeader()->setSectionsClickable(false);
-    const int charWidth = dgrUcrMain->fontMetrics().horizontalAdvance(u'0');
+    const int charWidth = dgrUcrMain->fontMetrics().averageCharWidth();
     const auto& columns = TUcrReportListModel::Columns();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        dgrUcrMain->setColumnWidth(i, columns[i].WidthChars * charWidth + 8);
+        dgrUcrMain->setColumnWidth(i, columns[i].WidthChars * charWidth + 6);
     }
     dgrUcrMain->horizontalHeader()->setStretchLastSection(true);
     connect(dgrUcrMain, &QTableView::doubleClicked, actPrint, &QAction::trigger);
@@ -332,6 +334,13 @@ void TfrmUcrMain::DeleteReport() {
     FStatusPanels[2]->setText(xsAgency);
     RefreshReportList();
     if (ReportCount() > 0) dgrUcrMain->selectRow(std::min(row, ReportCount() - 1));
+}
+
+void TfrmUcrMain::ArresteeReport() {
+    if (!frmDateRange || !frmDateRange->PromptDateRangeOnly()) return;
+    OpenWithParam(*dtmUCR->qryArrValidationRpt(), QStringLiteral("StartDate; EndDate"),
+                  QVariantList{frmDateRange->DateFrom(), frmDateRange->DateTo()});
+    // The arrestee layout prints from the reopened query.
 }
 
 bool TfrmUcrMain::CheckRequiredExportInfo() {

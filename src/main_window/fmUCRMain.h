@@ -89,6 +89,8 @@ private:
     bool FormShow();
     void PrintReport();
     void DeleteReport();
+    // Asks for a date range and reopens the arrestee listing's query with it.
+    void ArresteeReport();
     void SelectionChanged();
 
     QString xsUserName;

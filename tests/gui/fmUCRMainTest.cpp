@@ -2,7 +2,10 @@
 // the report list, deleting a report, the export checks and the menus.
 #include "access/dmAccess.h"
 #include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
+#include "main_window/fmDateRange.h"
 #include "main_window/fmUCRMain.h"
+#include "ucr_data/dmUCR.h"
 #include "shell/utStartup.h"
 #include "support/TestInstallation.h"
 
@@ -11,7 +14,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +166,27 @@ TEST_F(MainWindow, CompleteReportPassesTheExportCheck) {
     FMessages.Shown.clear();
     EXPECT_FALSE(frmUcrMain->CheckRequiredExportInfo());
     EXPECT_TRUE(FMessages.Shown.empty());
+}
+
+TEST_F(MainWindow, ArresteeReportAsksForDatesAndReopensTheListing) {
+    ASSERT_TRUE(Start());
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
+        if (!dialog || answered) return;
+        answered = true;
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Enter Date Range");
+        dialog->SetDates(QDate(2025, 1, 1), QDate(2025, 6, 30));
+        dialog->btnOK->click();
+    });
+    answer.start(50);
+    frmUcrMain->mnuArresteeReport->trigger();
+    EXPECT_TRUE(answered);
+    TQmMSQuery* listing = dtmUCR->qryArrValidationRpt();
+    EXPECT_TRUE(listing->Active());
+    EXPECT_EQ(listing->ParamByName(QStringLiteral("StartDate")).Value.toDate(), QDate(2025, 1, 1));
+    EXPECT_EQ(listing->ParamByName(QStringLiteral("EndDate")).Value.toDate(), QDate(2025, 6, 30));
 }
 
 TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
