@@ -370,6 +370,26 @@ bool TQmCustomDataSet::Locate(const QString& fieldNames, const QVariantList& val
     return false;
 }
 
+void TQmCustomDataSet::SetMasterLink(TQmCustomDataSet* master, const QString& masterFields,
+                                     const QString& detailFields) {
+    FMasterSource = master;
+    FMasterFields = masterFields;
+    FDetailFields = detailFields;
+}
+
+void TQmCustomDataSet::RefreshFromMaster() {
+    const QStringList masters = FMasterFields.split(u';', Qt::SkipEmptyParts);
+    const QStringList details = FDetailFields.split(u';', Qt::SkipEmptyParts);
+    if (!FMasterSource || masters.size() != details.size()) {
+        throw EQmError(QStringLiteral("%1: the master link is incomplete.").arg(objectName()));
+    }
+    for (qsizetype i = 0; i < masters.size(); ++i) {
+        ParamByName(details[i].trimmed()).Value = FMasterSource->FieldByName(masters[i].trimmed()).Value();
+    }
+    Close();
+    Open();
+}
+
 int TQmCustomDataSet::ExecSQL() {
     QSqlQuery& query = Execute();
     const int rows = query.numRowsAffected();

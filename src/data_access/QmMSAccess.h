@@ -167,6 +167,19 @@ public:
     // Drops the prepared statement; the connection calls it before it closes.
     void ReleaseStatement();
 
+    // Master/detail link: the parameters named in DetailFields (";"-
+    // separated) take the values of MasterFields of Master's current row.
+    // Master is not owned; the link clears itself when Master goes.
+    void SetMasterLink(TQmCustomDataSet* master, const QString& masterFields,
+                       const QString& detailFields);
+    TQmCustomDataSet* MasterSource() const { return FMasterSource; }
+    QString MasterFields() const { return FMasterFields; }
+    QString DetailFields() const { return FDetailFields; }
+    // Copies the master's current values into the detail parameters and
+    // opens the dataset again. Throws EQmError when a field or parameter
+    // is missing.
+    void RefreshFromMaster();
+
 protected:
     // The statement this dataset runs, in the on-site dialect.
     virtual QString StatementText() const = 0;
@@ -180,6 +193,9 @@ private:
     QVariant CurrentValue(int index) const;
 
     QPointer<TQmSQLDatabase> FConnection;
+    QPointer<TQmCustomDataSet> FMasterSource;
+    QString FMasterFields;
+    QString FDetailFields;
     bool FRecordLocksMake = true;
     int FRefreshOptions = static_cast<int>(TQmRefreshOption::BeforeEdit);
     TQmMSDataSetOptions FOptions;

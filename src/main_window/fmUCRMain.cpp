@@ -293,12 +293,22 @@ QVariant TfrmUcrMain::SelectedReportValue(const QString& field) const {
 }
 
 void TfrmUcrMain::SetUcrScopes(bool scope) {
-    FScopes = scope;
+    if (!dtmUCR) return;
+    dtmUCR->SetScopesEnabled(scope);
     if (scope) SelectionChanged();
 }
 
+void TfrmUcrMain::LinkDetailTable(TQmCustomDataSet* table, const QString& detailFields,
+                                  const QString& masterFields, TQmCustomDataSet* masterSource) {
+    if (table->MasterSource() == masterSource && table->DetailFields() == detailFields &&
+        table->MasterFields() == masterFields)
+        return;
+    table->SetMasterLink(masterSource, masterFields, detailFields);
+    if (table->Active()) table->RefreshFromMaster();
+}
+
 void TfrmUcrMain::SelectionChanged() {
-    if (!FScopes || !dtmUCR) return;
+    if (!dtmUCR || !dtmUCR->ScopesEnabled()) return;
     dtmUCR->ScopeDetailsToReport(SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed());
 }
 

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
+class TQmCustomDataSet;
 class TUcrReportListModel;
 
 class TfrmUcrMain : public TOrvThemeForm<QMainWindow> {
@@ -47,6 +48,12 @@ public:
 
     // Detail tables follow the grid's selection while scoping is on.
     void SetUcrScopes(bool scope);
+
+    // Makes Table a detail of MasterSource (DetailFields taking the values
+    // of MasterFields); nothing happens when it is linked so already. An
+    // open table is refreshed.
+    static void LinkDetailTable(TQmCustomDataSet* table, const QString& detailFields,
+                                const QString& masterFields, TQmCustomDataSet* masterSource);
 
     // True (after showing what is missing) when the selected report lacks
     // agency or preparer facts the export needs.
@@ -98,7 +105,6 @@ private:
     QString xsAgency;
     QString xsAgencyHead;
     bool FShown = false;
-    bool FScopes = true;
     QLabel* FStatusPanels[4] = {};
     TUcrReportListModel* FReports = nullptr;  // owned (child)
 };

@@ -454,3 +454,29 @@ INSTANTIATE_TEST_SUITE_P(Backends, ConnectThroughConfig, ::testing::ValuesIn(Tes
                          [](const auto& info) { return BackendName(info.param); });
 
 }  // namespace
+
+namespace {
+
+TEST(QmMasterLink, DetailFollowsTheMastersCurrentRow) {
+    TTestDatabase place(TQmBackend::SQLite);
+    auto db = place.Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
+    db->ExecSQL(QStringLiteral("CREATE TABLE Lines (Code INTEGER, Label TEXT)"));
+    db->ExecSQL(QStringLiteral("INSERT INTO Lines VALUES (110, 'Murder'), (120, 'Manslaughter')"));
+    TQmMSQuery master;
+    master.SetConnection(db.get());
+    master.SetSQL(QStringLiteral("SELECT Code FROM Lines ORDER BY Code"));
+    master.Open();
+    TQmMSQuery detail;
+    detail.SetConnection(db.get());
+    detail.SetSQL(QStringLiteral("SELECT Label FROM Lines WHERE Code = :Offense_Type"));
+    detail.SetMasterLink(&master, QStringLiteral("Code"), QStringLiteral("Offense_Type"));
+    detail.RefreshFromMaster();
+    EXPECT_EQ(detail.Fields(0).AsString().toStdString(), "Murder");
+    master.Next();
+    detail.RefreshFromMaster();
+    EXPECT_EQ(detail.Fields(0).AsString().toStdString(), "Manslaughter");
+    detail.SetMasterLink(&master, QStringLiteral("Code;Code"), QStringLiteral("Offense_Type"));
+    EXPECT_THROW(detail.RefreshFromMaster(), EQmError);
+}
+
+}  // namespace

@@ -189,6 +189,31 @@ TEST_F(MainWindow, ArresteeReportAsksForDatesAndReopensTheListing) {
     EXPECT_EQ(listing->ParamByName(QStringLiteral("EndDate")).Value.toDate(), QDate(2025, 6, 30));
 }
 
+TEST_F(MainWindow, LinkDetailTableLinksOnceAndRefreshesAnOpenTable) {
+    ASSERT_TRUE(Start());
+    TQmMSQuery lines;
+    lines.SetConnection(dtmUCR->dbUCR());
+    lines.SetSQL(QStringLiteral("SELECT Offense_Type FROM URCfgOff WHERE State = 'FL' ORDER BY Offense_Type"));
+    lines.Open();
+    TQmMSQuery description;
+    description.SetConnection(dtmUCR->dbUCR());
+    description.SetSQL(QStringLiteral(
+        "SELECT Description FROM URCfgOff WHERE State = 'FL' AND Offense_Type = :Offense_Type"));
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
+                                 &lines);
+    EXPECT_FALSE(description.Active());  // a closed table is only linked
+    description.RefreshFromMaster();
+    const QString first = description.Fields(0).AsString();
+    lines.Next();
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
+                                 &lines);
+    EXPECT_EQ(description.Fields(0).AsString(), first);  // same link: nothing happens
+    description.SetMasterLink(nullptr, {}, {});
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
+                                 &lines);
+    EXPECT_NE(description.Fields(0).AsString(), first);  // relinked: refreshed to the current line
+}
+
 TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
     const auto& commands = TfrmUcrMain::ValidationCommands();
     ASSERT_EQ(commands.size(), 35u);
