@@ -44,6 +44,18 @@ std::unique_ptr<TQmMSQuery> OpenQuery(TQmSQLDatabase* db, const QString& sql,
 
 QString Upper(const QString& s) { return s.trimmed().toUpper(); }
 
+// A flag answered by the server: a Boolean or a number (nonzero is true).
+bool IsSet(const QVariant& flag) { return flag.toBool() || flag.toInt() != 0; }
+
+// A call of the suite procedure Name on Db, its RETURN_VALUE declared.
+std::unique_ptr<TQmMSStoredProc> NewProcedure(TQmSQLDatabase* db, const QString& name) {
+    auto proc = std::make_unique<TQmMSStoredProc>();
+    proc->SetConnection(db);
+    proc->SetStoredProcName(name);
+    proc->Params().Add(QStringLiteral("RETURN_VALUE"), TQmParamDirection::Result);
+    return proc;
+}
+
 }  // namespace
 
 void TdtmAccess::SetOperatingSystemUserName(const QString& name) { OperatingSystemUserOverride() = name; }
@@ -221,11 +233,8 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         if (!ui->ShowLoginDialog(dialogCaption, true, entry)) return {};
         const QString name = nameLength > 0 ? entry.UserName.left(nameLength) : entry.UserName;
 
-        TQmMSStoredProc login;
-        login.SetConnection(FdbEmpMast);
-        login.SetStoredProcName(QStringLiteral("qmsp_Login"));
-        TQmParams& p = login.Params();
-        p.Add(QStringLiteral("RETURN_VALUE"), TQmParamDirection::Result);
+        const auto login = NewProcedure(FdbEmpMast, QStringLiteral("qmsp_Login"));
+        TQmParams& p = login->Params();
         p.Add(QStringLiteral("UserName")).Value = name;
         p.Add(QStringLiteral("Password")).Value = entry.Password;
         p.Add(QStringLiteral("PasswordExpired"), TQmParamDirection::InputOutput).Value = false;
@@ -234,7 +243,7 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         p.Add(QStringLiteral("ModuleName")).Value = FModuleName;
         p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
         p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
-        login.ExecProc();
+        login->ExecProc();
 
         if (p.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt() == 0) {
             QmMessages().ShowTimedMessage(QStringLiteral("Invalid Login Attempt"),
@@ -243,7 +252,7 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         }
         const QString sessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
         bool stands = true;
-        if (p.ParamByName(QStringLiteral("PasswordExpired")).Value.toBool()) {
+        if (IsSet(p.ParamByName(QStringLiteral("PasswordExpired")).Value)) {
             stands = ui->ShowChangePasswordDialog(
                 name, false, QStringLiteral("Your password has expired and must be changed."));
         } else if (entry.RequestChangePassword) {
@@ -273,12 +282,9 @@ void TdtmAccess::AfterLogin() {
 }
 
 void TdtmAccess::EndSession(const QString& sessionKey) {
-    TQmMSStoredProc logout;
-    logout.SetConnection(FdbEmpMast);
-    logout.SetStoredProcName(QStringLiteral("qmsp_Logout"));
-    logout.Params().Add(QStringLiteral("RETURN_VALUE"), TQmParamDirection::Result);
-    logout.Params().Add(QStringLiteral("LoginSessionKey")).Value = sessionKey;
-    logout.ExecProc();
+    const auto logout = NewProcedure(FdbEmpMast, QStringLiteral("qmsp_Logout"));
+    logout->Params().Add(QStringLiteral("LoginSessionKey")).Value = sessionKey;
+    logout->ExecProc();
 }
 
 void TdtmAccess::Logout() {
@@ -298,18 +304,15 @@ void TdtmAccess::SetUserName(const QString& commandLineLoginName, bool primaryLo
     if (primaryLogin) Logout();
     if (commandLineLoginName.isEmpty()) return;
 
-    TQmMSStoredProc history;
-    history.SetConnection(FdbEmpMast);
-    history.SetStoredProcName(QStringLiteral("qmsp_WriteLoginHistory"));
-    TQmParams& p = history.Params();
-    p.Add(QStringLiteral("RETURN_VALUE"), TQmParamDirection::Result);
+    const auto history = NewProcedure(FdbEmpMast, QStringLiteral("qmsp_WriteLoginHistory"));
+    TQmParams& p = history->Params();
     p.Add(QStringLiteral("UserName")).Value = commandLineLoginName;
     p.Add(QStringLiteral("Success")).Value = true;
     p.Add(QStringLiteral("PrimaryLogin")).Value = primaryLogin;
     p.Add(QStringLiteral("ModuleName")).Value = FModuleName;
     p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
     p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
-    history.ExecProc();
+    history->ExecProc();
     if (primaryLogin) {
         FLoginSessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
     }
@@ -486,22 +489,19 @@ bool TdtmAccess::CheckUserPassWord(const QString& loginName, const QString& pass
     const QVariant valid = LookupSingleValue(
         *FdbEmpMast, QStringLiteral("SELECT dbo.fnqm_CheckPassword (:UserName, :Password) AS Valid"),
         {loginName, password});
-    return valid.toBool() || valid.toInt() != 0;
+    return IsSet(valid);
 }
 
 bool TdtmAccess::CheckPasswordStrength(const QString& loginName, const QString& newPassword,
                                        QString& errorMessage) {
-    TQmMSStoredProc check;
-    check.SetConnection(FdbEmpMast);
-    check.SetStoredProcName(QStringLiteral("qmsp_CheckPasswordStrength"));
-    TQmParams& p = check.Params();
-    p.Add(QStringLiteral("RETURN_VALUE"), TQmParamDirection::Result);
+    const auto check = NewProcedure(FdbEmpMast, QStringLiteral("qmsp_CheckPasswordStrength"));
+    TQmParams& p = check->Params();
     p.Add(QStringLiteral("UserName")).Value = loginName;
     p.Add(QStringLiteral("Password")).Value = newPassword;
     p.Add(QStringLiteral("ErrorMessage"), TQmParamDirection::InputOutput).Value = QString();
-    check.ExecProc();
+    check->ExecProc();
     const QVariant result = p.ParamByName(QStringLiteral("RETURN_VALUE")).Value;
-    if (result.toBool() || result.toInt() != 0) {
+    if (IsSet(result)) {
         errorMessage.clear();
         return true;
     }

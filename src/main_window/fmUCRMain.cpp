@@ -272,10 +272,12 @@ bool TfrmUcrMain::FormShow() {
 
 void TfrmUcrMain::RefreshReportList(const QString& selectReportNo) {
     if (!dtmUCR) return;
-    TQmMSQuery* reports = dtmUCR->tblUCR();
-    reports->Close();
-    reports->Open();
-    FReports->Load(*reports);
+    dtmUCR->RefreshReports();
+    ShowReportList(selectReportNo);
+}
+
+void TfrmUcrMain::ShowReportList(const QString& selectReportNo) {
+    FReports->Load(*dtmUCR->tblUCR());
     int row = 0;
     for (int i = 0; i < FReports->rowCount(); ++i) {
         if (!selectReportNo.isEmpty() && FReports->Value(i, QStringLiteral("UcrReportNo")).toString() == selectReportNo)
@@ -342,7 +344,7 @@ void TfrmUcrMain::DeleteReport() {
         }
     }
     FStatusPanels[2]->setText(xsAgency);
-    RefreshReportList();
+    ShowReportList();  // the deletion has re-read the list
     if (ReportCount() > 0) dgrUcrMain->selectRow(std::min(row, ReportCount() - 1));
 }
 

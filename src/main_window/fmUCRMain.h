@@ -96,6 +96,8 @@ private:
     bool FormShow();
     void PrintReport();
     void DeleteReport();
+    // Shows the report list as the UCR module holds it now.
+    void ShowReportList(const QString& selectReportNo = {});
     // Asks for a date range and reopens the arrestee listing's query with it.
     void ArresteeReport();
     void SelectionChanged();
