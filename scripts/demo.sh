@@ -20,11 +20,32 @@ echo
 echo "Checking the installation through its configuration file:"
 build/tools/ucr-demo/ucr-demo check "$DEMO"
 
+# The main job: an offense submission over the demo records, which cover
+# the last full calendar year.
+INI="$DEMO/Quelmark.Cfg/Quelmark.ini"
+YEAR=$(( $(date +%Y) - 1 ))
+BATCH="$ROOT/build/tools/ucr-batch/ucr-batch"
+COUNTERS=$(mktemp)
+trap 'rm -f "$COUNTERS"' EXIT
+echo
+echo "Offense submission for $YEAR-01-01 to $YEAR-12-31, all agencies:"
+status=0
+REPORT=$("$BATCH" --config "$INI" offense --from "$YEAR-01-01" --to "$YEAR-12-31" 2>"$COUNTERS") || status=$?
+sed 's/^/  /' "$COUNTERS"
+if [[ $status -ne 0 ]]; then
+    echo "The offense submission ended with exit status $status." >&2
+    exit "$status"
+fi
+echo "  report number: $REPORT"
+
 echo
 echo "Demo installation: $DEMO"
-echo "  configuration:   $DEMO/Quelmark.Cfg/Quelmark.ini"
+echo "  configuration:   $INI"
 echo "  databases:       $DEMO/Quelmark.Data/"
-if [[ -n "${DISPLAY:-}" ]]; then
-    echo "Start the desktop program on the demo with:"
-    echo "  (cd \"$DEMO\" && \"$ROOT/build/src/ucr\")"
+echo "List the stored reports with:"
+echo "  \"$BATCH\" --config \"$INI\" list"
+echo "Start the desktop program on the demo with:"
+echo "  (cd \"$DEMO\" && \"$ROOT/build/src/ucr\")"
+if [[ -z "${DISPLAY:-}" ]]; then
+    echo "  (it needs a graphical session: DISPLAY is not set here)"
 fi

@@ -195,35 +195,38 @@ TQmSQLDatabase& TQmCustomDataSet::RequireConnection() const {
     return *FConnection;
 }
 
+bool TQmCustomDataSet::PrepareStatement(TQmSQLDatabase& db) {
+    const QString text = StatementText();
+    if (FQuery && text == FPreparedText) return !FMarkerParams.empty();
+    ReleaseStatement();
+    const QString translated = db.Dialect().Translate(text);
+    const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(translated);
+    auto query = std::make_unique<QSqlQuery>(db.SqlDatabase());
+    query->setForwardOnly(true);
+    // PostgreSQL prepares only queries and data changes; a statement
+    // without parameters runs as it is.
+    if (statement.Markers.isEmpty()) {
+        FQuery = std::move(query);
+        FUnpreparedText = statement.Sql;
+        FPreparedText = text;
+        return false;
+    }
+    if (!query->prepare(statement.Sql)) ThrowStatementError(*query, statement.Sql);
+    for (const QString& marker : statement.Markers) {
+        const TQmParam* param = FParams.FindParam(marker);
+        FMarkerParams.push_back(param ? static_cast<int>(param - &FParams[0]) : -1);
+    }
+    FQuery = std::move(query);
+    FPreparedText = text;
+    return true;
+}
+
 QSqlQuery& TQmCustomDataSet::Execute() {
     TQmSQLDatabase& db = RequireConnection();
     db.Connect();
-    const QString text = StatementText();
-    if (!FQuery || text != FPreparedText) {
-        ReleaseStatement();
-        const QString translated = db.Dialect().Translate(text);
-        const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(translated);
-        auto query = std::make_unique<QSqlQuery>(db.SqlDatabase());
-        query->setForwardOnly(true);
-        // PostgreSQL prepares only queries and data changes; a statement
-        // without parameters runs as it is.
-        if (statement.Markers.isEmpty()) {
-            if (!query->exec(statement.Sql)) ThrowStatementError(*query, statement.Sql);
-            FQuery = std::move(query);
-            FPreparedText = text;
-            return *FQuery;
-        }
-        if (!query->prepare(statement.Sql)) ThrowStatementError(*query, statement.Sql);
-        for (const QString& marker : statement.Markers) {
-            const TQmParam* param = FParams.FindParam(marker);
-            FMarkerParams.push_back(param ? static_cast<int>(param - &FParams[0]) : -1);
-        }
-        FQuery = std::move(query);
-        FPreparedText = text;
-    } else if (FMarkerParams.empty()) {
-        // Unprepared statement: run its text again.
-        const QString sql = FQuery->lastQuery();
-        if (!FQuery->exec(sql)) ThrowStatementError(*FQuery, sql);
+    if (!PrepareStatement(db)) {
+        db.CountStatement();
+        if (!FQuery->exec(FUnpreparedText)) ThrowStatementError(*FQuery, FUnpreparedText);
         return *FQuery;
     }
     const TQmBackend backend = db.Backend();
@@ -231,14 +234,41 @@ QSqlQuery& TQmCustomDataSet::Execute() {
         const int p = FMarkerParams[i];
         FQuery->bindValue(static_cast<int>(i), p < 0 ? QVariant() : ToBindValue(FParams[p].Value, backend));
     }
+    db.CountStatement();
     if (!FQuery->exec()) ThrowStatementError(*FQuery, FQuery->lastQuery());
     return *FQuery;
+}
+
+int TQmCustomDataSet::ExecBatch(int rows) {
+    Close();
+    if (rows <= 0) return 0;
+    TQmSQLDatabase& db = RequireConnection();
+    db.Connect();
+    if (!PrepareStatement(db)) throw EQmError(QStringLiteral("A batch needs parameters"));
+    const TQmBackend backend = db.Backend();
+    for (size_t i = 0; i < FMarkerParams.size(); ++i) {
+        const int p = FMarkerParams[i];
+        const QVariantList values = p < 0 ? QVariantList() : FParams[p].Value.toList();
+        if (values.size() != rows) {
+            throw EQmError(QStringLiteral("Parameter '%1' needs %2 values")
+                               .arg(p < 0 ? QString::number(i) : FParams[p].Name)
+                               .arg(rows));
+        }
+        QVariantList bound;
+        bound.reserve(rows);
+        for (const QVariant& v : values) bound << ToBindValue(v, backend);
+        FQuery->bindValue(static_cast<int>(i), bound);
+    }
+    db.CountStatement();
+    if (!FQuery->execBatch()) ThrowStatementError(*FQuery, FQuery->lastQuery());
+    return rows;
 }
 
 void TQmCustomDataSet::ReleaseStatement() {
     Close();
     FQuery.reset();
     FPreparedText.clear();
+    FUnpreparedText.clear();
     FMarkerParams.clear();
 }
 

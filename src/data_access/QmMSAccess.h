@@ -163,6 +163,9 @@ public:
 
     // Runs a statement that returns no rows; returns the rows affected.
     int ExecSQL();
+    // Runs a data change once per row, as one batch: every parameter's
+    // Value holds a QVariantList of Rows values. Returns Rows.
+    int ExecBatch(int rows);
 
     // Drops the prepared statement; the connection calls it before it closes.
     void ReleaseStatement();
@@ -187,6 +190,9 @@ protected:
     // prepared once and reused while its text and connection stay.
     QSqlQuery& Execute();
     TQmSQLDatabase& RequireConnection() const;
+    // Prepares StatementText unless it is prepared already. False when it
+    // has no parameters: it then runs as the text FUnpreparedText.
+    bool PrepareStatement(TQmSQLDatabase& db);
 
 private:
     void ReadCurrentRow();
@@ -208,6 +214,7 @@ private:
     // index of its parameter (-1: none, bound as NULL).
     std::unique_ptr<QSqlQuery> FQuery;
     QString FPreparedText;
+    QString FUnpreparedText;
     std::vector<int> FMarkerParams;
     std::vector<QString> FFieldNames;
     std::vector<std::vector<QVariant>> FRows;  // buffered rows

@@ -100,6 +100,11 @@ public:
     // Returns the number of rows affected.
     int ExecSQL(const QString& sql, const QVariantMap& params = {});
 
+    // Statements executed on this connection since it was created.
+    qint64 StatementsExecuted() const { return FStatementsExecuted; }
+    // Called by the datasets each time they execute a statement.
+    void CountStatement() { ++FStatementsExecuted; }
+
     // A new query bound to this connection, owned by Owner.
     TQmMSQuery* CreateDataSet(QObject* owner);
 
@@ -135,6 +140,7 @@ private:
     bool FCreateMissingFiles = false;
     bool FConnected = false;
     bool FInTransaction = false;
+    qint64 FStatementsExecuted = 0;
     QString FQtConnectionName;
     std::optional<TQmSqlDialect> FDialect;
     std::vector<TQmCustomDataSet*> FDataSets;  // not owned

@@ -8,6 +8,7 @@
 #include "main_window/UcrReportListModel.h"
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
+#include "offense_summary/fmUcrOffenseReport.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QAction>
@@ -111,6 +112,9 @@ void TfrmUcrMain::CreateActions() {
     actDelete = NewAction(this, "actDelete", QStringLiteral("&Delete"), false);
     connect(actDelete, &QAction::triggered, this, &TfrmUcrMain::DeleteReport);
     actOffSubmission = NewAction(this, "actOffSubmission", QStringLiteral("New Submission Report"), false);
+    connect(actOffSubmission, &QAction::triggered, this, [] {
+        if (frmUcrOffenseReport) frmUcrOffenseReport->DoOffenseReport();
+    });
     actArrSubmission = NewAction(this, "actArrSubmission", QStringLiteral("Arrest Submission Report"), false);
     actArrSubJailBook = NewAction(this, "actArrSubJailBook",
                                   QStringLiteral("Arrest Submission Report (Using Jailbook #)"), false);

@@ -1,15 +1,88 @@
 // TfrmUcrOffenseReport: progress window of the offense runs. Created
-// hidden at start-up.
+// hidden at start-up (owned by the main window) and reused for every run.
+//
+// DoOffenseReport asks for the agency and period, runs one offense
+// submission (TOffenseSubmissionRun) and tells the user the outcome. While
+// the run works the window shows its progress (IOffenseRunProgress); the
+// Cancel button and the close box ask the run to stop.
+//
+// Progress is throttled: the visible controls are updated and pending
+// events handled at most every FlushIntervalMs() milliseconds, and always
+// when a pass begins and on its last row. User-interface thread only.
 #pragma once
 
+#include "offense_summary/OffenseSubmissionRun.h"
 #include "shell/utThemeSupport.h"
 
+#include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 
-class TfrmUcrOffenseReport : public TOrvThemeForm<QWidget> {
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TfrmUcrOffenseReport : public TOrvThemeForm<QWidget>, public IOffenseRunProgress {
     Q_OBJECT
 public:
     explicit TfrmUcrOffenseReport(QWidget* parent = nullptr);
+
+    // One offense submission from the dialog to the final message. Does
+    // nothing while a run of this window is going.
+    void DoOffenseReport();
+
+    // True while DoOffenseReport runs.
+    bool IsRunning() const { return FRunning; }
+    // The cancel request as it stands, without handling pending events.
+    bool IsCancelRequested() const { return FCancelRequested; }
+
+    // IOffenseRunProgress.
+    void BeginPass(const QString& caption, int maximum, bool show) override;
+    void Step(const QString& panelText, int position) override;
+    void SetPanelText(const QString& text) override;
+    bool CancelRequested() override;
+
+    static constexpr int ClientWidth() { return 533; }
+    static constexpr int ClientHeight() { return 42; }
+    static constexpr int PanelHeight() { return 32; }
+    static constexpr int FlushIntervalMs() { return 50; }
+
+    // Designed controls, owned by the form.
+    QProgressBar* Gauge1 = nullptr;
+    QLabel* pnlDesc = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+public slots:
+    // Cancel button: requests cancellation.
+    void btnCancelClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Close query: requests cancellation; the window may close.
+    void FormCloseQuery(bool& canClose);
+    // Shows "Canceling....", sets the cancel request and handles pending events.
+    void RequestCancel();
+
+    // Runs the submission for the dialog's choices under the hourglass and
+    // hides the window afterwards. EQmError passes through (window hidden).
+    TOffenseRunResult RunSubmission();
+    // The final message of a run that ended without an error.
+    void ReportOutcome(const TOffenseRunResult& result);
+    // Shows the window non-modally, centred over the main window.
+    void ShowCentred();
+    // Puts the latest panel text and gauge position on screen and handles
+    // pending events; restarts the throttle interval.
+    void Flush();
+    bool FlushDue() const;
+
+    bool FRunning = false;
+    bool FCancelRequested = false;
+    QString FPendingText;
+    int FPendingPosition = 0;
+    QElapsedTimer FSinceFlush;
 };
 
 extern TfrmUcrOffenseReport* frmUcrOffenseReport;

@@ -20,10 +20,12 @@ const QString kClearedCondition =
 const QString kReportNoFormat = QStringLiteral("yyyyMMddHHmmss");
 // The Florida UCR system and its property types.
 #define FL_UCR_SYSTEM "'2JUhstyRL0GgSu0pb1mXeC'"
+#define FL_AUTO_PARTS_TYPE "'3GyWeOJDv83ADhG8GKJjTd'"
+#define FL_BICYCLE_TYPE "'11DiwWc6b4FOncejYsZSch'"
 
-// The UCR property type of a property or vehicle row (alias Src), mapped in
-// the Florida system.
-QString UcrPropertyTypeJoins(const char* source) {
+}  // namespace
+
+QString TdtmUCR::UcrPropertyTypeJoins(const char* source) {
     return QStringLiteral(
                " LEFT OUTER JOIN Cfg..CfgPropertyType AS Cpt (readuncommitted) ON "
                "%1.FK_PropertyType = Cpt.UniqueKey"
@@ -34,7 +36,9 @@ QString UcrPropertyTypeJoins(const char* source) {
         .arg(QLatin1String(source));
 }
 
-}  // namespace
+QString TdtmUCR::AutoPartsPropertyType() { return QStringLiteral("3GyWeOJDv83ADhG8GKJjTd"); }
+
+QString TdtmUCR::BicyclePropertyType() { return QStringLiteral("11DiwWc6b4FOncejYsZSch"); }
 
 QStringList TUcrHeader::MissingFactErrors() const {
     QStringList errors;
@@ -197,7 +201,7 @@ void TdtmUCR::CreateDataSets() {
             "MAP "
             "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
             "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = '3GyWeOJDv83ADhG8GKJjTd' AND Prp.Code IN ('S', '*')) + "
+            "AND MAP.FK_UCRPropertyType = " FL_AUTO_PARTS_TYPE " AND Prp.Code IN ('S', '*')) + "
             "(SELECT COUNT(*) FROM Off_Veh AS Veh WHERE Veh.OffenseNo = :OffenseNo "
             "AND Veh.Code2 IN ('ST', 'T*')) AS Counted"));
     FqryOffenseBicycles = NewQuery(
@@ -207,7 +211,7 @@ void TdtmUCR::CreateDataSets() {
             "AS MAP "
             "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
             "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = '11DiwWc6b4FOncejYsZSch' AND Prp.Code IN ('S', '*')"));
+            "AND MAP.FK_UCRPropertyType = " FL_BICYCLE_TYPE " AND Prp.Code IN ('S', '*')"));
 
     // Arrest database.
     FtblArrest = NewQuery(

@@ -189,6 +189,14 @@ public:
     // Whether the dataset's controls are notified (no suspension outstanding).
     bool ControlsEnabled(const TQmCustomDataSet* dataSet) const;
 
+    // Joins of a property or vehicle row (alias Source) to its property type
+    // (Cpt), its mapping in the Florida UCR system (MAP) and the mapped UCR
+    // property type (UPT), for appending to a FROM clause.
+    static QString UcrPropertyTypeJoins(const char* source);
+    // Keys of the Florida UCR property types the classification tests.
+    static QString AutoPartsPropertyType();
+    static QString BicyclePropertyType();
+
     static QString StripPhoneNumber(const QString& phoneNumber) {
         return ::StripPhoneNumber(phoneNumber);
     }

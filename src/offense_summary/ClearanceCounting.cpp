@@ -1,0 +1,49 @@
+// Counting of the clearances of offenses cleared in the period.
+#include "data_access/QmErrors.h"
+#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseRules.h"
+
+using OffenseRules::InRange;
+
+void TOffenseCounter::CountClearance(int code) {
+    const TOffenseRecord& r = *FRecord;
+    if (!r.LCleared) return;
+    // A vehicle line counts once per vehicle.
+    const int n = InRange(code, 700, 799) ? 1 : WholeNumber(r.NumOfClearances);
+    TOffenseLine* line = FReport.Offenses.Find(code);
+    if (!line) return;
+    TOffenseLine& l = *line;
+    try {
+        switch (CodeNumber(r.ClearanceType)) {
+            case 9001:
+                l[EOffenseColumn::Clear_by_Arrests] += n;
+                if (FDomesticViolence) l[EOffenseColumn::DV_Arrests] += CountDomesticVictims();
+                break;
+            case 9003:
+            case 9004:
+                l[EOffenseColumn::Clear_by_Exception] += n;
+                break;
+            default:
+                LogError(QStringLiteral("Clearance not Arrest or Exceptional"));
+                break;
+        }
+    } catch (const EQmError&) {
+        LogError(QStringLiteral("Cannot determine Clearance Type"));
+    }
+    if (r.ClearAJ == u"A") {
+        l[EOffenseColumn::Clear_for_Adult] += n;
+    } else if (r.ClearAJ == u"J") {
+        l[EOffenseColumn::Clear_for_Juvenile] += n;
+    } else {
+        LogError(QStringLiteral("Clearance not marked Adult or Juvenile"));
+    }
+}
+
+void TOffenseCounter::CountBurglaryClearance() {
+    CountBurglaryLines(QStringLiteral("Burglary Clearance - "),
+                       [this](int line) { CountClearance(line); });
+}
+
+void TOffenseCounter::CountLarcenyValueClearance() {
+    CountLarcenyValueLines([this](int line) { CountClearance(line); });
+}

@@ -1,0 +1,91 @@
+// Domestic-violence relationships of an offense's victims, and the victims
+// behind a domestic-violence arrest.
+#include "data_access/QmErrors.h"
+#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseRules.h"
+
+using OffenseRules::InRange;
+
+namespace {
+
+// The relationship column of a victim's relationship to the offender.
+std::optional<EOffenseColumn> RelationshipColumn(int relation) {
+    switch (relation) {
+        case 1: case 2: case 1001: case 1002: case 1003: case 1004: case 1005: case 1006:
+            return EOffenseColumn::DV_Spouse;
+        case 3: case 12: case 1020: case 1037: case 1042:
+            return EOffenseColumn::DV_Cohabitant;
+        case 4: case 7: case 1007: case 1008: case 1013: case 1014:
+            return EOffenseColumn::DV_Parent;
+        case 5: case 1009: case 1010:
+            return EOffenseColumn::DV_Sibling;
+        case 6: case 8: case 1011: case 1012: case 1015: case 1016:
+            return EOffenseColumn::DV_Child;
+        case 9: case 10: case 1017: case 1018:
+            return EOffenseColumn::DV_Other_Family;
+        case 11: case 1019: case 1049:
+            return EOffenseColumn::DV_Other;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Relationships that make an arrest a domestic-violence arrest (1049 counts
+// as DV_Other but is not one of them).
+bool IsDomesticRelationForArrest(int relation) {
+    return InRange(relation, 1, 12) || InRange(relation, 1001, 1020) || relation == 1037 ||
+           relation == 1042;
+}
+
+}  // namespace
+
+int TOffenseCounter::CountDomesticViolence(TOffenseLine* line, QString* list) {
+    int count = 0;
+    bool victimSeen = false;
+    for (const TOffensePerson& person : FRecord->Persons) {
+        if (!person.IsVictim()) continue;
+        victimSeen = true;
+        std::optional<EOffenseColumn> column;
+        try {
+            column = RelationshipColumn(CodeNumber(person.VicRelToOff));
+        } catch (const EQmError&) {
+            LogError(QStringLiteral("Cannot determine Victim/Offender Relationship"));
+        }
+        if (!column) continue;
+        ++count;
+        if (list) *list += u',' + QString::fromLatin1(OffenseColumnName(*column)).mid(3, 10);
+        if (line) {
+            (*line)[*column] += 1;
+            (*line)[EOffenseColumn::DV_Offenses] += 1;
+        }
+    }
+    if (!victimSeen) {
+        LogError(QStringLiteral("DV - No victim found"));
+        if (list) list->clear();
+    }
+    return count;
+}
+
+int TOffenseCounter::CountDomesticVictims() {
+    int count = 0;
+    bool otherVictimSeen = false;
+    for (const TOffensePerson& person : FRecord->Persons) {
+        if (!person.IsVictim()) continue;
+        bool domestic = false;
+        try {
+            domestic = IsDomesticRelationForArrest(CodeNumber(person.VicRelToOff));
+        } catch (const EQmError&) {
+            // A relationship that is no number is not a domestic one.
+        }
+        if (domestic) {
+            ++count;
+            continue;
+        }
+        otherVictimSeen = true;
+        if (FPersonCrime) LogError(QStringLiteral("Person Crime - Relationship is not DV type"));
+    }
+    if (count == 0 && !otherVictimSeen) {
+        LogError(QStringLiteral("Person Crime - No victims for Primary Offense"));
+    }
+    return count;
+}

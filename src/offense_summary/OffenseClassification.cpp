@@ -1,0 +1,193 @@
+// Classification of an offense by its charges, and the dispatch of the
+// classified offense to the counting rules of each pass.
+#include "offense_summary/OffenseCounter.h"
+
+#include "offense_summary/OffenseRules.h"
+
+#include <cmath>
+
+using OffenseRules::InRange;
+using OffenseRules::kNoCode;
+
+namespace {
+
+// UCR types of the crimes against persons.
+bool IsPersonCrimeType(int ucrType) {
+    switch (ucrType) {
+        case 570: case 571: case 572: case 573: case 574: case 577: case 590: case 602:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsStalkingStatute(const QString& fsn) { return fsn.left(7) == u"784.048"; }
+
+}  // namespace
+
+bool IsAttempted(const QString& goc) {
+    if (goc.isEmpty()) return false;
+    const QChar c = goc.front();
+    return c == u'A' || c == u'L' || c == u'M' || c == u'Q';
+}
+
+qint64 RoundValue(double x) {
+    if (x > 0 && x < 1) return 1;
+    const qint64 tenThousandths = std::llround(x * 10000.0);
+    qint64 whole = tenThousandths / 10000;
+    const qint64 rest = tenThousandths % 10000;
+    const bool odd = whole % 2 != 0;
+    if (rest > 5000 || (rest == 5000 && odd)) ++whole;
+    if (rest < -5000 || (rest == -5000 && odd)) --whole;
+    return whole;
+}
+
+TOffenseCounter::TOffenseCounter(TOffenseReport& report) : FReport(report) {}
+
+void TOffenseCounter::SetOffense(const TOffenseRecord& record) {
+    FRecord = &record;
+    FVehicleInWork = nullptr;
+}
+
+void TOffenseCounter::LogError(const QString& text) {
+    if (!FLogErrors) return;
+    FReport.Errors.Add(FOffenseNo + QStringLiteral(": ") + text);
+}
+
+bool TOffenseCounter::HasAutoParts() const {
+    for (const TOffenseProperty& p : FRecord->Property)
+        if (p.IsStolen() && p.AutoPart) return true;
+    for (const TOffenseVehicle& v : FRecord->Vehicles)
+        if (v.IsTruckPartCode()) return true;
+    return false;
+}
+
+bool TOffenseCounter::HasBicycles() const {
+    for (const TOffenseProperty& p : FRecord->Property)
+        if (p.IsStolen() && p.Bicycle) return true;
+    return false;
+}
+
+int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
+    FArsons = 0;
+    FArsonStatus = 0;
+    FPersonCrime = false;
+    // Each offense starts without a winning charge, so no fact of the
+    // previous offense can reach this one.
+    FGeneralOffenseCode.clear();
+    if (FRecord->Charges.empty()) return kNoCode;
+
+    int best = kNoCode;
+    for (const TOffenseCharge& charge : FRecord->Charges) {
+        const QString& goc = charge.GOC;
+        FHateCrime = charge.HC;
+        const int ucrType = WholeNumber(charge.UCRType);
+        const int hierarchy = WholeNumber(charge.Hiearchy);
+        if (ucrType == 0 || hierarchy == 0) continue;
+
+        int code = hierarchy;
+        switch (hierarchy) {
+            case 110:
+                if (IsAttempted(goc)) code = 400;
+                break;
+            case 210:
+                if (IsAttempted(goc)) code = 211;
+                break;
+            case 400:
+                if (IsStalkingStatute(charge.FSN)) code = 410;
+                break;
+            case 690:
+                if (HasAutoParts()) {
+                    code = 650;
+                } else if (HasBicycles()) {
+                    code = 660;
+                }
+                break;
+            case 900:
+                FArsonStatus = IsAttempted(goc) ? 1 : 2;
+                FArsons += WholeNumber(charge.Counts);
+                code = kNoCode;
+                break;
+            case 1000:
+                if (IsStalkingStatute(charge.FSN)) code = 1001;
+                break;
+            default:
+                break;
+        }
+        if (code < best) {
+            best = code;
+            FGeneralOffenseCode = goc;
+            FDomesticViolence = false;
+            FPersonCrime = IsPersonCrimeType(ucrType);
+        }
+        if (code <= best) FDomesticViolence = charge.DV;
+    }
+    if (best == kNoCode && FArsonStatus == 0) {
+        LogError(QStringLiteral("No UCR Codes given for Offense: [") + offDesc + u']');
+    }
+    return best;
+}
+
+int TOffenseCounter::CountReportedOffense() {
+    VehicleMsgShown = false;
+    FDomesticViolence = false;
+    FHateCrime = false;
+    FVehiclePropertyCounted = false;
+    FArsonStatus = 0;
+    FOffenseNo = FRecord->OffenseNo;
+    const int code = ClassifyOffense(FRecord->OffDesc);
+
+    if (InRange(code, 100, 299) || InRange(code, 400, 499) || code == 1000) {
+        const int victims = CountVictims();
+        CountOffense(code, victims);
+    } else if (InRange(code, 300, 399)) {
+        CountOffense(RobberyLocationCode(), 1);
+    } else if (InRange(code, 500, 599)) {
+        CountBurglary();
+    } else if (InRange(code, 600, 699)) {
+        CountOffense(code, 1);
+        CountLarcenyValue();
+    } else if (InRange(code, 700, 799)) {
+        CountVehicleTheft(false);
+    } else if (code == 1001 || code == 1700) {
+        if (FDomesticViolence) {
+            const int victims = CountVictims();
+            CountOffense(code, victims);
+        } else {
+            LogError(QStringLiteral("Threat/Intimidation or Simple Stalking Must be DV"));
+        }
+    }
+
+    if (FArsonStatus != 0) CountArson(FArsonStatus);
+    if (FHateCrime) LogError(QStringLiteral("Is Hate Crime Related"));
+    if (InRange(code, 100, 399) || InRange(code, 500, 799)) CountStolenProperty();
+    return code;
+}
+
+void TOffenseCounter::CountClearedOffense() {
+    FDomesticViolence = false;
+    FHateCrime = false;
+    FArsonStatus = 0;
+    FOffenseNo = FRecord->OffenseNo;
+    const int code = ClassifyOffense(FRecord->OffDesc);
+
+    if (InRange(code, 100, 299) || InRange(code, 400, 499) || InRange(code, 1000, 1099) ||
+        InRange(code, 1700, 1799)) {
+        CountClearance(code);
+    } else if (InRange(code, 300, 399)) {
+        CountClearance(RobberyLocationCode());
+    } else if (InRange(code, 500, 599)) {
+        CountBurglaryClearance();
+    } else if (InRange(code, 600, 699)) {
+        CountClearance(code);
+        CountLarcenyValueClearance();
+    } else if (InRange(code, 700, 799)) {
+        CountVehicleTheft(true);
+    }
+
+    if (FArsonStatus != 0) CountArsonClearance();
+}
+
+bool TOffenseCounter::CountsRecoveries(int code) const {
+    return !Attempted() && (InRange(code, 100, 799) || InRange(code, 1000, 1099) || code == 1700);
+}

@@ -1,0 +1,121 @@
+// TOffenseCounter: the classification and counting rules of the offense
+// summary, applied to one offense record at a time and counted on the lines
+// of a TOffenseReport in memory.
+//
+// The rules are grouped by subject in their own files: classification and
+// the pass dispatch, offense lines, clearances, property and vehicles,
+// domestic violence, arson, and the totals. Problems found in the records
+// never stop counting; each becomes a message of the report (LogError).
+//
+// The run state below carries the facts of the offense in work from
+// classification to the counting rules; none of it carries over from one
+// offense to the next.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "offense_summary/OffenseRecords.h"
+#include "offense_summary/OffenseReport.h"
+
+// The attempt test of a general offense character: its first character is
+// "A", "L", "M" or "Q".
+bool IsAttempted(const QString& goc);
+// Whole dollars: 0 < x < 1 gives 1; otherwise the nearest whole number, a
+// half going to the even neighbour. Amounts are taken to four decimals first.
+qint64 RoundValue(double x);
+
+class TOffenseCounter {
+public:
+    explicit TOffenseCounter(TOffenseReport& report);
+
+    // The record the rules read; it must stay valid while they run.
+    void SetOffense(const TOffenseRecord& record);
+    const TOffenseRecord& Offense() const { return *FRecord; }
+
+    // Stores FOffenseNo, ": " and Text as a report message (when FLogErrors).
+    void LogError(const QString& text);
+
+    // --- Classification and dispatch ---------------------------------------
+    // The offense's UCR offense code by its most serious charge (9999: none);
+    // sets FGeneralOffenseCode, FDomesticViolence, FHateCrime, FPersonCrime,
+    // FArsonStatus and FArsons. OffDesc names the offense in the message
+    // of an offense without codes.
+    int ClassifyOffense(const QString& offDesc);
+    bool HasAutoParts() const;
+    bool HasBicycles() const;
+    // Pass 1 for an offense reported in the period (not unfounded): resets
+    // the offense's state, classifies and counts it. Returns the code.
+    int CountReportedOffense();
+    // Pass 2 for an offense cleared in the period (not unfounded).
+    void CountClearedOffense();
+    // Whether the recovered items of an offense of this code count (passes
+    // 3a and 3b): not attempted and in 100-799, 1000-1099 or 1700.
+    bool CountsRecoveries(int code) const;
+
+    // --- Offense lines -----------------------------------------------------
+    void CountOffense(int code, int n);
+    int CountVictims();
+    // The weapon column of the offense, if a weapon flag is set.
+    std::optional<EOffenseColumn> WeaponColumn() const;
+    int RobberyLocationCode();
+    qint64 StolenValue(bool includeAutos, int code);
+    void CountBurglary();
+    void CountLarcenyValue();
+    void CountVehicleTheft(bool clearance);
+
+    // --- Clearances --------------------------------------------------------
+    void CountClearance(int code);
+    void CountBurglaryClearance();
+    void CountLarcenyValueClearance();
+
+    // --- Property and vehicles ---------------------------------------------
+    void CountStolenProperty();
+    void CountRecoveredProperty(const TOffenseProperty& item);
+    void CountRecoveredVehicle(const TOffenseVehicle& item);
+
+    // --- Domestic violence -------------------------------------------------
+    // Victims with a mapped relationship. Counting mode (Line set): adds
+    // each to its relationship column and DV_Offenses of Line. Listing mode
+    // (List set): appends "," and the column name's short form to List.
+    int CountDomesticViolence(TOffenseLine* line, QString* list);
+    int CountDomesticVictims();
+
+    // --- Arson -------------------------------------------------------------
+    int ArsonLocationCode();
+    qint64 DamagedValue();
+    void CountArson(int status);
+    void CountArsonClearance();
+
+    // --- Totals ------------------------------------------------------------
+    void CalculateTotals();
+
+    // Run state of the offense in work.
+    bool FLogErrors = true;
+    QString FOffenseNo;
+    QString FGeneralOffenseCode;
+    bool FDomesticViolence = false;
+    bool FHateCrime = false;
+    bool FPersonCrime = false;
+    int FArsonStatus = 0;
+    int FArsons = 0;
+    bool FVehiclePropertyCounted = false;
+    QString xsMsgShownFor;
+    bool VehicleMsgShown = false;
+
+private:
+    bool Attempted() const { return IsAttempted(FGeneralOffenseCode); }
+    // The entry, place and lighting lines of a burglary, each given to
+    // CountLine; Prefix starts the messages ("Burglary - " or "Burglary
+    // Clearance - ").
+    void CountBurglaryLines(const QString& prefix, const std::function<void(int)>& countLine);
+    // The value line of a larceny, given to CountLine.
+    void CountLarcenyValueLines(const std::function<void(int)>& countLine);
+    // Sum of the stolen items' rounded values; ExcludeAttempts: 0 when attempted.
+    qint64 StolenItemsValue(bool includeAutos, bool excludeAttempts, int code);
+
+    TOffenseReport& FReport;
+    const TOffenseRecord* FRecord = nullptr;
+    const TOffenseVehicle* FVehicleInWork = nullptr;  // during CountVehicleTheft
+};

@@ -1,0 +1,110 @@
+// The source records the offense summary counts: one offense with its
+// charges, persons, property and vehicles, as the bulk reader hands them
+// over. Codes the rules read as numbers stay text or raw values here, so
+// that a rule reading one can catch a value that is no number.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// One charge (OFF_AFSS) with the UCR offense code of its UCR type.
+struct TOffenseCharge {
+    QString GOC;        // general offense character; its first letter tells an attempt
+    bool HC = false;    // hate-crime mark
+    QVariant UCRType;   // whole number; 0 or empty: none
+    QVariant Hiearchy;  // UCR offense code of the UCR type; 0 or empty: none
+    QString FSN;        // state statute number
+    QVariant Counts;    // whole number
+    bool DV = false;    // domestic-violence mark
+};
+
+// One person (OFF_Per).
+struct TOffensePerson {
+    QString Code;         // "V": victim
+    QString VicStat;      // "1" or "3": a victim that counts
+    QString VicRelToOff;  // relationship code, read as a number
+
+    bool IsVictim() const;
+};
+
+// One property item (OFF_Prp) with its Florida UCR property type.
+struct TOffenseProperty {
+    QString UniqueKey;
+    QVariant Value;  // money
+    QString Code;    // "S" stolen, "*" stolen and recovered, "D"/"B" damaged
+    bool Recovered = false;
+    QVariant ValRecover;  // money
+    int ReportingCode = 0;  // 0: not mapped
+    QString PropertyDescription;
+    bool AutoPart = false;  // mapped to the auto accessories and parts type
+    bool Bicycle = false;   // mapped to the bicycle type
+
+    bool IsStolen() const;     // "S" or "*"
+    bool IsRecovered() const;  // "*"
+    bool IsDamaged() const;    // "D" or "B"
+};
+
+// One vehicle (OFF_Veh) with its Florida UCR property type.
+struct TOffenseVehicle {
+    QString UniqueKey;
+    QVariant Value;  // whole dollars
+    QString Code2;
+    QString RecvrdCode;
+    bool Recovered = false;
+    QVariant ValRecover;  // money
+    int ReportingCode = 0;  // 0: not mapped
+
+    // The reporting code is neither 0 nor 15.
+    bool Automobile() const { return ReportingCode != 0 && ReportingCode != 15; }
+    // Recovery code not "3" and Code2 one of SV, V*, RV, ST, T*, RT.
+    bool IsStolen() const;
+    // Recovery code not "3" and Code2 one of SV, V*, RV.
+    bool IsStolenMotorVehicle() const;
+    // Code2 SV, V* or RV.
+    bool IsMotorVehicleCode() const;
+    // Code2 ST or T* (counts as an auto part).
+    bool IsTruckPartCode() const;
+    // Code2 DV.
+    bool IsDamaged() const;
+};
+
+// One offense (Offense) and its detail rows, each list in UNIQUEKEY order.
+struct TOffenseRecord {
+    QString OffenseNo;
+    QDate RepDate;
+    QString RepTime;
+    QDate ClearDate;
+    QString ClearanceType;  // read as a number
+    bool LCleared = false;
+    QVariant NumOfClearances;  // whole number
+    QString ClearAJ;
+    QString LocationType;      // read as a number
+    QString LocationStatus;    // read as a number
+    QString LocationCategory;  // read as a number
+    QString LightingCond;      // read as a number
+    bool EntryM_01 = false;
+    bool EntryM_02 = false;
+    bool EntryM_04 = false;
+    QVariant OC_NoPrim;  // whole number
+    QString OffDesc;
+    bool Weapon[4] = {false, false, false, false};  // Weapon_01 .. Weapon_04
+
+    std::vector<TOffenseCharge> Charges;
+    std::vector<TOffensePerson> Persons;
+    std::vector<TOffenseProperty> Property;
+    std::vector<TOffenseVehicle> Vehicles;
+
+    // ClearanceType is the number 9002.
+    bool IsUnfounded() const;
+    void ClearDetails();
+};
+
+// Reading of raw values the way the rules read them. Null gives 0; a value
+// that is no whole number (or no amount) throws EQmError.
+int WholeNumber(const QVariant& value);
+double Amount(const QVariant& value);
+// A text code read as a whole number: empty gives 0 (nothing chosen); a
+// text that is no whole number throws EQmError.
+int CodeNumber(const QString& code);

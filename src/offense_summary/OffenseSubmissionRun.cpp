@@ -1,0 +1,232 @@
+#include "offense_summary/OffenseSubmissionRun.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmSQLDatabase.h"
+#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseRecordReader.h"
+#include "offense_summary/OffenseReportStore.h"
+#include "ucr_data/dmUCR.h"
+
+QString TOffensePassCounters::Text() const {
+    const QChar lf(10);
+    return QString::number(OffenseReports) + QStringLiteral(" Offense Reports Processed.") + lf +
+           QString::number(Clearances) + QStringLiteral(" Clearances Processed.") + lf +
+           QString::number(PropertyItems) + QStringLiteral(" Property Recovery Items Processed.") + lf +
+           QString::number(VehicleItems) + QStringLiteral(" Vehicle Recovery Items Processed.") + lf;
+}
+
+QString VerifySelectionText(const QString& agency, const QString& dateFromText,
+                            const QString& dateToText) {
+    return QStringLiteral("Verify selected information: ") +
+           (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + dateFromText +
+           u'-' + dateToText;
+}
+
+namespace {
+
+const QString kKindText = QStringLiteral("Offense Submission Report");
+
+// The panel text of a row: "Pass N of 4 Offense Number: ... Date: ..." and six blanks.
+QString PanelText(const char* pass, const QString& offenseNo, const QString& date) {
+    return QLatin1String(pass) + QStringLiteral(" Offense Number: ") + offenseNo +
+           QStringLiteral(" Date: ") + date + QStringLiteral("      ");
+}
+
+QString DateText(const QDate& date) {
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+}
+
+QString FlagText(bool flag) { return flag ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// A recovered item of an offense reported in the period whose recoveries
+// count, kept from pass 1 for passes 3a and 3b. Position: the item's place
+// among all items of its kind.
+template <typename Item>
+struct TRecoveryItem {
+    QString OffenseNo;
+    int Position = 0;
+    Item Item_;
+};
+
+// One run: the report being built, the counting rules and the passes.
+class TRun {
+public:
+    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, IOffenseRunProgress& progress)
+        : FUcr(ucr), FChoices(choices), FProgress(progress), FReader(ucr.QmConfigInfo()),
+          FStore(ucr), FCounter(FReport) {
+        FChoices.KindText = kKindText;
+    }
+
+    TOffenseRunResult Execute();
+    qint64 ReaderStatements() const { return FReader.StatementsIssued(); }
+
+private:
+    void InitializeReport();
+    void ProcessOffenses();
+    void ProcessClearances();
+    template <typename Item, typename CountItem>
+    void ProcessRecoveries(const char* caption, int count, const std::vector<TRecoveryItem<Item>>& items,
+                           CountItem countItem);
+    // Keeps the recovered items of the offense in work for passes 3a and 3b.
+    void KeepRecoveries(const TOffenseRecord& record, int code);
+    bool Cancelled() { return FCancelled || (FCancelled = FProgress.CancelRequested()); }
+
+    TdtmUCR& FUcr;
+    TUcrHeaderChoices FChoices;
+    IOffenseRunProgress& FProgress;
+    TOffenseRecordReader FReader;
+    TOffenseReportStore FStore;
+    TOffenseReport FReport;
+    TOffenseCounter FCounter;
+    TOffensePassCounters FCounters;
+    bool FDataInitialized = false;
+    bool FCancelled = false;
+    std::vector<TRecoveryItem<TOffenseProperty>> FPropertyItems;
+    std::vector<TRecoveryItem<TOffenseVehicle>> FVehicleItems;
+};
+
+TOffenseRunResult TRun::Execute() {
+    ProcessOffenses();
+    if (!Cancelled()) ProcessClearances();
+    if (!Cancelled()) {
+        ProcessRecoveries(
+            "Offense Property Recovery Progress", FCounters.PropertyItems, FPropertyItems,
+            [this](const TOffenseProperty& item) { FCounter.CountRecoveredProperty(item); });
+    }
+    if (!Cancelled()) {
+        ProcessRecoveries(
+            "Offense Vehicle Recovery Progress", FCounters.VehicleItems, FVehicleItems,
+            [this](const TOffenseVehicle& item) { FCounter.CountRecoveredVehicle(item); });
+    }
+
+    TOffenseRunResult result;
+    result.Counters = FCounters;
+    if (FCancelled) {
+        result.Outcome = EOffenseRunOutcome::Cancelled;
+        return result;
+    }
+    FProgress.SetPanelText(QStringLiteral("Calculating Totals"));
+    if (FDataInitialized) FCounter.CalculateTotals();
+    if (FCounters.Sum() < 1) return result;
+
+    FReport.Header.ReportCompleted = QDateTime::currentDateTime();
+    FStore.Write(FReport);
+    result.Outcome = EOffenseRunOutcome::Completed;
+    result.ReportNo = FReport.Header.UcrReportNo;
+    result.MessageCount = FReport.Errors.Count();
+    return result;
+}
+
+void TRun::InitializeReport() {
+    FDataInitialized = true;
+    FReport.Header = FUcr.NewReportHeader(FChoices);
+    for (const QString& error : FReport.Header.MissingFactErrors()) FCounter.LogError(error);
+    try {
+        FStore.CreateLines(FReport);
+    } catch (const EQmError&) {
+        FCounter.LogError(QStringLiteral("Fatal Error Creating Report, please try again."));
+    }
+}
+
+void TRun::ProcessOffenses() {
+    const TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate);
+    const int count = FReader.CountOffenses(selection);
+    if (count == 0) return;
+    FCounters.OffenseReports = count;
+    FProgress.BeginPass(QStringLiteral("Offense Reports Progress"), count, true);
+    if (!FDataInitialized) InitializeReport();
+    int position = 0;
+    FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
+        if (Cancelled()) return false;
+        FCounters.PropertyItems += static_cast<int>(record.Property.size());
+        FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());
+        FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, DateText(record.RepDate)), ++position);
+        if (record.IsUnfounded()) return true;
+        FCounter.SetOffense(record);
+        const int code = FCounter.CountReportedOffense();
+        KeepRecoveries(record, code);
+        return true;
+    });
+}
+
+void TRun::KeepRecoveries(const TOffenseRecord& record, int code) {
+    const bool counts = FCounter.CountsRecoveries(code);
+    // Positions continue the items of the offenses before this one.
+    int propertyPosition = FCounters.PropertyItems - static_cast<int>(record.Property.size());
+    for (const TOffenseProperty& item : record.Property) {
+        ++propertyPosition;
+        if (counts && item.IsRecovered()) FPropertyItems.push_back({record.OffenseNo, propertyPosition, item});
+    }
+    int vehiclePosition = FCounters.VehicleItems - static_cast<int>(record.Vehicles.size());
+    for (const TOffenseVehicle& item : record.Vehicles) {
+        ++vehiclePosition;
+        const bool recoveredCode = item.Code2 == u"V*" || item.Code2 == u"RV" || item.Code2 == u"RT" ||
+                                   item.Code2 == u"T*";
+        if (counts && recoveredCode) FVehicleItems.push_back({record.OffenseNo, vehiclePosition, item});
+    }
+}
+
+void TRun::ProcessClearances() {
+    const TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate);
+    const int count = FReader.CountOffenses(selection);
+    if (count == 0) return;
+    FCounters.Clearances = count;
+    FProgress.BeginPass(QStringLiteral("Offense Clearances Progress"), count, false);
+    if (!FDataInitialized) InitializeReport();
+    int position = 0;
+    FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
+        if (Cancelled()) return false;
+        FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, DateText(record.RepDate)), ++position);
+        if (record.IsUnfounded()) return true;
+        FCounter.SetOffense(record);
+        FCounter.CountClearedOffense();
+        return true;
+    });
+}
+
+template <typename Item, typename CountItem>
+void TRun::ProcessRecoveries(const char* caption, int count,
+                             const std::vector<TRecoveryItem<Item>>& items, CountItem countItem) {
+    if (count == 0) return;
+    FProgress.BeginPass(QLatin1String(caption), count, false);
+    if (!FDataInitialized) InitializeReport();
+    TOffenseRecord none;
+    FCounter.SetOffense(none);
+    for (const TRecoveryItem<Item>& item : items) {
+        if (Cancelled()) return;
+        FCounter.FOffenseNo = item.OffenseNo;
+        FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Item_.Recovered)),
+                       item.Position);
+        countItem(item.Item_);
+    }
+}
+
+}  // namespace
+
+TOffenseSubmissionRun::TOffenseSubmissionRun(TdtmUCR& ucr) : FUcr(ucr) {}
+
+TOffenseSubmissionRun::~TOffenseSubmissionRun() = default;
+
+TOffenseRunResult TOffenseSubmissionRun::Run(const TUcrHeaderChoices& choices,
+                                             IOffenseRunProgress& progress) {
+    const auto moduleStatements = [this] {
+        qint64 n = 0;
+        for (TQmSQLDatabase* db : {FUcr.dbUCR(), FUcr.dbOffense(), FUcr.dbCFG()}) n += db->StatementsExecuted();
+        return n;
+    };
+    const qint64 before = moduleStatements();
+    TRun run(FUcr, choices, progress);
+    const auto count = [&] { FStatements = moduleStatements() - before + run.ReaderStatements(); };
+    try {
+        TOffenseRunResult result = run.Execute();
+        count();
+        return result;
+    } catch (...) {
+        count();
+        throw;
+    }
+}

@@ -1,0 +1,93 @@
+// TOffenseSubmissionRun: one offense submission, from the dialog's choices
+// to the stored report. Free of widgets; the progress window and the batch
+// tool drive it through IOffenseRunProgress.
+//
+// The run reads the offenses reported in the period (pass 1) and counts
+// them; passes 3a and 3b count the recovered property and vehicles of the
+// same offenses from that read. Pass 2 reads the offenses cleared in the
+// period and counts their clearances. The totals follow. Everything is
+// counted in memory; when the run completes, the header, every line and
+// every message are written in one transaction on the UCR store. A
+// cancelled run, one that selected nothing, and one that meets a database
+// error write nothing.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TdtmUCR;
+struct TUcrHeaderChoices;
+
+// Row counts of the four passes: offenses reported, offenses cleared,
+// property items and vehicle items of the offenses reported.
+struct TOffensePassCounters {
+    int OffenseReports = 0;
+    int Clearances = 0;
+    int PropertyItems = 0;
+    int VehicleItems = 0;
+
+    long long Sum() const {
+        return static_cast<long long>(OffenseReports) + Clearances + PropertyItems + VehicleItems;
+    }
+    // The four lines of the final message, each ending with a line feed:
+    // "N Offense Reports Processed.", "N Clearances Processed.",
+    // "N Property Recovery Items Processed.", "N Vehicle Recovery Items Processed.".
+    QString Text() const;
+};
+
+// What a run shows while it works, and how it learns of a cancel request.
+class IOffenseRunProgress {
+public:
+    virtual ~IOffenseRunProgress() = default;
+    // A pass begins: the window caption ("Offense Reports Progress", ...)
+    // and the gauge's maximum (the gauge goes to 0). Show: the window is to
+    // be shown (pass 1 only).
+    virtual void BeginPass(const QString& caption, int maximum, bool show) = 0;
+    // A row of the pass: the panel text and the gauge position.
+    virtual void Step(const QString& panelText, int position) = 0;
+    // A step without a gauge ("Calculating Totals").
+    virtual void SetPanelText(const QString& text) = 0;
+    // Lets pending work of the caller run (window messages); true when the
+    // user asked to cancel.
+    virtual bool CancelRequested() = 0;
+};
+
+enum class EOffenseRunOutcome {
+    Completed,        // the report is stored
+    NothingSelected,  // no pass selected a row; nothing stored
+    Cancelled,        // nothing stored
+};
+
+struct TOffenseRunResult {
+    EOffenseRunOutcome Outcome = EOffenseRunOutcome::NothingSelected;
+    QString ReportNo;  // the stored report (Completed only)
+    TOffensePassCounters Counters;
+    int MessageCount = 0;  // messages stored with the report
+};
+
+class TOffenseSubmissionRun {
+public:
+    // Ucr: the UCR module whose connections and configuration the run
+    // uses; it must outlive the run.
+    explicit TOffenseSubmissionRun(TdtmUCR& ucr);
+    ~TOffenseSubmissionRun();
+    TOffenseSubmissionRun(const TOffenseSubmissionRun&) = delete;
+    TOffenseSubmissionRun& operator=(const TOffenseSubmissionRun&) = delete;
+
+    // Runs one offense submission for Choices (its KindText is set here).
+    // Database and data errors throw EQmError; nothing is stored then.
+    TOffenseRunResult Run(const TUcrHeaderChoices& choices, IOffenseRunProgress& progress);
+
+    // Statements executed on every connection by the last run.
+    qint64 StatementsIssued() const { return FStatements; }
+
+private:
+    TdtmUCR& FUcr;
+    qint64 FStatements = 0;
+};
+
+// The confirmation text of a run: "Verify selected information: ", the
+// agency abbreviation or "All Agencies", a blank, DateFromText, "-" and
+// DateToText.
+QString VerifySelectionText(const QString& agency, const QString& dateFromText,
+                            const QString& dateToText);

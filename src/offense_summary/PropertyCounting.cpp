@@ -1,0 +1,88 @@
+// Counting of stolen property by UCR property type (pass 1) and of
+// recovered property and vehicles (passes 3a and 3b).
+#include "offense_summary/OffenseCounter.h"
+
+namespace {
+
+// The line of all motor vehicles.
+constexpr int kMotorVehiclesLine = 4;
+
+QString NotMappedMessage(const TOffenseProperty& item) {
+    return QStringLiteral("Property type ") + item.PropertyDescription +
+           QStringLiteral(" is not mapped to a valid Florida UCR Property Type.");
+}
+
+bool IsRecoveredVehicleCode(const QString& code2) {
+    return code2 == u"V*" || code2 == u"RV" || code2 == u"RT" || code2 == u"T*";
+}
+
+}  // namespace
+
+void TOffenseCounter::CountStolenProperty() {
+    for (const TOffenseProperty& item : FRecord->Property) {
+        if (!item.IsStolen()) continue;
+        const qint64 value = Attempted() ? 0 : RoundValue(Amount(item.Value));
+        if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
+            (*line)[EPropertyColumn::Stolen_Value] += value;
+        } else {
+            LogError(NotMappedMessage(item));
+        }
+    }
+    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
+        if (!vehicle.IsStolen()) continue;
+        const qint64 value = Attempted() ? 0 : WholeNumber(vehicle.Value);
+        if (vehicle.Automobile()) {
+            if (TPropertyLine* all = FReport.Properties.Find(kMotorVehiclesLine)) {
+                (*all)[EPropertyColumn::Stolen_Value] += value;
+            } else {
+                LogError(QStringLiteral("Vehicle tblUCRProperty Index Error!"));
+            }
+        }
+        if (vehicle.ReportingCode == 0) {
+            LogError(QStringLiteral("No Vehicle Type"));
+            continue;
+        }
+        if (TPropertyLine* line = FReport.Properties.Find(vehicle.ReportingCode)) {
+            (*line)[EPropertyColumn::Stolen_Value] += value;
+        }
+    }
+}
+
+void TOffenseCounter::CountRecoveredProperty(const TOffenseProperty& item) {
+    if (!item.IsRecovered()) return;
+    const qint64 recovered = RoundValue(Amount(item.ValRecover));
+    if (recovered == 0) {
+        LogError(QStringLiteral("Property marked recovered, no recovery value"));
+        return;
+    }
+    if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
+        (*line)[EPropertyColumn::Recovered_Value] += recovered;
+    } else {
+        LogError(NotMappedMessage(item));
+    }
+}
+
+void TOffenseCounter::CountRecoveredVehicle(const TOffenseVehicle& item) {
+    bool stolenElsewhere = false;  // recovery code 3: no recovered value here
+    if ((item.Code2 == u"V*" || item.Code2 == u"RV") && item.Automobile()) {
+        bool ok = false;
+        const int code = item.RecvrdCode.trimmed().toInt(&ok);
+        TVehicleLine* line = FReport.VehicleLine();
+        if (ok && code >= 1 && code <= 3) {
+            if (line) (*line)[static_cast<EVehicleColumn>(code - 1)] += 1;
+            stolenElsewhere = code == 3;
+        } else {
+            LogError(QStringLiteral("Vehicle Recovery code invalid"));
+        }
+    }
+    if (stolenElsewhere || !IsRecoveredVehicleCode(item.Code2)) return;
+    if (item.ReportingCode == 0) {
+        LogError(QStringLiteral("No Vehicle Type"));
+        return;
+    }
+    const qint64 recovered = RoundValue(Amount(item.ValRecover));
+    if (recovered <= 0) LogError(QStringLiteral("Vehicle marked recovered, no recovery value"));
+    if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
+        (*line)[EPropertyColumn::Recovered_Value] += recovered;
+    }
+}

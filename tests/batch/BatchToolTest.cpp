@@ -1,0 +1,364 @@
+// The batch tool ucr-batch, run as a separate process on a schema-only
+// installation: usage errors, sign-in and access, the offense run, and
+// listing and deleting stored reports.
+#include "DemoInstaller.h"
+#include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmSQLDatabase.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kUcr = QStringLiteral("UCR");
+const QString kEmpMast = QStringLiteral("EmpMast");
+const QString kUserAccess = QStringLiteral("UserAccess");
+// The period of the offense rows the tests write, and one without any.
+const QString kRecordsFrom = QStringLiteral("2025-01-01");
+const QString kRecordsTo = QStringLiteral("2025-12-31");
+const QString kEmptyFrom = QStringLiteral("2030-01-01");
+const QString kEmptyTo = QStringLiteral("2030-01-31");
+
+struct TBatchRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+std::ostream& operator<<(std::ostream& out, const TBatchRun& run) {
+    return out << "exit " << run.Exit << "\nstdout: " << run.Out.toStdString()
+               << "\nstderr: " << run.Err.toStdString();
+}
+
+// The silent user of the installation signs in by the account the child
+// process really runs as.
+class BatchTool : public ::testing::TestWithParam<TQmBackend> {
+protected:
+    void SetUp() override {
+        FSite = std::make_unique<TTestInstallation>(GetParam());
+        FSite->Exec(kEmpMast,
+                    QStringLiteral("UPDATE USERS SET WindowsUserName = :Account WHERE UserName = 'RECORDS.ADMIN'"),
+                    {{QStringLiteral("Account"), TDemoInstaller::CurrentOperatingSystemUser()}});
+    }
+
+    // Runs ucr-batch on the installation with Arguments; Environment adds
+    // to the test's own (without UCR_PASSWORD). Standard input is empty.
+    TBatchRun Run(const QStringList& arguments, const QVariantMap& environment = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("UCR_PASSWORD"));
+        for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value().toString());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(UCR_BATCH_BINARY),
+                      QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        TBatchRun run;
+        run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+    int Count(const QString& sql, const QVariantList& values = {}) const {
+        return FSite->Value(kUcr, sql, values).toInt();
+    }
+    int ReportCount() const { return Count(QStringLiteral("SELECT COUNT(*) FROM UCR")); }
+
+    // A stored report with one offense line and one message.
+    void InsertReport(const QString& reportNo, const QString& type, const QString& agency,
+                      const QDate& from, const QDate& to) const {
+        FSite->Exec(kUcr,
+                    QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
+                                   "DateFrom, DateTo) VALUES (:K, :R, :Type, :T, :A, :F, :D)"),
+                    {{QStringLiteral("K"), NewUniqueKey()},
+                     {QStringLiteral("R"), reportNo},
+                     {QStringLiteral("Type"), type},
+                     {QStringLiteral("T"), QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
+                     {QStringLiteral("A"), agency},
+                     {QStringLiteral("F"), from.startOfDay()},
+                     {QStringLiteral("D"), to.startOfDay()}});
+        const QVariantMap line = {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("R"), reportNo}};
+        FSite->Exec(kUcr, QStringLiteral("INSERT INTO UCROff (UNIQUEKEY, UcrReportNo, Offense_Type) VALUES (:K, :R, 110)"),
+                    line);
+        FSite->Exec(kUcr, QStringLiteral("INSERT INTO UCRError (UNIQUEKEY, UcrReportNo, Error) VALUES (:K, :R, 'X: y')"),
+                    line);
+    }
+
+    int RowsOfReport(const QString& reportNo) const {
+        int rows = 0;
+        for (const char* table : {"UCR", "UCROff", "UCRError"})
+            rows += Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :R").arg(QLatin1String(table)),
+                          {reportNo});
+        return rows;
+    }
+
+    // Synthetic offenses reported in 2025 in the offense database.
+    void WriteOffenses() const {
+        TDemoRecordOptions options;
+        options.Offenses = 60;
+        options.From = QDate(2025, 1, 1);
+        options.To = QDate(2025, 12, 31);
+        TQmConfigInfo config;
+        config.Loaded();
+        TQmSQLDatabase offense;
+        offense.SetQmConfigInfo(&config);
+        offense.SetProgramName(QStringLiteral("OFFENSE"));
+        TDemoRecordGenerator(options).WriteOffenses(offense);
+    }
+
+    // Sets the level of employee PerNo on the UCR runs section; empty
+    // removes it.
+    void SetRunsLevel(const QString& perNo, const QString& level) const {
+        FSite->Exec(kUserAccess, QStringLiteral("DELETE FROM ACCESSv4 WHERE PERNO = :P AND SECTION = 'UCR_AARUN'"),
+                    {{QStringLiteral("P"), perNo}});
+        if (level.isEmpty()) return;
+        FSite->Exec(kUserAccess,
+                    QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+                                   "VALUES (:K, 'RMS', 'UCR', 'UCR_AARUN', :L, :P)"),
+                    {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("L"), level}, {QStringLiteral("P"), perNo}});
+    }
+
+    std::unique_ptr<TTestInstallation> FSite;
+};
+
+TEST_P(BatchTool, HelpPrintsUsage) {
+    const TBatchRun run = Run({QStringLiteral("--help")});
+    EXPECT_EQ(run.Exit, 0) << run;
+    EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: ucr-batch"))) << run;
+    for (const char* text : {"offense --from", "list", "delete --report NO", "Exit status"})
+        EXPECT_TRUE(run.Out.contains(QLatin1String(text))) << text << "\n" << run;
+}
+
+TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
+    InsertReport(QStringLiteral("20250101000000"), QStringLiteral("Offense Submission Report"),
+                 QStringLiteral("GPD"), QDate(2024, 7, 1), QDate(2024, 12, 31));
+    struct TCase {
+        const char* Name;
+        QStringList Arguments;
+        const char* Message;
+    };
+    const auto offense = [](const QStringList& more) {
+        return QStringList{QStringLiteral("offense")} + more;
+    };
+    const TCase cases[] = {
+        {"no command", {}, "Give a command."},
+        {"unknown command", {QStringLiteral("purge")}, "Unknown command \"purge\"."},
+        {"extra argument", {QStringLiteral("list"), QStringLiteral("now")}, "Unexpected argument \"now\"."},
+        {"unknown option", {QStringLiteral("list"), QStringLiteral("--all")}, "Unknown option 'all'."},
+        {"option of another command",
+         {QStringLiteral("list"), QStringLiteral("--report"), QStringLiteral("20250101000000")},
+         "The option --report does not belong to the command list."},
+        {"option without value", offense({QStringLiteral("--to")}), "Missing value after '--to'."},
+        {"missing from", offense({QStringLiteral("--to"), kRecordsTo}), "Give --from YYYY-MM-DD."},
+        {"missing to", offense({QStringLiteral("--from"), kRecordsFrom}), "Give --to YYYY-MM-DD."},
+        {"not a date",
+         offense({QStringLiteral("--from"), QStringLiteral("01/01/2025"), QStringLiteral("--to"), kRecordsTo}),
+         "--from \"01/01/2025\" is no date; write it as YYYY-MM-DD."},
+        {"impossible date",
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), QStringLiteral("2025-02-30")}),
+         "--to \"2025-02-30\" is no date"},
+        {"period backwards", offense({QStringLiteral("--from"), kRecordsTo, QStringLiteral("--to"), kRecordsFrom}),
+         "The period ends (--to) before it begins (--from)."},
+        {"option twice",
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--from"), kRecordsFrom,
+                  QStringLiteral("--to"), kRecordsTo}),
+         "The option --from is given more than once."},
+        {"unknown agency",
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), kRecordsTo,
+                  QStringLiteral("--agency"), QStringLiteral("NOPE")}),
+         "The agency \"NOPE\" is not in the agency table."},
+        {"delete without report", {QStringLiteral("delete")}, "Give --report NO."},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Exit, 1) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Message))) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("Usage: ucr-batch"))) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Out.isEmpty()) << c.Name << "\n" << run;
+    }
+    EXPECT_EQ(ReportCount(), 1);
+}
+
+TEST_P(BatchTool, MissingConfigurationFileIsWrongUsage) {
+    QProcess process;
+    process.start(QStringLiteral(UCR_BATCH_BINARY),
+                  {QStringLiteral("--config"), FSite->Folder() + QStringLiteral("/none.ini"), QStringLiteral("list")});
+    process.waitForFinished(-1);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("does not exist")));
+}
+
+TEST_P(BatchTool, AccessLevelsGateTheCommands) {
+    const QString kept = QStringLiteral("20250101000000");
+    InsertReport(kept, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2024, 7, 1),
+                 QDate(2024, 12, 31));
+    WriteOffenses();
+    struct TCase {
+        const char* Level;  // "" : no access row
+        QStringList Arguments;
+        int Exit;
+    };
+    const QStringList offense = {QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
+                                 QStringLiteral("--to"), kRecordsTo};
+    const QStringList remove = {QStringLiteral("delete"), QStringLiteral("--report"), kept};
+    const QStringList list = {QStringLiteral("list")};
+    const TCase cases[] = {
+        {"LA", offense, 2}, {"LA", remove, 2}, {"LA", list, 0},
+        {"", offense, 2},   {"", remove, 2},   {"", list, 2},
+    };
+    for (const TCase& c : cases) {
+        SetRunsLevel(QStringLiteral("1001"), QLatin1String(c.Level));
+        const TBatchRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Exit, c.Exit) << "level \"" << c.Level << "\" " << c.Arguments.join(u' ').toStdString()
+                                    << "\n" << run;
+        if (c.Exit == 2) {
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("access level"))) << run;
+        }
+        EXPECT_EQ(ReportCount(), 1) << c.Arguments.join(u' ').toStdString();
+        EXPECT_EQ(RowsOfReport(kept), 3);
+    }
+}
+
+// A user of the login dialog with a known password; the account does not
+// sign in silently.
+class BatchDialogLogin : public BatchTool {
+protected:
+    static constexpr const char* kPassword = "R3CORDS9X";
+
+    void SetUp() override {
+        BatchTool::SetUp();
+        FSite->Exec(kEmpMast, QStringLiteral("UPDATE USERS SET UseWindowsAuthentication = 0"));
+        FSite->Exec(kEmpMast,
+                    QStringLiteral("INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, LNAME, NAME, PrimaryAgency, "
+                                   "Office_No, HIDE) VALUES (:K, '2002', 'Jo', 'Clerk', 'Clerk, Jo', 'GPD', "
+                                   "'850-555-0100', 0)"),
+                    {{QStringLiteral("K"), NewUniqueKey()}});
+        FSite->Exec(kEmpMast,
+                    QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
+                                   "EncryptedPassword, PwdLastChanged, PwdChangeNow) VALUES (:K, 'JCLERK', "
+                                   "'2002', 0, :P, :T, 0)"),
+                    {{QStringLiteral("K"), NewUniqueKey()},
+                     {QStringLiteral("P"), QmPasswordHash::HashPassword(QLatin1String(kPassword))},
+                     {QStringLiteral("T"), QDateTime::currentDateTime()}});
+        SetRunsLevel(QStringLiteral("2002"), QStringLiteral("LA"));
+    }
+};
+
+TEST_P(BatchDialogLogin, SignsInWithUserAndPasswordFromTheEnvironment) {
+    struct TCase {
+        const char* Name;
+        QStringList Arguments;
+        QVariantMap Environment;
+        int Exit;
+        const char* Message;  // on standard error
+    };
+    const QStringList asClerk = {QStringLiteral("--user"), QStringLiteral("jclerk"), QStringLiteral("list")};
+    const auto password = [](const QString& text) { return QVariantMap{{QStringLiteral("UCR_PASSWORD"), text}}; };
+    const TCase cases[] = {
+        {"right password", asClerk, password(QLatin1String(kPassword)), 0, ""},
+        {"password in lower case, as the dialog upper-cases it", asClerk,
+         password(QString::fromLatin1(kPassword).toLower()), 0, ""},
+        {"wrong password", asClerk, password(QStringLiteral("WRONG1PASS")), 2, "Invalid user name or password."},
+        {"no password", asClerk, {}, 2, "set UCR_PASSWORD"},
+        {"no user", {QStringLiteral("list")}, password(QLatin1String(kPassword)), 2, "give --user NAME"},
+        {"limited user runs nothing",
+         {QStringLiteral("--user"), QStringLiteral("JCLERK"), QStringLiteral("offense"), QStringLiteral("--from"),
+          kEmptyFrom, QStringLiteral("--to"), kEmptyTo},
+         password(QLatin1String(kPassword)), 2, "needs full access"},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(c.Arguments, c.Environment);
+        EXPECT_EQ(run.Exit, c.Exit) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Message))) << c.Name << "\n" << run;
+        EXPECT_FALSE(run.Err.contains(QLatin1String(kPassword), Qt::CaseInsensitive)) << c.Name;
+    }
+    EXPECT_EQ(ReportCount(), 0);
+}
+
+TEST_P(BatchTool, OffenseOnAnEmptyPeriodGeneratesNoReport) {
+    WriteOffenses();
+    const TBatchRun run = Run({QStringLiteral("offense"), QStringLiteral("--from"), kEmptyFrom,
+                               QStringLiteral("--to"), kEmptyTo, QStringLiteral("--agency"), QStringLiteral("gpd")});
+    EXPECT_EQ(run.Exit, 3) << run;
+    EXPECT_TRUE(run.Out.isEmpty()) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"))) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("No Report Generated."))) << run;
+    EXPECT_EQ(ReportCount(), 0);
+}
+
+// Needs the counting engine: the run stores a report and prints its number.
+TEST_P(BatchTool, OffenseStoresAReportAndPrintsItsNumber) {
+    WriteOffenses();
+    struct TCase {
+        QStringList AgencyArguments;
+        const char* Agency;
+        const char* AgencyFull;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("--agency"), QStringLiteral("gpd")}, "GPD", "Greenfield Police Department"},
+        {{}, "", "All Agencies"},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
+                                              QStringLiteral("--to"), kRecordsTo} +
+                                  c.AgencyArguments);
+        ASSERT_EQ(run.Exit, 0) << run;
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("Offense Reports Processed."))) << run;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("stored with the report."))) << run;
+        const QString reportNo = run.Out.trimmed();
+        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT COALESCE(Agency, '') FROM UCR WHERE UcrReportNo = :R"),
+                               {reportNo})
+                      .toString(),
+                  QLatin1String(c.Agency));
+        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT AgencyFull FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+                      .toString(),
+                  QLatin1String(c.AgencyFull));
+    }
+}
+
+TEST_P(BatchTool, ListPrintsOneReportALineOldestFirst) {
+    InsertReport(QStringLiteral("20250715093000"), QStringLiteral("Arrest Submission Report"), QString(),
+                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    InsertReport(QStringLiteral("20250102080000"), QStringLiteral("Offense Submission Report"),
+                 QStringLiteral("GPD"), QDate(2024, 7, 1), QDate(2024, 12, 31));
+    const TBatchRun run = Run({QStringLiteral("list")});
+    EXPECT_EQ(run.Exit, 0) << run;
+    EXPECT_EQ(run.Out, QStringLiteral("20250102080000\tOffense Submission Report\tGPD\t2024-07-01\t2024-12-31\n"
+                                      "20250715093000\tArrest Submission Report\tALL\t2025-01-01\t2025-06-30\n"))
+        << run;
+}
+
+TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
+    const QString gone = QStringLiteral("20250102080000");
+    const QString kept = QStringLiteral("20250715093000");
+    for (const QString& reportNo : {gone, kept})
+        InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                     QDate(2024, 7, 1), QDate(2024, 12, 31));
+
+    const TBatchRun run = Run({QStringLiteral("delete"), QStringLiteral("--report"), gone});
+    EXPECT_EQ(run.Exit, 0) << run;
+    EXPECT_EQ(RowsOfReport(gone), 0);
+    EXPECT_EQ(RowsOfReport(kept), 3);
+
+    const TBatchRun unknown = Run({QStringLiteral("delete"), QStringLiteral("--report"), gone});
+    EXPECT_EQ(unknown.Exit, 4) << unknown;
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
+    EXPECT_EQ(RowsOfReport(kept), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BatchTool, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, BatchDialogLogin, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
+
+}  // namespace

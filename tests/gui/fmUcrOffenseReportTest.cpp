@@ -1,0 +1,319 @@
+// The offense progress window on a demo installation: the submission run
+// from the main window's command to its final message, the cancel request,
+// the throttled progress display and the window's layout.
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
+#include "main_window/fmDateRange.h"
+#include "main_window/fmUCRMain.h"
+#include "offense_summary/fmUcrOffenseReport.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDate kFrom(2025, 1, 1);
+const QDate kTo(2025, 12, 31);
+const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1/1/25-12/31/25");
+
+// Runs Action on the modal date-range dialog once its event loop runs.
+void WhenDialogShown(std::function<void(TfrmDateRange*)> action) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [action] {
+            auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            action(dialog);
+        },
+        Qt::QueuedConnection);
+}
+
+void AcceptPeriod() {
+    WhenDialogShown([](TfrmDateRange* dialog) {
+        dialog->SetDates(kFrom, kTo);
+        dialog->btnOK->click();
+    });
+}
+
+// Counts the events of one type a widget receives and runs OnEvent (when
+// given) for each.
+class TEventWatch : public QObject {
+public:
+    TEventWatch(QWidget* widget, QEvent::Type type, std::function<void()> onEvent = {})
+        : FType(type), FOnEvent(std::move(onEvent)) {
+        widget->installEventFilter(this);
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != FType) return false;
+        ++Count;
+        if (FOnEvent) FOnEvent();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FOnEvent;
+};
+
+class OffenseReport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetBusyCursorHooks([this] { ++FBusyShown, ++FBusyDepth; }, [this] { --FBusyDepth; });
+        FStartup = std::make_unique<TUcrStartup>();
+        ASSERT_TRUE(FStartup->Run());
+        frmUcrMain->show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+        FMessages.Shown.clear();
+        FBusyShown = 0;
+    }
+
+    void TearDown() override {
+        if (frmUcrMain) frmUcrMain->hide();
+        FStartup.reset();
+        SetBusyCursorHooks({}, {});
+    }
+
+    void Run() { frmUcrMain->actOffSubmission->trigger(); }
+
+    // A murder (UCR type 570) reported on Reported, with one charge.
+    void AddMurder(const QString& offenseNo, const QDate& reported) {
+        FInstall.Exec(QStringLiteral("OFFENSE"),
+                      QStringLiteral("INSERT INTO Offense (UNIQUEKEY, OffenseNo, Rep_Date, OffDesc) "
+                                     "VALUES (:K, :No, :Reported, 'MURDER')"),
+                      {{QStringLiteral("K"), NewUniqueKey()},
+                       {QStringLiteral("No"), offenseNo},
+                       {QStringLiteral("Reported"), reported}});
+        FInstall.Exec(QStringLiteral("OFFENSE"),
+                      QStringLiteral("INSERT INTO OFF_AFSS (UNIQUEKEY, OffenseNo, FSN, GOC, UCRType, counts, DV) "
+                                     "VALUES (:K, :No, '782.04', 'C', 570, 1, 0)"),
+                      {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), offenseNo}});
+    }
+
+    // A stored report header.
+    void AddReport(const QString& reportNo) {
+        FInstall.Exec(QStringLiteral("UCR"),
+                      QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, Agency) "
+                                     "VALUES (:K, :No, 'Offense Submission Report', 'GPD')"),
+                      {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), reportNo}});
+    }
+
+    int Rows(const char* table) {
+        return FInstall.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .toInt();
+    }
+
+    // What every run leaves behind, whatever its end.
+    void ExpectIdle() {
+        EXPECT_FALSE(frmUcrOffenseReport->IsRunning());
+        EXPECT_FALSE(frmUcrOffenseReport->isVisible());
+        EXPECT_TRUE(dtmUCR->ControlsEnabled(dtmUCR->tblUCR()));
+        EXPECT_TRUE(dtmUCR->ControlsEnabled(dtmUCR->tblUcrOffense()));
+        EXPECT_EQ(FBusyDepth, 0);
+    }
+
+    TTestInstallation FInstall;
+    TRecordingMessages FMessages;
+    TScriptedLoginUi FUi;
+    std::unique_ptr<TUcrStartup> FStartup;
+    int FBusyShown = 0;
+    int FBusyDepth = 0;
+};
+
+TEST_F(OffenseReport, CancellingTheDialogOrTheConfirmationEndsQuietly) {
+    struct Case {
+        const char* Name;
+        bool AcceptDialog;
+        QStringList Messages;
+    };
+    const Case cases[] = {
+        {"dialog cancelled", false, {}},
+        {"confirmation cancelled", true, {kVerifyAll}},
+    };
+    for (const Case& c : cases) {
+        FMessages.Shown.clear();
+        FMessages.Answers = {TQmModalResult::Cancel};
+        bool shown = false;
+        WhenDialogShown([&](TfrmDateRange* dialog) {
+            shown = true;
+            // A second start while this run is going does nothing.
+            EXPECT_TRUE(frmUcrOffenseReport->IsRunning());
+            frmUcrOffenseReport->DoOffenseReport();
+            dialog->SetDates(kFrom, kTo);
+            (c.AcceptDialog ? dialog->btnOK : dialog->btnCancel)->click();
+        });
+        Run();
+        EXPECT_TRUE(shown) << c.Name;
+        EXPECT_EQ(FMessages.Texts(), c.Messages) << c.Name;
+        EXPECT_EQ(FBusyShown, 0) << c.Name;
+        EXPECT_EQ(Rows("UCR"), 0) << c.Name;
+        ExpectIdle();
+    }
+}
+
+TEST_F(OffenseReport, EmptyPeriodGeneratesNoReport) {
+    AddMurder(QStringLiteral("GPD24000001"), QDate(2024, 6, 1));
+    AcceptPeriod();
+    Run();
+    ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FMessages.Shown[0].Kind, u"Confirmation");
+    EXPECT_EQ(FMessages.Shown[0].Text, kVerifyAll);
+    EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
+    EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
+              "0 Offense Reports Processed.\n0 Clearances Processed.\n0 Property Recovery Items Processed.\n"
+              "0 Vehicle Recovery Items Processed.\nNo Report Generated.");
+    for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
+    EXPECT_GE(FBusyShown, 1);
+    ExpectIdle();
+}
+
+TEST_F(OffenseReport, CompletedRunOffersTheFinalReportSelectedInTheList) {
+    AddReport(QStringLiteral("20240101090000"));
+    AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
+    AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
+    int printed = 0;
+    QObject::connect(frmUcrMain->btnPrint, &QPushButton::clicked, [&printed] { ++printed; });
+    FMessages.Answers = {TQmModalResult::Ok, TQmModalResult::Yes};
+    AcceptPeriod();
+    Run();
+    ASSERT_FALSE(FMessages.Shown.empty());
+    const auto& last = FMessages.Shown.back();
+    EXPECT_EQ(last.Kind, u"Information");
+    EXPECT_TRUE(last.Text.startsWith(u"2 Offense Reports Processed.\n")) << last.Text.toStdString();
+    EXPECT_TRUE(last.Text.endsWith(u"\nView Final Report?")) << last.Text.toStdString();
+    ASSERT_EQ(Rows("UCR"), 2);
+    const QString newReport = FInstall
+                                  .Value(QStringLiteral("UCR"),
+                                         QStringLiteral("SELECT UcrReportNo FROM UCR WHERE UcrReportNo <> :Old"),
+                                         {QStringLiteral("20240101090000")})
+                                  .toString();
+    EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(), newReport);
+    EXPECT_EQ(printed, 1);
+    ExpectIdle();
+}
+
+TEST_F(OffenseReport, DatabaseErrorShowsAnErrorAndStoresNothing) {
+    AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
+    FInstall.Exec(QStringLiteral("OFFENSE"), QStringLiteral("DROP TABLE OFF_AFSS"));
+    AcceptPeriod();
+    Run();
+    ASSERT_FALSE(FMessages.Shown.empty());
+    EXPECT_EQ(FMessages.Shown.back().Kind, u"Error");
+    EXPECT_TRUE(FMessages.Shown.back().Text.startsWith(
+        u"The Offense Submission Report was not created; nothing was stored.\n"))
+        << FMessages.Shown.back().Text.toStdString();
+    for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
+    ExpectIdle();
+}
+
+TEST_F(OffenseReport, CancelDuringTheRunStoresNothing) {
+    AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
+    AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
+    TEventWatch shows(frmUcrOffenseReport, QEvent::Show, [] { frmUcrOffenseReport->btnCancel->click(); });
+    AcceptPeriod();
+    Run();
+    EXPECT_EQ(shows.Count, 1);
+    EXPECT_EQ(FMessages.Texts(), QStringList{kVerifyAll});
+    for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
+    ExpectIdle();
+}
+
+TEST_F(OffenseReport, CancelButtonAndCloseBoxRequestCancellation) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Act;
+        bool StaysVisible;
+    };
+    const Case cases[] = {
+        {"Cancel button", [] { frmUcrOffenseReport->btnCancel->click(); }, true},
+        {"close box", [] { frmUcrOffenseReport->close(); }, false},
+    };
+    for (const Case& c : cases) {
+        frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 10, true);
+        frmUcrOffenseReport->Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
+        ASSERT_FALSE(frmUcrOffenseReport->CancelRequested()) << c.Name;
+        c.Act();
+        EXPECT_TRUE(frmUcrOffenseReport->CancelRequested()) << c.Name;
+        EXPECT_EQ(frmUcrOffenseReport->pnlDesc->text(), u"Canceling....") << c.Name;
+        EXPECT_EQ(frmUcrOffenseReport->isVisible(), c.StaysVisible) << c.Name;
+        frmUcrOffenseReport->hide();
+
+        // The next run starts with the request cleared.
+        WhenDialogShown([](TfrmDateRange* dialog) { dialog->btnCancel->click(); });
+        Run();
+        EXPECT_FALSE(frmUcrOffenseReport->IsCancelRequested()) << c.Name;
+    }
+}
+
+TEST_F(OffenseReport, ProgressIsThrottledAndEndsOnTheLastRow) {
+    TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
+    window.BeginPass(QStringLiteral("Offense Reports Progress"), 2000, true);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), u"Offense Reports Progress");
+    EXPECT_EQ(window.Gauge1->maximum(), 2000);
+    EXPECT_EQ(window.Gauge1->value(), 0);
+
+    TEventWatch panelPaints(window.pnlDesc, QEvent::Paint);
+    for (int row = 1; row <= 2000; ++row) {
+        window.Step(QStringLiteral("Row %1").arg(row), row);
+        ASSERT_FALSE(window.CancelRequested());
+    }
+    EXPECT_EQ(window.pnlDesc->text(), u"Row 2000");
+    EXPECT_EQ(window.Gauge1->value(), 2000);
+    EXPECT_GT(panelPaints.Count, 0);
+    EXPECT_LT(panelPaints.Count, 1000);
+
+    window.SetPanelText(QStringLiteral("Calculating Totals"));
+    EXPECT_EQ(window.pnlDesc->text(), u"Calculating Totals");
+
+    // A pass that does not show the window leaves a hidden window hidden.
+    window.hide();
+    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 5, false);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), u"Offense Clearances Progress");
+    EXPECT_EQ(window.Gauge1->value(), 0);
+}
+
+TEST_F(OffenseReport, WindowLayout) {
+    const TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
+    EXPECT_EQ(window.windowTitle(), u"Offense Report Progress");
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_EQ(window.size(), QSize(533, 42));
+
+    const QRect panel = window.pnlDesc->geometry();
+    EXPECT_EQ(panel, QRect(0, 42 - 32, 533, 32));
+    EXPECT_EQ(window.Gauge1->geometry(), QRect(0, 0, 533, 42 - 32));
+    EXPECT_EQ(window.Gauge1->toolTip(), u"Progress Bar");
+
+    EXPECT_EQ(window.btnCancel->parentWidget(), window.pnlDesc);
+    EXPECT_EQ(window.btnCancel->text(), u"Cancel");
+    const QRect cancel = window.btnCancel->geometry();
+    EXPECT_GT(cancel.left(), panel.width() / 2);
+    EXPECT_LE(cancel.right(), panel.width() - 1);
+    EXPECT_GE(cancel.right(), panel.width() - 8);
+    EXPECT_GE(cancel.top(), 0);
+    EXPECT_LE(cancel.bottom(), panel.height() - 1);
+
+    frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 1, true);
+    const QPoint offset = window.geometry().center() - frmUcrMain->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Whole offense submissions: a run over synthetic demo records checked for
+// what must hold for any data, the same run on both back ends, selection,
+// counters, and runs that must leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QThread>
+
+#include "DemoRecordGenerator.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmSQLDatabase.h"
+#include "offense_summary/OffenseFixture.h"
+#include "offense_summary/OffenseSubmissionRun.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
+
+namespace {
+
+const QDate kFrom(2025, 1, 1);
+const QDate kTo(2025, 12, 31);
+
+TUcrHeaderChoices Choices(const QString& agency, const QDate& from = kFrom, const QDate& to = kTo) {
+    TUcrHeaderChoices choices;
+    choices.Agency = agency;
+    choices.AgencyName = agency.isEmpty() ? QStringLiteral("All Agencies") : agency;
+    choices.DateFrom = from;
+    choices.DateTo = to;
+    choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+                                    QStringLiteral("8505550100")};
+    return choices;
+}
+
+// An installation with a UCR module, optionally filled with demo records.
+class TRunSite {
+public:
+    explicit TRunSite(TQmBackend backend) : Site(backend) { Ucr = std::make_unique<TdtmUCR>(); }
+
+    void AddDemoOffenses(int count, quint32 seed, const QStringList& agencies,
+                         const QDate& from = kFrom, const QDate& to = kTo) {
+        TDemoRecordOptions options;
+        options.Offenses = count;
+        options.Seed = seed;
+        options.From = from;
+        options.To = to;
+        options.AgencyAbbrevs = agencies;
+        TDemoRecordGenerator(options).WriteOffenses(*Ucr->dbOffense());
+    }
+
+    TOffenseRunResult Run(const TUcrHeaderChoices& choices, IOffenseRunProgress& progress) {
+        return TOffenseSubmissionRun(*Ucr).Run(choices, progress);
+    }
+    TOffenseRunResult Run(const TUcrHeaderChoices& choices) {
+        TQuietProgress progress;
+        return Run(choices, progress);
+    }
+
+    qint64 Value(const char* programId, const QString& sql) {
+        return Site.Value(QLatin1String(programId), sql).toLongLong();
+    }
+
+    TTestInstallation Site;
+    std::unique_ptr<TdtmUCR> Ucr;
+};
+
+class OffenseRunTest : public ::testing::TestWithParam<TQmBackend> {};
+
+qint64 Cell(const std::map<QString, qint64>& counts, const QString& cell) {
+    const auto it = counts.find(cell);
+    return it == counts.end() ? 0 : it->second;
+}
+
+// Sum of Column over the lines of Table whose code Summed accepts.
+template <typename Summed>
+qint64 SumOf(const std::map<QString, qint64>& counts, const char* table, const char* column, Summed summed) {
+    qint64 sum = 0;
+    for (const auto& [cell, value] : counts) {
+        const QStringList parts = cell.split(u'.');
+        if (parts[0] == QLatin1String(table) && parts[2] == QLatin1String(column) && summed(parts[1].toInt()))
+            sum += value;
+    }
+    return sum;
+}
+
+TEST_P(OffenseRunTest, DemoRunHoldsTheReportInvariants) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses() + 200, 7, {"GPD", "HCSO"});
+    const TOffenseRunResult result = s.Run(Choices(QString()));
+    ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+    const QString r = QStringLiteral("'%1'").arg(result.ReportNo);
+
+    // One line per configuration row; one vehicle line.
+    for (const auto& [table, config] : {std::pair{"UCROff", "URCfgOff"}, std::pair{"UCRPrp", "URCfgPrp"},
+                                        std::pair{"UCRArson", "UcrCfgArson"}}) {
+        EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = %2").arg(table, r)),
+                  s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM %1 WHERE State = 'FL'").arg(config)))
+            << table;
+    }
+    EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = %1").arg(r)), 1);
+
+    // Counters: the sizes of the selections.
+    const QString selected = QStringLiteral(
+        "SELECT DISTINCT O.OffenseNo FROM Offense O JOIN OFF_AFSS A ON A.OffenseNo = O.OffenseNo "
+        "WHERE A.FSN IS NOT NULL AND O.%1 >= '2025-01-01' AND O.%1 <= '2025-12-31'");
+    const QString reported = selected.arg(QStringLiteral("Rep_Date"));
+    EXPECT_EQ(result.Counters.OffenseReports,
+              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(reported)));
+    EXPECT_EQ(result.Counters.Clearances,
+              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(selected.arg("ClearDate"))));
+    EXPECT_EQ(result.Counters.PropertyItems,
+              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM OFF_Prp WHERE OffenseNo IN (%1)").arg(reported)));
+    EXPECT_EQ(result.Counters.VehicleItems,
+              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM OFF_Veh WHERE OffenseNo IN (%1)").arg(reported)));
+    EXPECT_GT(result.Counters.PropertyItems, 0);
+    EXPECT_GT(result.Counters.VehicleItems, 0);
+
+    // Totals.
+    const auto counts = StoredCounts(*s.Ucr, result.ReportNo);
+    for (const char* column : {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
+                               "Clear_for_Juvenile", "Total_Prop_Value"}) {
+        const QString c = QLatin1String(column);
+        EXPECT_EQ(Cell(counts, "UCROff.5004." + c), Cell(counts, "UCROff.5001." + c) + Cell(counts, "UCROff.5003." + c))
+            << column;
+        EXPECT_EQ(Cell(counts, "UCROff.5003." + c),
+                  SumOf(counts, "UCROff", column, [](int l) {
+                      return (l >= 501 && l <= 503) || (l >= 610 && l <= 690) || (l >= 710 && l <= 740);
+                  }))
+            << column;
+    }
+    EXPECT_GT(Cell(counts, "UCROff.5004.Total_No_Offenses"), 0);
+    for (const char* column : {"DV_Offenses", "DV_Arrests", "DV_Spouse", "DV_Other"}) {
+        EXPECT_EQ(Cell(counts, QStringLiteral("UCROff.5002.") + QLatin1String(column)),
+                  SumOf(counts, "UCROff", column,
+                        [](int l) { return (l >= 110 && l <= 410) || l == 1000 || l == 1001 || l == 1700; }))
+            << column;
+    }
+    for (const char* column : {"Stolen_Value", "Recovered_Value"}) {
+        const QString c = QLatin1String(column);
+        EXPECT_EQ(Cell(counts, "UCRPrp.4." + c), SumOf(counts, "UCRPrp", column, [](int l) { return l >= 5 && l <= 8; }));
+        EXPECT_EQ(Cell(counts, "UCRPrp.5000." + c),
+                  SumOf(counts, "UCRPrp", column, [](int l) { return (l >= 1 && l <= 4) || (l >= 9 && l <= 15); }));
+    }
+    EXPECT_GT(Cell(counts, "UCRPrp.5000.Recovered_Value"), 0);
+    for (const char* column : {"Total_Inhabited", "Total_Abandoned", "Attempted", "Total_Dollar_Loss"}) {
+        EXPECT_EQ(Cell(counts, QStringLiteral("UCRArson.5000.") + QLatin1String(column)),
+                  SumOf(counts, "UCRArson", column, [](int l) { return l >= 100 && l <= 1000; }));
+    }
+    EXPECT_GT(Cell(counts, "UCRArson.5000.Total_Inhabited") + Cell(counts, "UCRArson.5000.Total_Abandoned"), 0);
+
+    // Messages name their offense, once each.
+    const QStringList messages = StoredMessages(*s.Ucr, result.ReportNo);
+    EXPECT_EQ(result.MessageCount, messages.size());
+    EXPECT_GT(messages.size(), 0);
+    EXPECT_EQ(QSet<QString>(messages.begin(), messages.end()).size(), messages.size());
+    for (const QString& m : messages) EXPECT_TRUE(m.startsWith(u"GPD") || m.startsWith(u"HCSO")) << m.toStdString();
+}
+
+TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(300, 3, {"GPD"});
+    for (int cancelAt : {1, 150, 400}) {
+        TQuietProgress progress(cancelAt);
+        const TOffenseRunResult result = s.Run(Choices(QString()), progress);
+        EXPECT_EQ(result.Outcome, EOffenseRunOutcome::Cancelled) << cancelAt;
+        EXPECT_EQ(StoredRows(*s.Ucr), 0) << cancelAt;
+    }
+}
+
+TEST_P(OffenseRunTest, DatabaseErrorsStoreNothing) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(200, 5, {"GPD"});
+    // Writing fails on the last detail table but one, reading on a source table.
+    s.Site.Exec(QStringLiteral("UCR"), QStringLiteral("ALTER TABLE UCRArson RENAME TO UCRArsonGone"));
+    EXPECT_THROW(s.Run(Choices(QString())), EQmError);
+    s.Site.Exec(QStringLiteral("UCR"), QStringLiteral("ALTER TABLE UCRArsonGone RENAME TO UCRArson"));
+    EXPECT_EQ(StoredRows(*s.Ucr), 0);
+
+    s.Site.Exec(QStringLiteral("OFFENSE"), QStringLiteral("ALTER TABLE OFF_Veh RENAME TO OFF_VehGone"));
+    EXPECT_THROW(s.Run(Choices(QString())), EQmError);
+    EXPECT_EQ(StoredRows(*s.Ucr), 0);
+}
+
+TEST_P(OffenseRunTest, EmptyPeriodStoresNothingAndShowsNoWindow) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(50, 5, {"GPD"});
+    TQuietProgress progress;
+    const TOffenseRunResult result = s.Run(Choices(QString(), QDate(2030, 1, 1), QDate(2030, 12, 31)), progress);
+    EXPECT_EQ(result.Outcome, EOffenseRunOutcome::NothingSelected);
+    EXPECT_EQ(result.Counters.Sum(), 0);
+    EXPECT_EQ(result.Counters.Text(),
+              QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"
+                             "0 Property Recovery Items Processed.\n0 Vehicle Recovery Items Processed.\n"));
+    EXPECT_FALSE(progress.Shown);
+    EXPECT_EQ(StoredRows(*s.Ucr), 0);
+}
+
+TEST_P(OffenseRunTest, PeriodWithOnlyClearancesIsBuiltByTheClearancePass) {
+    TRunSite s(GetParam());
+    WriteFixtureOffense(s.Site, {.OffenseNo = "GPD24-1",
+                                 .RepDate = QDate(2024, 12, 1),
+                                 .Columns = {{"Weapon_04", 1},
+                                             {"LCleared", 1},
+                                             {"ClearanceType", "9001"},
+                                             {"Clear_AJ", "A"},
+                                             {"NumOfClearances", 1},
+                                             {"ClearDate", QDate(2025, 2, 1)}},
+                                 .Charges = {{UcrTypes::SimpleAssault}},
+                                 .Persons = {{}}});
+    TQuietProgress progress;
+    const TOffenseRunResult result = s.Run(Choices(QStringLiteral("GPD")), progress);
+    ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+    EXPECT_EQ(result.Counters.Clearances, 1);
+    EXPECT_EQ(result.Counters.Sum(), 1);
+    EXPECT_FALSE(progress.Shown);
+    EXPECT_EQ(progress.Captions, QStringList{"Offense Clearances Progress"});
+    const auto counts = StoredCounts(*s.Ucr, result.ReportNo);
+    EXPECT_EQ(Cell(counts, "UCROff.1000.Clear_by_Arrests"), 1);
+    EXPECT_EQ(Cell(counts, "UCROff.1000.Total_No_Offenses"), 0);
+    EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted IS NOT NULL AND "
+                                            "ReportType = 'Offense Submission Report'")),
+              1);
+}
+
+TEST_P(OffenseRunTest, SelectsByAgencyAndGeography) {
+    TRunSite s(GetParam());
+    const auto add = [&](const char* no, const char* county, const char* zone, const char* district) {
+        WriteFixtureOffense(s.Site, {.OffenseNo = QLatin1String(no),
+                                     .RepDate = QDate(2025, 4, 1),
+                                     .Columns = {{"OC_County", county}, {"OC_Zone", zone}, {"OC_DistGrd", district}},
+                                     .Charges = {{UcrTypes::Shoplifting}}});
+    };
+    add("GPD1", "Leon", "Z1", "D1");
+    add("GPD2", "Leon", "Z2", "D2");
+    add("HCSO1", "Wakulla", "Z1", "D1");
+    // A charge without a statute number does not select its offense.
+    WriteFixtureOffense(s.Site, {.OffenseNo = "GPD3", .RepDate = QDate(2025, 4, 1), .Charges = {{UcrTypes::Shoplifting, "C", QString()}}});
+
+    struct TCase {
+        QString Agency, County, Zone, District;
+        int Selected;
+    };
+    const TCase cases[] = {{"GPD", "", "", "", 2},     {"", "", "", "", 3},         {"HCSO", "", "", "", 1},
+                           {"gpd", "", "", "", 2},     {"", "Leon", "", "D1", 1},  {"", "", "Z1", "", 2},
+                           {"G'D", "", "", "", 0},     {"", "Leon' OR '1'='1", "", "", 0}};
+    for (const TCase& c : cases) {
+        TUcrHeaderChoices choices = Choices(c.Agency);
+        choices.County = c.County;
+        choices.PrimaryArea = c.Zone;
+        choices.SubArea = c.District;
+        const TOffenseRunResult result = s.Run(choices);
+        EXPECT_EQ(result.Counters.OffenseReports, c.Selected)
+            << c.Agency.toStdString() << "/" << c.County.toStdString() << "/" << c.Zone.toStdString();
+    }
+}
+
+TEST_P(OffenseRunTest, StatementsDoNotGrowWithTheOffenses) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses(), 11, {"AAA"});
+    s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses() * 5, 12, {"BBB"});
+    qint64 statements[2] = {};
+    int offenses[2] = {};
+    const QString agencies[2] = {QStringLiteral("AAA"), QStringLiteral("BBB")};
+    for (int i = 0; i < 2; ++i) {
+        // A new second: a report number taken in this second costs a look more.
+        const QDateTime start = QDateTime::currentDateTime();
+        while (QDateTime::currentDateTime().toSecsSinceEpoch() == start.toSecsSinceEpoch()) QThread::msleep(20);
+        TOffenseSubmissionRun run(*s.Ucr);
+        TQuietProgress progress;
+        const TOffenseRunResult result = run.Run(Choices(agencies[i]), progress);
+        ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+        statements[i] = run.StatementsIssued();
+        offenses[i] = result.Counters.OffenseReports;
+    }
+    EXPECT_GT(offenses[1], 4 * offenses[0]);
+    EXPECT_EQ(statements[0], statements[1]);
+    EXPECT_LT(statements[1], 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OffenseRunTest, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
+
+TEST(OffenseRunBackends, PostgreSqlStoresTheSameReportAsSqlite) {
+    if (TestBackends().size() < 2) GTEST_SKIP() << "no PostgreSQL server (UCR_TEST_PG)";
+    std::map<QString, qint64> counts[2];
+    QStringList messages[2];
+    TOffensePassCounters counters[2];
+    for (int i = 0; i < 2; ++i) {
+        TRunSite s(i == 0 ? TQmBackend::SQLite : TQmBackend::PostgreSQL);
+        s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses() + 100, 21, {"GPD", "HCSO"});
+        const TOffenseRunResult result = s.Run(Choices(QString()));
+        ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+        counts[i] = StoredCounts(*s.Ucr, result.ReportNo);
+        messages[i] = StoredMessages(*s.Ucr, result.ReportNo);
+        counters[i] = result.Counters;
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_EQ(counters[0].Text(), counters[1].Text());
+}
+
+}  // namespace

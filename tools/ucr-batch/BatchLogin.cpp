@@ -1,0 +1,150 @@
+#include "BatchLogin.h"
+
+#include "access/QmLoginUi.h"
+#include "access/dmAccess.h"
+#include "data_access/QmMessages.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+const QString kPasswordVariable = QStringLiteral("UCR_PASSWORD");
+
+// Reads one line from the terminal on standard input with echo off.
+QString ReadHiddenLine(const QString& prompt) {
+    Err() << prompt << Qt::flush;
+    termios shown{};
+    tcgetattr(STDIN_FILENO, &shown);
+    termios hidden = shown;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    std::string line;
+    std::getline(std::cin, line);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+    Err() << Qt::endl;
+    return QString::fromLocal8Bit(line);
+}
+
+// The password of UserName from the terminal or UCR_PASSWORD; nullopt when
+// neither is there.
+std::optional<QString> ReadPassword(const QString& userName) {
+    if (isatty(STDIN_FILENO)) return ReadHiddenLine(QStringLiteral("Password for %1: ").arg(userName));
+    if (!qEnvironmentVariableIsSet(kPasswordVariable.toLatin1().constData())) return std::nullopt;
+    const QString password = qEnvironmentVariable(kPasswordVariable.toLatin1().constData());
+    qunsetenv(kPasswordVariable.toLatin1().constData());
+    return password;
+}
+
+// The login dialog answered once from --user and the password source; the
+// change-password dialog is refused (it needs the desktop program).
+class TConsoleLoginUi final : public IQmLoginUi {
+public:
+    explicit TConsoleLoginUi(QString userName) : FUserName(std::move(userName)) {}
+
+    bool ShowLoginDialog(const QString&, bool, TQmLoginEntry& entry) override {
+        if (FAsked) return false;  // one attempt; a wrong password ends the run
+        FAsked = true;
+        if (FUserName.isEmpty()) {
+            Err() << "This account does not sign in silently: give --user NAME." << Qt::endl;
+            return false;
+        }
+        const std::optional<QString> password = ReadPassword(FUserName);
+        if (!password) {
+            Err() << "No password: run ucr-batch on a terminal, or set " << kPasswordVariable
+                  << " in its environment." << Qt::endl;
+            return false;
+        }
+        // The login dialog takes names and passwords in upper case.
+        entry.UserName = FUserName.toUpper();
+        entry.Password = password->toUpper();
+        return true;
+    }
+
+    bool ShowChangePasswordDialog(const QString&, bool, const QString& message) override {
+        if (!message.isEmpty()) Err() << message << Qt::endl;
+        Err() << "Change the password by signing in to the desktop program, then run ucr-batch again."
+              << Qt::endl;
+        return false;
+    }
+
+private:
+    QString FUserName;
+    bool FAsked = false;
+};
+
+// Passes every message on to the messages installed before and notes
+// whether an error was reported; restores them when destroyed.
+class TErrorNotingMessages final : public IQmMessages {
+public:
+    TErrorNotingMessages() : FNext(QmMessages()) { SetQmMessages(this); }
+    ~TErrorNotingMessages() override { SetQmMessages(nullptr); }
+
+    TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type, TQmMsgDlgButtons buttons,
+                              const QString& caption) override {
+        return FNext.MessageDlg(text, type, buttons, caption);
+    }
+    void ShowTimedMessage(const QString& title, const QString& message, int seconds) override {
+        FNext.ShowTimedMessage(title, message, seconds);
+    }
+    void ReportError(const QString& message) override {
+        FErrorReported = true;
+        FNext.ReportError(message);
+    }
+    bool ErrorReported() const { return FErrorReported; }
+
+private:
+    IQmMessages& FNext;
+    bool FErrorReported = false;
+};
+
+// Installs Ui for the lifetime of the guard.
+class TLoginUiGuard {
+public:
+    explicit TLoginUiGuard(IQmLoginUi& ui) { SetQmLoginUi(&ui); }
+    ~TLoginUiGuard() { SetQmLoginUi(nullptr); }
+    TLoginUiGuard(const TLoginUiGuard&) = delete;
+    TLoginUiGuard& operator=(const TLoginUiGuard&) = delete;
+};
+
+}  // namespace
+
+QString SignIn(TdtmAccess& access, const QString& userOption) {
+    TConsoleLoginUi ui(userOption);
+    TErrorNotingMessages messages;
+    QString name;
+    {
+        const TLoginUiGuard guard(ui);
+        name = access.Login(QStringLiteral("Uniform Crime Reports"), true);
+    }
+    if (name.isEmpty()) {
+        if (messages.ErrorReported())
+            throw EBatchError(EBatchExit::Failed,
+                              QStringLiteral("The login could not be completed because of the error above."));
+        throw EBatchError(EBatchExit::Refused, QStringLiteral("Login refused."));
+    }
+    if (!userOption.isEmpty() && name.compare(userOption, Qt::CaseInsensitive) != 0) {
+        throw EBatchError(EBatchExit::Refused,
+                          QStringLiteral("The account %1 signs in silently as %2, not as %3: run "
+                                         "ucr-batch without --user to act as %2.")
+                              .arg(TdtmAccess::GetWindowsUserName(), name, userOption.toUpper()));
+    }
+    return name;
+}
+
+void RequireAccess(TdtmAccess& access, const QString& userName, EBatchAccess need) {
+    const QString level =
+        access.GetAccessLevel(userName, QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_AARUN"));
+    if (need == EBatchAccess::Reports && level != u"XX") return;
+    if (need == EBatchAccess::Full && level == u"FA") return;
+    const QString wanted = need == EBatchAccess::Full ? QStringLiteral("full access (\"FA\")")
+                                                      : QStringLiteral("access");
+    throw EBatchError(EBatchExit::Refused,
+                      QStringLiteral("User %1 has access level \"%2\" to UCR reports; this command "
+                                     "needs %3. Ask the administrator of user access.")
+                          .arg(userName, level, wanted));
+}

@@ -1,0 +1,23 @@
+// Signing in from the console, as the desktop program does: silently by
+// the operating-system account where the configuration allows it,
+// otherwise as the user named with --user, the password read from the
+// terminal without echo or, when there is no terminal, from the
+// environment variable UCR_PASSWORD. Never from an argument.
+#pragma once
+
+#include "BatchCommand.h"
+
+#include <QString>
+
+class TdtmAccess;
+
+// Logs the user in through Access (a primary login; Access logs out when
+// destroyed) and returns the login name. Throws EBatchError with
+// EBatchExit::Refused when the login fails or is not possible, or when
+// UserOption names another user than the one the account signs in as;
+// with EBatchExit::Failed when an error was reported during the login.
+QString SignIn(TdtmAccess& access, const QString& userOption);
+
+// Throws EBatchError with EBatchExit::Refused unless UserName holds the
+// access Need on the UCR runs section.
+void RequireAccess(TdtmAccess& access, const QString& userName, EBatchAccess need);

@@ -1,0 +1,35 @@
+#include "BatchSession.h"
+
+#include "BatchConsole.h"
+#include "access/dmAccess.h"
+#include "data_access/QuelmarkCfg.h"
+#include "master_config/dmMastCfg.h"
+#include "ucr_data/dmUCR.h"
+
+#include <QFileInfo>
+
+TBatchSession::TBatchSession(const QString& configFile) : FModules(std::make_unique<QObject>()) {
+    if (!configFile.isEmpty()) {
+        const QFileInfo file(configFile);
+        if (!file.isFile())
+            throw EBatchError(EBatchExit::Usage,
+                              QStringLiteral("The configuration file %1 does not exist.").arg(configFile));
+        TQuelmarkIni::SetProcessIniFileName(file.absoluteFilePath());
+    }
+    dtmAccess = new TdtmAccess(FModules.get());
+}
+
+TBatchSession::~TBatchSession() {
+    delete dtmUCR;
+    dtmUCR = nullptr;
+    delete dtmMastCfg;
+    dtmMastCfg = nullptr;
+    delete dtmAccess;
+    dtmAccess = nullptr;
+    TQuelmarkIni::SetProcessIniFileName(QString());
+}
+
+void TBatchSession::OpenUcrModules() {
+    dtmMastCfg = new TdtmMastCfg(FModules.get());
+    dtmUCR = new TdtmUCR(FModules.get());
+}

@@ -1,0 +1,52 @@
+#include "OffenseCommand.h"
+
+#include "BatchChoices.h"
+#include "BatchCommandLine.h"
+#include "ConsoleProgress.h"
+#include "offense_summary/OffenseSubmissionRun.h"
+
+namespace {
+
+QString MessageCountText(int count) {
+    return count == 1 ? QStringLiteral("1 message stored with the report.")
+                      : QStringLiteral("%1 messages stored with the report.").arg(count);
+}
+
+EBatchExit ReportOutcome(const TOffenseRunResult& result) {
+    switch (result.Outcome) {
+        case EOffenseRunOutcome::Completed:
+            Out() << result.ReportNo << Qt::endl;
+            Err() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
+            return EBatchExit::Done;
+        case EOffenseRunOutcome::NothingSelected:
+            Err() << result.Counters.Text() << "No Report Generated." << Qt::endl;
+            return EBatchExit::NothingSelected;
+        case EOffenseRunOutcome::Cancelled:
+            break;
+    }
+    Err() << "Cancelled; nothing was stored." << Qt::endl;
+    return EBatchExit::Failed;
+}
+
+EBatchExit RunOffense(const TBatchCommandLine& line) {
+    TUcrHeaderChoices choices = SelectionChoices(line);
+    SetAgencyName(choices);
+    TOffenseRunResult result;
+    {
+        TConsoleProgress progress;
+        TOffenseSubmissionRun run(*dtmUCR);
+        result = run.Run(choices, progress);
+    }
+    return ReportOutcome(result);
+}
+
+}  // namespace
+
+TBatchCommand OffenseCommand() {
+    return {QStringLiteral("offense"),
+            QStringLiteral("offense --from YYYY-MM-DD --to YYYY-MM-DD [--agency ABBR] [--county NAME] "
+                           "[--zone CODE] [--district CODE]"),
+            QStringLiteral("Runs an offense submission and prints the new report number."),
+            SelectionOptions(), EBatchAccess::Full,
+            [](const TBatchCommandLine& line) { SelectionChoices(line); }, RunOffense};
+}

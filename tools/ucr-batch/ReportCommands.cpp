@@ -1,0 +1,62 @@
+#include "ReportCommands.h"
+
+#include "BatchCommandLine.h"
+#include "data_access/QmMSAccess.h"
+#include "ucr_data/dmUCR.h"
+
+namespace {
+
+const QString kReport = QStringLiteral("report");
+
+QString IsoDate(const TQmMSQuery& reports, const QString& field) {
+    return reports.FieldByName(field).AsDateTime().date().toString(Qt::ISODate);
+}
+
+// Report number, report type, agency ("ALL" for all agencies), date from
+// and date to, tab-separated.
+QString ReportLine(const TQmMSQuery& reports, const QString& agencyText) {
+    return QStringList{reports.FieldByName(QStringLiteral("UcrReportNo")).AsString().trimmed(),
+                       reports.FieldByName(QStringLiteral("ReportType")).AsString().trimmed(),
+                       agencyText, IsoDate(reports, QStringLiteral("DateFrom")),
+                       IsoDate(reports, QStringLiteral("DateTo"))}
+        .join(u'\t');
+}
+
+EBatchExit RunList(const TBatchCommandLine&) {
+    TQmMSQuery& reports = *dtmUCR->tblUCR();
+    for (reports.First(); !reports.Eof(); reports.Next())
+        Out() << ReportLine(reports, dtmUCR->tblUCRAgencyGetText()) << '\n';
+    Out() << Qt::flush;
+    return EBatchExit::Done;
+}
+
+QString ReportNo(const TBatchCommandLine& line) {
+    const QString reportNo = line.Value(kReport).trimmed();
+    if (reportNo.isEmpty()) throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --report NO."));
+    return reportNo;
+}
+
+EBatchExit RunDelete(const TBatchCommandLine& line) {
+    const QString reportNo = ReportNo(line);
+    if (dtmUCR->ReportRow(reportNo) < 0)
+        throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
+    dtmUCR->DeleteReport(reportNo);
+    Err() << "Report " << reportNo << " deleted." << Qt::endl;
+    return EBatchExit::Done;
+}
+
+}  // namespace
+
+TBatchCommand ListCommand() {
+    return {QStringLiteral("list"), QStringLiteral("list"),
+            QStringLiteral("Lists the stored reports, one a line: report number, report type, agency, "
+                           "date from, date to (tab-separated)."),
+            {}, EBatchAccess::Reports, {}, RunList};
+}
+
+TBatchCommand DeleteCommand() {
+    return {QStringLiteral("delete"), QStringLiteral("delete --report NO"),
+            QStringLiteral("Deletes a stored report with all its lines and messages."),
+            {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")}},
+            EBatchAccess::Full, [](const TBatchCommandLine& line) { ReportNo(line); }, RunDelete};
+}

@@ -1,0 +1,53 @@
+// ucr-batch: signs in as the desktop program does and runs one command of
+// the UCR module without windows.
+//
+//   ucr-batch [--config FILE] [--user NAME] COMMAND [OPTIONS]
+#include "BatchCommandLine.h"
+#include "BatchLogin.h"
+#include "BatchSession.h"
+#include "access/dmAccess.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+EBatchExit RunCommand(const TBatchCommandLine& line) {
+    if (line.Command().Check) line.Command().Check(line);
+    TBatchSession session(line.ConfigFile());
+    const QString userName = SignIn(*dtmAccess, line.UserName());
+    RequireAccess(*dtmAccess, userName, line.Command().Access);
+    session.OpenUcrModules();
+    return line.Command().Run(line);
+}
+
+EBatchExit Fail(const QString& message) {
+    Err() << "ucr-batch: " << message << Qt::endl;
+    return EBatchExit::Failed;
+}
+
+EBatchExit RunBatch(const QStringList& arguments) {
+    try {
+        const TBatchCommandLine line(arguments);
+        if (line.HelpRequested()) {
+            Out() << UsageText() << Qt::flush;
+            return EBatchExit::Done;
+        }
+        return RunCommand(line);
+    } catch (const EBatchError& e) {
+        Err() << "ucr-batch: " << e.Message() << Qt::endl;
+        if (e.Exit() == EBatchExit::Usage) Err() << ShortUsageText() << Qt::flush;
+        return e.Exit();
+    } catch (const EQmError& e) {
+        return Fail(e.Message());
+    } catch (const std::exception& e) {
+        return Fail(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ucr-batch"));
+    return static_cast<int>(RunBatch(QCoreApplication::arguments()));
+}
