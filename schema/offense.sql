@@ -34,7 +34,8 @@ CREATE UNIQUE INDEX Offense_OffenseNo ON Offense (OffenseNo);
 CREATE INDEX Offense_Rep_Date ON Offense (Rep_Date);
 CREATE INDEX Offense_ClearDate ON Offense (ClearDate);
 
--- Charges. UCRType is the CodeID of a CFG.CfgUcrNibrsChoices row.
+-- Charges. UCRType is the CodeID of a CFG.CfgUcrNibrsChoices row. Detail
+-- tables are indexed in the order the summary runs read them.
 CREATE TABLE OFF_AFSS (
     UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY,
     OffenseNo varchar(15) NOT NULL,
@@ -45,7 +46,7 @@ CREATE TABLE OFF_AFSS (
     counts int,
     DV bit
 );
-CREATE INDEX OFF_AFSS_OffenseNo ON OFF_AFSS (OffenseNo);
+CREATE INDEX OFF_AFSS_OffenseNo ON OFF_AFSS (OffenseNo, UNIQUEKEY);
 
 -- Persons: victims, witnesses, suspects.
 CREATE TABLE OFF_Per (
@@ -57,7 +58,7 @@ CREATE TABLE OFF_Per (
     LNAME varchar(30),
     FNAME varchar(30)
 );
-CREATE INDEX OFF_Per_OffenseNo ON OFF_Per (OffenseNo);
+CREATE INDEX OFF_Per_OffenseNo ON OFF_Per (OffenseNo, UNIQUEKEY);
 
 -- Property. FK_PropertyType is the UniqueKey of a CFG.CfgPropertyType row.
 CREATE TABLE OFF_Prp (
@@ -69,7 +70,7 @@ CREATE TABLE OFF_Prp (
     ValRecover money,
     FK_PropertyType varchar(22)
 );
-CREATE INDEX OFF_Prp_OffenseNo ON OFF_Prp (OffenseNo);
+CREATE INDEX OFF_Prp_OffenseNo ON OFF_Prp (OffenseNo, UNIQUEKEY);
 
 -- Vehicles. Value in whole dollars.
 CREATE TABLE OFF_Veh (
@@ -82,4 +83,4 @@ CREATE TABLE OFF_Veh (
     ValRecover money,
     FK_PropertyType varchar(22)
 );
-CREATE INDEX OFF_Veh_OffenseNo ON OFF_Veh (OffenseNo);
+CREATE INDEX OFF_Veh_OffenseNo ON OFF_Veh (OffenseNo, UNIQUEKEY);

@@ -168,7 +168,21 @@ QDateTime TQmField::AsDateTime() const {
     }
 }
 
-QDate TQmField::AsDate() const { return AsDateTime().date(); }
+QDate TQmField::AsDate() const {
+    if (FValue.isNull()) return {};
+    switch (FValue.metaType().id()) {
+        case QMetaType::QDate:
+            return FValue.toDate();
+        case QMetaType::QDateTime:
+            return FValue.toDateTime().date();
+        default: {
+            // A stored date needs no time zone: read its date part directly.
+            const QString text = FValue.toString().trimmed();
+            const QDate date = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+            return date.isValid() ? date : AsDateTime().date();
+        }
+    }
+}
 
 // --- TQmCustomDataSet -------------------------------------------------------
 

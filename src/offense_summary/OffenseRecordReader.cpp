@@ -18,7 +18,9 @@ QString OffensesStatement(const QString& condition) {
                "Offense.Clear_AJ, Offense.LocationType, Offense.LocationStatus, "
                "Offense.LocationCategory, Offense.LightingCond, Offense.EntryM_01, "
                "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
-               "Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, Offense.Weapon_04 "
+               "Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, Offense.Weapon_04, "
+               "CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
+               "THEN 1 ELSE 0 END AS ClearedInPeriod "
                "FROM Offense WHERE Offense.OffenseNo IN (") +
            kSelectedOffenses + condition + QStringLiteral(") ORDER BY Offense.OffenseNo");
 }
@@ -117,6 +119,7 @@ void ReadOffense(const TRowStream& s, TOffenseRecord& r) {
     r.OC_NoPrim = s.Raw(15);
     r.OffDesc = s.Text(16);
     for (int i = 0; i < 4; ++i) r.Weapon[i] = s.Flag(17 + i);
+    r.ClearedInPeriod = s.Flag(21);
 }
 
 void ReadCharges(TRowStream& s, TOffenseRecord& r) {
@@ -199,6 +202,10 @@ QString TOffenseSelection::Condition() const {
     if (!County.isEmpty()) condition += QStringLiteral(" AND Offense.OC_County = :County");
     if (!Zone.isEmpty()) condition += QStringLiteral(" AND Offense.OC_Zone = :Zone");
     if (!District.isEmpty()) condition += QStringLiteral(" AND Offense.OC_DistGrd = :District");
+    if (NotReportedInPeriod) {
+        condition += QStringLiteral(
+            " AND (Offense.Rep_Date IS NULL OR Offense.Rep_Date < :DateFrom OR Offense.Rep_Date > :DateTo)");
+    }
     return condition;
 }
 

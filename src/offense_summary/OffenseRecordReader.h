@@ -37,6 +37,9 @@ struct TOffenseSelection {
     QString Zone;    // GEO_PRIMARY_AREA; empty: any
     QString District;  // GEO_LAW_SUB1; empty: any
     EOffenseDate Date = EOffenseDate::ReportDate;
+    // Leaves out the offenses reported in the period (those cleared in it
+    // are then counted while the reported ones are read).
+    bool NotReportedInPeriod = false;
 
     static TOffenseSelection FromChoices(const TUcrHeaderChoices& choices, EOffenseDate date);
 

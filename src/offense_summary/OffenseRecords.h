@@ -90,6 +90,8 @@ struct TOffenseRecord {
     QVariant OC_NoPrim;  // whole number
     QString OffDesc;
     bool Weapon[4] = {false, false, false, false};  // Weapon_01 .. Weapon_04
+    // ClearDate lies in the period of the read, as the database compares it.
+    bool ClearedInPeriod = false;
 
     std::vector<TOffenseCharge> Charges;
     std::vector<TOffensePerson> Persons;

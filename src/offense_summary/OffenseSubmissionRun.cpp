@@ -85,6 +85,7 @@ private:
     TOffensePassCounters FCounters;
     bool FDataInitialized = false;
     bool FCancelled = false;
+    int FClearancesCounted = 0;  // clearances counted while pass 1 read
     std::vector<TRecoveryItem<TOffenseProperty>> FPropertyItems;
     std::vector<TRecoveryItem<TOffenseVehicle>> FVehicleItems;
 };
@@ -149,6 +150,12 @@ void TRun::ProcessOffenses() {
         FCounter.SetOffense(record);
         const int code = FCounter.CountReportedOffense();
         KeepRecoveries(record, code);
+        // Its clearance, if it was cleared in the period too: the clearance
+        // pass then reads only the offenses reported before or after.
+        if (record.ClearedInPeriod) {
+            FCounter.CountClearedOffense();
+            ++FClearancesCounted;
+        }
         return true;
     });
 }
@@ -171,13 +178,14 @@ void TRun::KeepRecoveries(const TOffenseRecord& record, int code) {
 }
 
 void TRun::ProcessClearances() {
-    const TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate);
+    TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate);
     const int count = FReader.CountOffenses(selection);
     if (count == 0) return;
     FCounters.Clearances = count;
     FProgress.BeginPass(QStringLiteral("Offense Clearances Progress"), count, false);
     if (!FDataInitialized) InitializeReport();
-    int position = 0;
+    int position = FClearancesCounted;
+    selection.NotReportedInPeriod = true;
     FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
         FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, DateText(record.RepDate)), ++position);

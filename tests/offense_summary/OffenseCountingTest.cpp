@@ -20,7 +20,8 @@ using TCounts = std::map<QString, qint64>;
 struct TCountCase {
     const char* Name;
     std::vector<TFixtureOffense> Offenses;
-    // Every nonzero count the report must hold. Total lines (offense 5001
+    // Offenses are reported on 1 March of the case's year (unless kLongAgo)
+    // and cleared on 1 June. Every nonzero count the report must hold. Total lines (offense 5001
     // to 5004, property 4 and 5000, arson 5000) are checked only when
     // CheckTotals is set.
     TCounts Counts;
@@ -55,6 +56,8 @@ const QVariantMap kKnife{{QStringLiteral("Weapon_02"), 1}};
 const QVariantMap kOther{{QStringLiteral("Weapon_03"), 1}};
 const QVariantMap kHands{{QStringLiteral("Weapon_04"), 1}};
 const TFixturePerson kVictim{};
+// A report date before every case's period (cleared in the period all the same).
+const QDate kLongAgo(1999, 6, 1);
 const TFixturePerson kSpouse{QStringLiteral("1")};
 
 QVariantMap Place(const char* locationType, const char* status = "") {
@@ -272,12 +275,14 @@ const std::vector<TCountCase>& Cases() {
           {.Columns = With(kHands, Cleared("9005", "A", 1)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}},
           {.Columns = With(With(kHands, Cleared("9001", "A", 1)), {{"LCleared", 0}}),
            .Charges = {{SimpleAssault}},
-           .Persons = {kVictim}}},
+           .Persons = {kVictim}},
+          {.RepDate = kLongAgo, .Columns = With(kHands, Cleared("9001", "A", 1)), .Charges = {{SimpleAssault}}}},
          {{"UCROff.1000.Total_No_Offenses", 4},
           {"UCROff.1000.Hands", 4},
           {"UCROff.1000.Clear_by_Exception", 2},
+          {"UCROff.1000.Clear_by_Arrests", 1},
           {"UCROff.1000.Clear_for_Juvenile", 1},
-          {"UCROff.1000.Clear_for_Adult", 1}},
+          {"UCROff.1000.Clear_for_Adult", 2}},
          {"2: Clearance not marked Adult or Juvenile", "3: Clearance not Arrest or Exceptional"}},
         {"TwoCarsOneClearance",
          {{.Columns = Cleared("9001", "A", 1),
@@ -470,7 +475,7 @@ TEST_P(OffenseCountingTest, StoresTheExpectedCountsAndMessages) {
     for (size_t i = 0; i < c.Offenses.size(); ++i) {
         TFixtureOffense offense = c.Offenses[i];
         offense.OffenseNo = QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
-        offense.RepDate = QDate(year, 3, 1);
+        if (offense.RepDate != kLongAgo) offense.RepDate = QDate(year, 3, 1);
         if (offense.Columns.contains(QStringLiteral("ClearDate")))
             offense.Columns.insert(QStringLiteral("ClearDate"), QDate(year, 6, 1));
         WriteFixtureOffense(*FSite, offense);

@@ -90,14 +90,19 @@ QStringList StoredMessages(TdtmUCR& ucr, const QString& reportNo);
 // Rows of every UCR table holding ReportNo (all reports when empty).
 int StoredRows(TdtmUCR& ucr, const QString& reportNo = {});
 
-// A progress that shows nothing and cancels before row CancelAt (0: never).
+// A progress that shows nothing and cancels before row CancelAt, or at the
+// first row of pass CancelInPass (1 to 4); 0: never.
 class TQuietProgress : public IOffenseRunProgress {
 public:
-    explicit TQuietProgress(int cancelAt = 0) : FCancelAt(cancelAt) {}
+    explicit TQuietProgress(int cancelAt = 0, int cancelInPass = 0)
+        : FCancelAt(cancelAt), FCancelInPass(cancelInPass) {}
     void BeginPass(const QString& caption, int maximum, bool show) override;
     void Step(const QString& panelText, int position) override;
     void SetPanelText(const QString& text) override { Panel = text; }
-    bool CancelRequested() override { return FCancelAt > 0 && Rows >= FCancelAt; }
+    bool CancelRequested() override {
+        return (FCancelAt > 0 && Rows >= FCancelAt) ||
+               (FCancelInPass > 0 && Captions.size() >= FCancelInPass);
+    }
 
     QStringList Captions;
     QString Panel;
@@ -106,4 +111,5 @@ public:
 
 private:
     int FCancelAt;
+    int FCancelInPass;
 };

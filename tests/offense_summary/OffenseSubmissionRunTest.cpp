@@ -159,11 +159,17 @@ TEST_P(OffenseRunTest, DemoRunHoldsTheReportInvariants) {
 TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(300, 3, {"GPD"});
-    for (int cancelAt : {1, 150, 400}) {
-        TQuietProgress progress(cancelAt);
+    struct TCancel {
+        int Row;
+        int Pass;
+    };
+    // At the first row, within pass 1, and at the start of passes 2, 3a and 3b.
+    for (const TCancel c : {TCancel{1, 0}, TCancel{150, 0}, TCancel{0, 2}, TCancel{0, 3}, TCancel{0, 4}}) {
+        TQuietProgress progress(c.Row, c.Pass);
         const TOffenseRunResult result = s.Run(Choices(QString()), progress);
-        EXPECT_EQ(result.Outcome, EOffenseRunOutcome::Cancelled) << cancelAt;
-        EXPECT_EQ(StoredRows(*s.Ucr), 0) << cancelAt;
+        EXPECT_EQ(result.Outcome, EOffenseRunOutcome::Cancelled) << c.Row << "/" << c.Pass;
+        EXPECT_EQ(progress.Captions.size(), std::max(c.Pass, 1)) << c.Row << "/" << c.Pass;
+        EXPECT_EQ(StoredRows(*s.Ucr), 0) << c.Row << "/" << c.Pass;
     }
 }
 
