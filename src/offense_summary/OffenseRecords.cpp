@@ -31,6 +31,7 @@ bool TOffenseVehicle::IsStolenMotorVehicle() const {
 
 bool TOffenseVehicle::IsMotorVehicleCode() const { return OneOf(Code2, {u"SV", u"V*", u"RV"}); }
 bool TOffenseVehicle::IsTruckPartCode() const { return OneOf(Code2, {u"ST", u"T*"}); }
+bool TOffenseVehicle::IsRecoveredCode() const { return OneOf(Code2, {u"V*", u"RV", u"RT", u"T*"}); }
 bool TOffenseVehicle::IsDamaged() const { return Code2 == u"DV"; }
 
 bool TOffenseRecord::IsUnfounded() const {

@@ -66,6 +66,8 @@ struct TOffenseVehicle {
     bool IsMotorVehicleCode() const;
     // Code2 ST or T* (counts as an auto part).
     bool IsTruckPartCode() const;
+    // Code2 V*, RV, RT or T*: a recovered vehicle.
+    bool IsRecoveredCode() const;
     // Code2 DV.
     bool IsDamaged() const;
 };

@@ -49,7 +49,7 @@ template <typename Item>
 struct TRecoveryItem {
     QString OffenseNo;
     int Position = 0;
-    Item Item_;
+    Item Row;
 };
 
 // One run: the report being built, the counting rules and the passes.
@@ -171,9 +171,7 @@ void TRun::KeepRecoveries(const TOffenseRecord& record, int code) {
     int vehiclePosition = FCounters.VehicleItems - static_cast<int>(record.Vehicles.size());
     for (const TOffenseVehicle& item : record.Vehicles) {
         ++vehiclePosition;
-        const bool recoveredCode = item.Code2 == u"V*" || item.Code2 == u"RV" || item.Code2 == u"RT" ||
-                                   item.Code2 == u"T*";
-        if (counts && recoveredCode) FVehicleItems.push_back({record.OffenseNo, vehiclePosition, item});
+        if (counts && item.IsRecoveredCode()) FVehicleItems.push_back({record.OffenseNo, vehiclePosition, item});
     }
 }
 
@@ -207,9 +205,9 @@ void TRun::ProcessRecoveries(const char* caption, int count,
     for (const TRecoveryItem<Item>& item : items) {
         if (Cancelled()) return;
         FCounter.FOffenseNo = item.OffenseNo;
-        FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Item_.Recovered)),
+        FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Row.Recovered)),
                        item.Position);
-        countItem(item.Item_);
+        countItem(item.Row);
     }
 }
 

@@ -12,10 +12,6 @@ QString NotMappedMessage(const TOffenseProperty& item) {
            QStringLiteral(" is not mapped to a valid Florida UCR Property Type.");
 }
 
-bool IsRecoveredVehicleCode(const QString& code2) {
-    return code2 == u"V*" || code2 == u"RV" || code2 == u"RT" || code2 == u"T*";
-}
-
 }  // namespace
 
 void TOffenseCounter::CountStolenProperty() {
@@ -75,7 +71,7 @@ void TOffenseCounter::CountRecoveredVehicle(const TOffenseVehicle& item) {
             LogError(QStringLiteral("Vehicle Recovery code invalid"));
         }
     }
-    if (stolenElsewhere || !IsRecoveredVehicleCode(item.Code2)) return;
+    if (stolenElsewhere || !item.IsRecoveredCode()) return;
     if (item.ReportingCode == 0) {
         LogError(QStringLiteral("No Vehicle Type"));
         return;

@@ -6,11 +6,10 @@
 // bulk reading of every offense of the year with its charges, persons,
 // property and vehicles and (b) an offense submission over the same year. Prints offenses per second, the ratio run
 // time / read time, the statements each issued and each child's peak memory.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 #include <cstdio>
@@ -33,10 +32,15 @@ QTextStream& Out() {
     return out;
 }
 
+// Peak resident memory of this process image (getrusage would count the
+// parent's memory at the fork as well).
 long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
 }
 
 class TNoProgress : public IOffenseRunProgress {
