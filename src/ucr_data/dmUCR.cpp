@@ -20,8 +20,8 @@ const QString kClearedCondition =
 const QString kReportNoFormat = QStringLiteral("yyyyMMddHHmmss");
 // The Florida UCR system and its property types.
 #define FL_UCR_SYSTEM "'2JUhstyRL0GgSu0pb1mXeC'"
-#define FL_AUTO_PARTS_TYPE "'3GyWeOJDv83ADhG8GKJjTd'"
-#define FL_BICYCLE_TYPE "'11DiwWc6b4FOncejYsZSch'"
+#define FL_AUTO_PARTS_KEY "3GyWeOJDv83ADhG8GKJjTd"
+#define FL_BICYCLE_KEY "11DiwWc6b4FOncejYsZSch"
 
 }  // namespace
 
@@ -36,9 +36,9 @@ QString TdtmUCR::UcrPropertyTypeJoins(const char* source) {
         .arg(QLatin1String(source));
 }
 
-QString TdtmUCR::AutoPartsPropertyType() { return QStringLiteral("3GyWeOJDv83ADhG8GKJjTd"); }
+QString TdtmUCR::AutoPartsPropertyType() { return QStringLiteral(FL_AUTO_PARTS_KEY); }
 
-QString TdtmUCR::BicyclePropertyType() { return QStringLiteral("11DiwWc6b4FOncejYsZSch"); }
+QString TdtmUCR::BicyclePropertyType() { return QStringLiteral(FL_BICYCLE_KEY); }
 
 QStringList TUcrHeader::MissingFactErrors() const {
     QStringList errors;
@@ -201,7 +201,7 @@ void TdtmUCR::CreateDataSets() {
             "MAP "
             "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
             "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = " FL_AUTO_PARTS_TYPE " AND Prp.Code IN ('S', '*')) + "
+            "AND MAP.FK_UCRPropertyType = '" FL_AUTO_PARTS_KEY "' AND Prp.Code IN ('S', '*')) + "
             "(SELECT COUNT(*) FROM Off_Veh AS Veh WHERE Veh.OffenseNo = :OffenseNo "
             "AND Veh.Code2 IN ('ST', 'T*')) AS Counted"));
     FqryOffenseBicycles = NewQuery(
@@ -211,7 +211,7 @@ void TdtmUCR::CreateDataSets() {
             "AS MAP "
             "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
             "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = " FL_BICYCLE_TYPE " AND Prp.Code IN ('S', '*')"));
+            "AND MAP.FK_UCRPropertyType = '" FL_BICYCLE_KEY "' AND Prp.Code IN ('S', '*')"));
 
     // Arrest database.
     FtblArrest = NewQuery(
