@@ -10,7 +10,7 @@ class TQmConsoleMessages final : public IQmMessages {
 public:
     TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType, TQmMsgDlgButtons buttons,
                               const QString&) override {
-        Err() << text << Qt::endl;
+        QmStdErr() << text << Qt::endl;
         switch (buttons) {
             case TQmMsgDlgButtons::Ok: return TQmModalResult::Ok;
             case TQmMsgDlgButtons::OkCancel: return TQmModalResult::Cancel;
@@ -19,15 +19,9 @@ public:
         return TQmModalResult::Cancel;
     }
     void ShowTimedMessage(const QString& title, const QString& message, int) override {
-        Err() << title << ": " << message << Qt::endl;
+        QmStdErr() << title << ": " << message << Qt::endl;
     }
-    void ReportError(const QString& message) override { Err() << message << Qt::endl; }
-
-private:
-    static QTextStream& Err() {
-        static QTextStream err(stderr);
-        return err;
-    }
+    void ReportError(const QString& message) override { QmStdErr() << message << Qt::endl; }
 };
 
 IQmMessages*& Installed() {
@@ -43,6 +37,16 @@ IQmMessages& QmMessages() {
 }
 
 void SetQmMessages(IQmMessages* messages) { Installed() = messages; }
+
+QTextStream& QmStdOut() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& QmStdErr() {
+    static QTextStream err(stderr);
+    return err;
+}
 
 void QmReportException(const std::exception& e) {
     if (const auto* qm = dynamic_cast<const EQmError*>(&e)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextStream>
 #include <exception>
 
 enum class TQmMsgDlgType { Information, Warning, Error, Confirmation };
@@ -29,6 +30,11 @@ public:
 IQmMessages& QmMessages();
 // Installs Messages (not owned; must outlive its use); nullptr restores the default.
 void SetQmMessages(IQmMessages* messages);
+
+// The process's standard output and standard error as text streams, shared
+// by the console messages and the tools so that their texts keep their order.
+QTextStream& QmStdOut();
+QTextStream& QmStdErr();
 
 // ReportError with the message of E (EQmError's message, else what()).
 void QmReportException(const std::exception& e);

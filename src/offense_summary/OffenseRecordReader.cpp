@@ -7,60 +7,66 @@
 
 namespace {
 
-const QString kSelectedOffenses = QStringLiteral(
-    "SELECT Offense.OffenseNo FROM Offense "
-    "LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = AFSS.OffenseNo WHERE ");
+// The offenses with their charges, for a selection condition to follow.
+const QString kOffensesWithChargesWhere = QStringLiteral(
+    " FROM Offense LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = AFSS.OffenseNo WHERE ");
+
+// "SelectFrom WHERE Alias.OffenseNo IN (the offenses Condition selects)
+// ORDER BY Alias.OffenseNo[, Alias.UNIQUEKEY]": the rows of the selected
+// offenses in the order the reader merges them.
+QString OfSelectedOffenses(const QString& selectFrom, const char* alias, const QString& condition,
+                           bool detailRows = true) {
+    const QString a = QLatin1String(alias);
+    return selectFrom + QStringLiteral(" WHERE %1.OffenseNo IN (SELECT Offense.OffenseNo").arg(a) +
+           kOffensesWithChargesWhere + condition + QStringLiteral(") ORDER BY %1.OffenseNo").arg(a) +
+           (detailRows ? QStringLiteral(", %1.UNIQUEKEY").arg(a) : QString());
+}
 
 QString OffensesStatement(const QString& condition) {
-    return QStringLiteral(
-               "SELECT Offense.OffenseNo, Offense.Rep_Date, Offense.Rep_Time, Offense.ClearDate, "
-               "Offense.ClearanceType, Offense.LCleared, Offense.NumOfClearances, "
-               "Offense.Clear_AJ, Offense.LocationType, Offense.LocationStatus, "
-               "Offense.LocationCategory, Offense.LightingCond, Offense.EntryM_01, "
-               "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
-               "Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, Offense.Weapon_04, "
-               "CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
-               "THEN 1 ELSE 0 END AS ClearedInPeriod "
-               "FROM Offense WHERE Offense.OffenseNo IN (") +
-           kSelectedOffenses + condition + QStringLiteral(") ORDER BY Offense.OffenseNo");
+    return OfSelectedOffenses(
+        QStringLiteral(
+            "SELECT Offense.OffenseNo, Offense.Rep_Date, Offense.Rep_Time, Offense.ClearDate, "
+            "Offense.ClearanceType, Offense.LCleared, Offense.NumOfClearances, "
+            "Offense.Clear_AJ, Offense.LocationType, Offense.LocationStatus, "
+            "Offense.LocationCategory, Offense.LightingCond, Offense.EntryM_01, "
+            "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
+            "Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, Offense.Weapon_04, "
+            "CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
+            "THEN 1 ELSE 0 END AS ClearedInPeriod FROM Offense"),
+        "Offense", condition, false);
 }
 
 QString ChargesStatement(const QString& condition) {
-    return QStringLiteral(
-               "SELECT C.OffenseNo, C.GOC, C.HC, C.UCRType, Ch.Hiearchy, C.FSN, C.counts, C.DV "
-               "FROM OFF_AFSS AS C LEFT OUTER JOIN CFG..CfgUcrNibrsChoices AS Ch "
-               "(readuncommitted) ON C.UCRType = Ch.CodeID WHERE C.OffenseNo IN (") +
-           kSelectedOffenses + condition +
-           QStringLiteral(") ORDER BY C.OffenseNo, C.UNIQUEKEY");
+    return OfSelectedOffenses(
+        QStringLiteral("SELECT C.OffenseNo, C.GOC, C.HC, C.UCRType, Ch.Hiearchy, C.FSN, C.counts, C.DV "
+                       "FROM OFF_AFSS AS C LEFT OUTER JOIN CFG..CfgUcrNibrsChoices AS Ch "
+                       "(readuncommitted) ON C.UCRType = Ch.CodeID"),
+        "C", condition);
 }
 
 QString PersonsStatement(const QString& condition) {
-    return QStringLiteral(
-               "SELECT Per.OffenseNo, Per.code, Per.vicstat, Per.VicRelToOff FROM OFF_Per AS Per "
-               "WHERE Per.OffenseNo IN (") +
-           kSelectedOffenses + condition +
-           QStringLiteral(") ORDER BY Per.OffenseNo, Per.UNIQUEKEY");
+    return OfSelectedOffenses(QStringLiteral("SELECT Per.OffenseNo, Per.code, Per.vicstat, "
+                                             "Per.VicRelToOff FROM OFF_Per AS Per"),
+                              "Per", condition);
 }
 
 QString PropertyStatement(const QString& condition) {
-    return QStringLiteral(
-               "SELECT Prp.OffenseNo, Prp.UniqueKey, Prp.Value, Prp.Code, Prp.Recovered, "
-               "Prp.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
-               "Cpt.Description AS PropertyDescription, MAP.FK_UCRPropertyType "
-               "FROM OFF_Prp AS Prp") +
-           TdtmUCR::UcrPropertyTypeJoins("Prp") + QStringLiteral(" WHERE Prp.OffenseNo IN (") +
-           kSelectedOffenses + condition +
-           QStringLiteral(") ORDER BY Prp.OffenseNo, Prp.UniqueKey");
+    return OfSelectedOffenses(
+        QStringLiteral("SELECT Prp.OffenseNo, Prp.UniqueKey, Prp.Value, Prp.Code, Prp.Recovered, "
+                       "Prp.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
+                       "Cpt.Description AS PropertyDescription, MAP.FK_UCRPropertyType "
+                       "FROM OFF_Prp AS Prp") +
+            TdtmUCR::UcrPropertyTypeJoins("Prp"),
+        "Prp", condition);
 }
 
 QString VehiclesStatement(const QString& condition) {
-    return QStringLiteral(
-               "SELECT Veh.OffenseNo, Veh.UniqueKey, Veh.Value, Veh.Code2, Veh.Recvrdcode, "
-               "Veh.Recovered, Veh.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS "
-               "ReportingCode FROM OFF_Veh AS Veh") +
-           TdtmUCR::UcrPropertyTypeJoins("Veh") + QStringLiteral(" WHERE Veh.OffenseNo IN (") +
-           kSelectedOffenses + condition +
-           QStringLiteral(") ORDER BY Veh.OffenseNo, Veh.UniqueKey");
+    return OfSelectedOffenses(
+        QStringLiteral("SELECT Veh.OffenseNo, Veh.UniqueKey, Veh.Value, Veh.Code2, Veh.Recvrdcode, "
+                       "Veh.Recovered, Veh.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) "
+                       "AS ReportingCode FROM OFF_Veh AS Veh") +
+            TdtmUCR::UcrPropertyTypeJoins("Veh"),
+        "Veh", condition);
 }
 
 // Offense numbers compare as the store compares them: without regard to case.
@@ -234,9 +240,7 @@ std::unique_ptr<TQmSQLDatabase> TOffenseRecordReader::NewConnection() const {
 
 int TOffenseRecordReader::CountOffenses(const TOffenseSelection& selection) {
     TRowStream count(NewConnection(),
-                     QStringLiteral("SELECT COUNT(DISTINCT Offense.OffenseNo) FROM Offense "
-                                    "LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = "
-                                    "AFSS.OffenseNo WHERE ") +
+                     QStringLiteral("SELECT COUNT(DISTINCT Offense.OffenseNo)") + kOffensesWithChargesWhere +
                          selection.Condition(),
                      selection.Parameters());
     const int n = count.Eof() ? 0 : count.Integer(0);

@@ -36,9 +36,22 @@ QString PanelText(const char* pass, const QString& offenseNo, const QString& dat
            QStringLiteral(" Date: ") + date + QStringLiteral("      ");
 }
 
-QString DateText(const QDate& date) {
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
-}
+// A date in the workstation's short format. Records come roughly in date
+// order, so the last date's text is kept rather than formatted again.
+class TDateText {
+public:
+    const QString& operator()(const QDate& date) {
+        if (date != FDate || FText.isNull()) {
+            FDate = date;
+            FText = date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QStringLiteral("");
+        }
+        return FText;
+    }
+
+private:
+    QDate FDate;
+    QString FText;
+};
 
 QString FlagText(bool flag) { return flag ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -85,6 +98,7 @@ private:
     TOffensePassCounters FCounters;
     bool FDataInitialized = false;
     bool FCancelled = false;
+    TDateText FDateText;
     int FClearancesCounted = 0;  // clearances counted while pass 1 read
     std::vector<TRecoveryItem<TOffenseProperty>> FPropertyItems;
     std::vector<TRecoveryItem<TOffenseVehicle>> FVehicleItems;
@@ -145,7 +159,7 @@ void TRun::ProcessOffenses() {
         if (Cancelled()) return false;
         FCounters.PropertyItems += static_cast<int>(record.Property.size());
         FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());
-        FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, DateText(record.RepDate)), ++position);
+        FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
         FCounter.SetOffense(record);
         const int code = FCounter.CountReportedOffense();
@@ -186,7 +200,7 @@ void TRun::ProcessClearances() {
     selection.NotReportedInPeriod = true;
     FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
-        FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, DateText(record.RepDate)), ++position);
+        FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
         FCounter.SetOffense(record);
         FCounter.CountClearedOffense();

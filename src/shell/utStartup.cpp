@@ -8,6 +8,7 @@
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
 #include "shell/fmSplash.h"
+#include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QApplication>
@@ -26,13 +27,7 @@ void TUcrStartup::DestroyAll() {
     frmDateRange = nullptr;
     delete frmUcrMain;
     frmUcrMain = nullptr;
-    // Data modules in reverse order of creation.
-    delete dtmUCR;
-    dtmUCR = nullptr;
-    delete dtmMastCfg;
-    dtmMastCfg = nullptr;
-    delete dtmAccess;
-    dtmAccess = nullptr;
+    DestroyDataModules();
 }
 
 bool TUcrStartup::Run() {

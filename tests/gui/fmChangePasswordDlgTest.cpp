@@ -3,6 +3,8 @@
 // temporary access module.
 #include <gtest/gtest.h>
 
+#include "gui/WhenModal.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,18 +25,6 @@ const QString kOldPassword = QStringLiteral("GOOD2PASS9");
 const QString kNewPassword = QStringLiteral("FRESH3PASS7");
 const QString kMismatch = QStringLiteral(
     "The passwords you typed do not match. Type the same \r\npassword in both text boxes.");
-
-// Runs Action on the modal dialog once its event loop runs.
-void WhenModal(std::function<void(TfrmChangePasswordDlg*)> action) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [action] {
-            auto* dialog = qobject_cast<TfrmChangePasswordDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            action(dialog);
-        },
-        Qt::QueuedConnection);
-}
 
 class ChangePasswordDialog : public ::testing::Test {
 protected:
@@ -165,7 +155,7 @@ TEST_F(ChangePasswordDialog, CancelOrCloseReturnsFalse) {
          [](TfrmChangePasswordDlg* d) { QTest::keyClick(d->edtNewPassword, Qt::Key_Escape); }},
     };
     for (const auto& c : cases) {
-        WhenModal([&c](TfrmChangePasswordDlg* dialog) {
+        WhenModal<TfrmChangePasswordDlg>([&c](TfrmChangePasswordDlg* dialog) {
             QTest::keyClicks(dialog->edtNewPassword, kNewPassword);
             c.Close(dialog);
         });
@@ -188,7 +178,7 @@ TEST_F(ChangePasswordDialog, TemporaryAccessModuleServesTheCall) {
     delete dtmAccess;
     dtmAccess = nullptr;
     TdtmAccess* during = nullptr;
-    WhenModal([&during](TfrmChangePasswordDlg* dialog) {
+    WhenModal<TfrmChangePasswordDlg>([&during](TfrmChangePasswordDlg* dialog) {
         during = dtmAccess;
         QTest::keyClicks(dialog->edtNewPassword, kNewPassword);
         QTest::keyClicks(dialog->edtConfirmNewPassword, kNewPassword);

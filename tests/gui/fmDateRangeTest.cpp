@@ -3,6 +3,8 @@
 // between showings and the date-only prompt.
 #include <gtest/gtest.h>
 
+#include "gui/WhenModal.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -24,18 +26,6 @@ namespace {
 
 const QString kGpd = QStringLiteral("Greenfield Police Department");
 const QString kHcso = QStringLiteral("Harbor County Sheriff's Office");
-
-// Runs Action on the modal dialog once its event loop runs.
-void WhenModal(std::function<void(TfrmDateRange*)> action) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [action] {
-            auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            action(dialog);
-        },
-        Qt::QueuedConnection);
-}
 
 class DateRangeDialog : public ::testing::Test {
 protected:
@@ -229,7 +219,7 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
         const int height = FDialog->height();
 
         bool checked = false;
-        WhenModal([&](TfrmDateRange* d) {
+        WhenModal<TfrmDateRange>([&](TfrmDateRange* d) {
             EXPECT_EQ(d->windowTitle(), u"Enter Date Range");
             EXPECT_EQ(d->height(), d->DateOnlyClientHeight());
             EXPECT_EQ(d->edDateFrom->y(), 24);

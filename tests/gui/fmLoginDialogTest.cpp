@@ -2,6 +2,8 @@
 // row and the caption of ShowLoginDialog.
 #include <gtest/gtest.h>
 
+#include "gui/WhenModal.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,18 +22,6 @@ void ShowActive(TfrmLoginDialog& dialog) {
     dialog.show();
     dialog.activateWindow();
     QApplication::setActiveWindow(&dialog);
-}
-
-// Runs Action on the modal dialog once its event loop runs.
-void WhenModal(std::function<void(TfrmLoginDialog*)> action) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [action] {
-            auto* dialog = qobject_cast<TfrmLoginDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            action(dialog);
-        },
-        Qt::QueuedConnection);
 }
 
 TEST(LoginDialog, TypedLettersArriveInUpperCase) {
@@ -115,7 +105,7 @@ TEST(LoginDialog, WithoutChangePasswordTheDialogIsThirtyPixelsLower) {
 
 TEST(LoginDialog, ShowLoginDialogReturnsTheEntry) {
     QString caption;
-    WhenModal([&caption](TfrmLoginDialog* dialog) {
+    WhenModal<TfrmLoginDialog>([&caption](TfrmLoginDialog* dialog) {
         caption = dialog->windowTitle();
         EXPECT_FALSE(dialog->pnlRequestChangePassword->isHidden());
         QTest::keyClicks(dialog->edtUserName, QStringLiteral("jdoe"));
@@ -134,7 +124,7 @@ TEST(LoginDialog, ShowLoginDialogReturnsTheEntry) {
 }
 
 TEST(LoginDialog, ShowLoginDialogCancelled) {
-    WhenModal([](TfrmLoginDialog* dialog) {
+    WhenModal<TfrmLoginDialog>([](TfrmLoginDialog* dialog) {
         QTest::keyClicks(dialog->edtUserName, QStringLiteral("jdoe"));
         dialog->btnCancel->click();
     });

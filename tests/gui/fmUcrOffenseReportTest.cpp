@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/WhenModal.h"
+
 #include <functional>
 #include <memory>
 
@@ -29,20 +31,8 @@ const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
 const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1/1/25-12/31/25");
 
-// Runs Action on the modal date-range dialog once its event loop runs.
-void WhenDialogShown(std::function<void(TfrmDateRange*)> action) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [action] {
-            auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            action(dialog);
-        },
-        Qt::QueuedConnection);
-}
-
 void AcceptPeriod() {
-    WhenDialogShown([](TfrmDateRange* dialog) {
+    WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) {
         dialog->SetDates(kFrom, kTo);
         dialog->btnOK->click();
     });
@@ -149,7 +139,7 @@ TEST_F(OffenseReport, CancellingTheDialogOrTheConfirmationEndsQuietly) {
         FMessages.Shown.clear();
         FMessages.Answers = {TQmModalResult::Cancel};
         bool shown = false;
-        WhenDialogShown([&](TfrmDateRange* dialog) {
+        WhenModal<TfrmDateRange>([&](TfrmDateRange* dialog) {
             shown = true;
             // A second start while this run is going does nothing.
             EXPECT_TRUE(frmUcrOffenseReport->IsRunning());
@@ -254,7 +244,7 @@ TEST_F(OffenseReport, CancelButtonAndCloseBoxRequestCancellation) {
         frmUcrOffenseReport->hide();
 
         // The next run starts with the request cleared.
-        WhenDialogShown([](TfrmDateRange* dialog) { dialog->btnCancel->click(); });
+        WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) { dialog->btnCancel->click(); });
         Run();
         EXPECT_FALSE(frmUcrOffenseReport->IsCancelRequested()) << c.Name;
     }

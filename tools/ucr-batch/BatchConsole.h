@@ -1,13 +1,9 @@
-// Standard output and standard error of the tool as text streams, and the
-// exit statuses it ends with.
+// The exit statuses of the tool and the error that carries one. Output goes
+// to QmStdOut() and QmStdErr().
 #pragma once
 
 #include "data_access/QmErrors.h"
-
-#include <QTextStream>
-
-QTextStream& Out();
-QTextStream& Err();
+#include "data_access/QmMessages.h"
 
 // The exit status of a run.
 enum class EBatchExit : int {

@@ -17,7 +17,7 @@ const QString kPasswordVariable = QStringLiteral("UCR_PASSWORD");
 
 // Reads one line from the terminal on standard input with echo off.
 QString ReadHiddenLine(const QString& prompt) {
-    Err() << prompt << Qt::flush;
+    QmStdErr() << prompt << Qt::flush;
     termios shown{};
     tcgetattr(STDIN_FILENO, &shown);
     termios hidden = shown;
@@ -26,7 +26,7 @@ QString ReadHiddenLine(const QString& prompt) {
     std::string line;
     std::getline(std::cin, line);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
-    Err() << Qt::endl;
+    QmStdErr() << Qt::endl;
     return QString::fromLocal8Bit(line);
 }
 
@@ -50,12 +50,12 @@ public:
         if (FAsked) return false;  // one attempt; a wrong password ends the run
         FAsked = true;
         if (FUserName.isEmpty()) {
-            Err() << "This account does not sign in silently: give --user NAME." << Qt::endl;
+            QmStdErr() << "This account does not sign in silently: give --user NAME." << Qt::endl;
             return false;
         }
         const std::optional<QString> password = ReadPassword(FUserName);
         if (!password) {
-            Err() << "No password: run ucr-batch on a terminal, or set " << kPasswordVariable
+            QmStdErr() << "No password: run ucr-batch on a terminal, or set " << kPasswordVariable
                   << " in its environment." << Qt::endl;
             return false;
         }
@@ -66,8 +66,8 @@ public:
     }
 
     bool ShowChangePasswordDialog(const QString&, bool, const QString& message) override {
-        if (!message.isEmpty()) Err() << message << Qt::endl;
-        Err() << "Change the password by signing in to the desktop program, then run ucr-batch again."
+        if (!message.isEmpty()) QmStdErr() << message << Qt::endl;
+        QmStdErr() << "Change the password by signing in to the desktop program, then run ucr-batch again."
               << Qt::endl;
         return false;
     }

@@ -4,6 +4,7 @@
 #include "access/dmAccess.h"
 #include "data_access/QuelmarkCfg.h"
 #include "master_config/dmMastCfg.h"
+#include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QFileInfo>
@@ -20,12 +21,7 @@ TBatchSession::TBatchSession(const QString& configFile) : FModules(std::make_uni
 }
 
 TBatchSession::~TBatchSession() {
-    delete dtmUCR;
-    dtmUCR = nullptr;
-    delete dtmMastCfg;
-    dtmMastCfg = nullptr;
-    delete dtmAccess;
-    dtmAccess = nullptr;
+    DestroyDataModules();
     TQuelmarkIni::SetProcessIniFileName(QString());
 }
 

@@ -74,13 +74,13 @@ bool TConsoleProgress::CancelRequested() { return gInterrupted != 0; }
 void TConsoleProgress::Redraw(bool force) {
     if (!FDraw) return;
     if (!force && FDrawn && FSinceDrawn.elapsed() < kRedrawMilliseconds) return;
-    Err() << "\r\033[K" << BarLine(FCaption, FPosition, FMaximum, FPanelText) << Qt::flush;
+    QmStdErr() << "\r\033[K" << BarLine(FCaption, FPosition, FMaximum, FPanelText) << Qt::flush;
     FDrawn = true;
     FSinceDrawn.start();
 }
 
 void TConsoleProgress::Clear() {
     if (!FDrawn) return;
-    Err() << "\r\033[K" << Qt::flush;
+    QmStdErr() << "\r\033[K" << Qt::flush;
     FDrawn = false;
 }

@@ -15,16 +15,16 @@ QString MessageCountText(int count) {
 EBatchExit ReportOutcome(const TOffenseRunResult& result) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Completed:
-            Out() << result.ReportNo << Qt::endl;
-            Err() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
+            QmStdOut() << result.ReportNo << Qt::endl;
+            QmStdErr() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
             return EBatchExit::Done;
         case EOffenseRunOutcome::NothingSelected:
-            Err() << result.Counters.Text() << "No Report Generated." << Qt::endl;
+            QmStdErr() << result.Counters.Text() << "No Report Generated." << Qt::endl;
             return EBatchExit::NothingSelected;
         case EOffenseRunOutcome::Cancelled:
             break;
     }
-    Err() << "Cancelled; nothing was stored." << Qt::endl;
+    QmStdErr() << "Cancelled; nothing was stored." << Qt::endl;
     return EBatchExit::Failed;
 }
 

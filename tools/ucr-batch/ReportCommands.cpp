@@ -25,8 +25,8 @@ QString ReportLine(const TQmMSQuery& reports, const QString& agencyText) {
 EBatchExit RunList(const TBatchCommandLine&) {
     TQmMSQuery& reports = *dtmUCR->tblUCR();
     for (reports.First(); !reports.Eof(); reports.Next())
-        Out() << ReportLine(reports, dtmUCR->tblUCRAgencyGetText()) << '\n';
-    Out() << Qt::flush;
+        QmStdOut() << ReportLine(reports, dtmUCR->tblUCRAgencyGetText()) << '\n';
+    QmStdOut() << Qt::flush;
     return EBatchExit::Done;
 }
 
@@ -41,7 +41,7 @@ EBatchExit RunDelete(const TBatchCommandLine& line) {
     if (dtmUCR->ReportRow(reportNo) < 0)
         throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
     dtmUCR->DeleteReport(reportNo);
-    Err() << "Report " << reportNo << " deleted." << Qt::endl;
+    QmStdErr() << "Report " << reportNo << " deleted." << Qt::endl;
     return EBatchExit::Done;
 }
 

@@ -21,7 +21,7 @@ EBatchExit RunCommand(const TBatchCommandLine& line) {
 }
 
 EBatchExit Fail(const QString& message) {
-    Err() << "ucr-batch: " << message << Qt::endl;
+    QmStdErr() << "ucr-batch: " << message << Qt::endl;
     return EBatchExit::Failed;
 }
 
@@ -29,13 +29,13 @@ EBatchExit RunBatch(const QStringList& arguments) {
     try {
         const TBatchCommandLine line(arguments);
         if (line.HelpRequested()) {
-            Out() << UsageText() << Qt::flush;
+            QmStdOut() << UsageText() << Qt::flush;
             return EBatchExit::Done;
         }
         return RunCommand(line);
     } catch (const EBatchError& e) {
-        Err() << "ucr-batch: " << e.Message() << Qt::endl;
-        if (e.Exit() == EBatchExit::Usage) Err() << ShortUsageText() << Qt::flush;
+        QmStdErr() << "ucr-batch: " << e.Message() << Qt::endl;
+        if (e.Exit() == EBatchExit::Usage) QmStdErr() << ShortUsageText() << Qt::flush;
         return e.Exit();
     } catch (const EQmError& e) {
         return Fail(e.Message());

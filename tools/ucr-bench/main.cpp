@@ -17,6 +17,7 @@
 #include "DemoInstaller.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
 #include "data_access/QuelmarkCfg.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseSubmissionRun.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
-
-QTextStream& Out() {
-    static QTextStream out(stdout);
-    return out;
-}
 
 // Peak resident memory of this process image (getrusage would count the
 // parent's memory at the fork as well).
@@ -87,7 +83,7 @@ int Measure(const QString& ini, const QString& what) {
         offenses = result.Counters.OffenseReports;
         ucr.DeleteReport(result.ReportNo);  // keeps the installation as it was
     }
-    Out() << timer.nsecsElapsed() / 1e9 << ' ' << statements << ' ' << offenses << ' ' << PeakKiB()
+    QmStdOut() << timer.nsecsElapsed() / 1e9 << ' ' << statements << ' ' << offenses << ' ' << PeakKiB()
           << Qt::endl;
     return 0;
 }
@@ -119,21 +115,21 @@ QString Installation(const QString& dir, int offenses) {
     options.PeriodTo = kTo;
     TDemoInstaller installer(options, [](const QString&) {});
     if (!QFileInfo::exists(installer.IniFile())) {
-        Out() << "Laying out " << folder << " ..." << Qt::endl;
+        QmStdOut() << "Laying out " << folder << " ..." << Qt::endl;
         installer.Install();
     }
     return installer.IniFile();
 }
 
 int Bench(const QList<int>& sizes, const QString& dir) {
-    Out() << "offenses  run s   offenses/s  read s  run/read  statements(run/read)  peak MiB(run/read)"
+    QmStdOut() << "offenses  run s   offenses/s  read s  run/read  statements(run/read)  peak MiB(run/read)"
           << Qt::endl;
     for (int n : sizes) {
         const QString ini = Installation(dir, n);
         RunChild(ini, "read");  // warms the file cache for both measurements
         const TMeasurement read = RunChild(ini, "read");
         const TMeasurement run = RunChild(ini, "run");
-        Out() << QString::asprintf("%8lld  %6.2f  %10.0f  %6.2f  %8.2f  %10lld/%-10lld  %8.1f/%-8.1f",
+        QmStdOut() << QString::asprintf("%8lld  %6.2f  %10.0f  %6.2f  %8.2f  %10lld/%-10lld  %8.1f/%-8.1f",
                                    run.Offenses, run.Seconds, run.Offenses / run.Seconds, read.Seconds,
                                    run.Seconds / read.Seconds, run.Statements, read.Statements,
                                    run.PeakKiB / 1024.0, read.PeakKiB / 1024.0)

@@ -6,6 +6,7 @@
 #include "DemoCheck.h"
 #include "DemoInstaller.h"
 #include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,18 +15,8 @@
 
 namespace {
 
-QTextStream& Out() {
-    static QTextStream out(stdout);
-    return out;
-}
-
-QTextStream& Err() {
-    static QTextStream err(stderr);
-    return err;
-}
-
 int Fail(const QString& message) {
-    Err() << "ucr-demo: " << message << Qt::endl;
+    QmStdErr() << "ucr-demo: " << message << Qt::endl;
     return 1;
 }
 
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
         if (command == u"check") {
             for (const QString& line :
                  CheckInstallation(QDir(dir).filePath(QStringLiteral("Quelmark.Cfg/Quelmark.ini"))))
-                Out() << line << Qt::endl;
+                QmStdOut() << line << Qt::endl;
             return 0;
         }
         if (command != u"init") return Fail(QStringLiteral("unknown command \"%1\".").arg(command));
@@ -107,9 +98,9 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("--backend is sqlite or postgresql."));
         }
 
-        TDemoInstaller installer(options, [](const QString& line) { Out() << line << Qt::endl; });
+        TDemoInstaller installer(options, [](const QString& line) { QmStdOut() << line << Qt::endl; });
         installer.Install();
-        Out() << "Demo installation ready: " << installer.IniFile() << Qt::endl;
+        QmStdOut() << "Demo installation ready: " << installer.IniFile() << Qt::endl;
         return 0;
     } catch (const EQmError& e) {
         return Fail(e.Message());
