@@ -5,7 +5,10 @@
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmVersionInfo.h"
+#include "export/ExportReportFacts.h"
+#include "export/FDLECSVReporter.h"
 #include "main_window/UcrReportListModel.h"
+#include "main_window/fmFolderDialog.h"
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
@@ -98,6 +101,9 @@ TfrmUcrMain::TfrmUcrMain(QWidget* parent) : TOrvThemeForm<QMainWindow>(parent) {
     CreateButtons();
     layout->addWidget(btnExport->parentWidget());
     CreateStatusBar();
+    dlgFolders = new TFolderDialog(this);
+    dlgFolders->setObjectName(QStringLiteral("dlgFolders"));
+    dlgFolders->SetCaption(QStringLiteral("Where would you like to save the export?"));
     resize(592, 365 + menuBar()->sizeHint().height());
 }
 
@@ -109,6 +115,7 @@ void TfrmUcrMain::CreateActions() {
     actExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     actExportText = NewAction(this, "actExportText", QStringLiteral("Export to \n&Text File"), false);
+    connect(actExportText, &QAction::triggered, this, &TfrmUcrMain::ExportReport);
     actDelete = NewAction(this, "actDelete", QStringLiteral("&Delete"), false);
     connect(actDelete, &QAction::triggered, this, &TfrmUcrMain::DeleteReport);
     actOffSubmission = NewAction(this, "actOffSubmission", QStringLiteral("New Submission Report"), false);
@@ -359,47 +366,43 @@ void TfrmUcrMain::ArresteeReport() {
     // The arrestee layout prints from the reopened query.
 }
 
+std::optional<TUcrHeader> TfrmUcrMain::SelectedReport() const {
+    const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    if (reportNo.isEmpty() || !dtmUCR) return std::nullopt;
+    return dtmUCR->ReadReportHeader(reportNo);
+}
+
 bool TfrmUcrMain::CheckRequiredExportInfo() {
-    const QString agency = SelectedReportValue(QStringLiteral("Agency")).toString();
-    QString agencyName;
-    QString agencyOri;
-    if (dtmMastCfg && dtmMastCfg->tblCFGAGNCY()) {
-        TQmMSTable* agencies = dtmMastCfg->tblCFGAGNCY();
-        agencies->Close();
-        agencies->Open();
-        // The report's agency row; a report for all agencies uses the primary agency.
-        bool found = false;
-        for (agencies->First(); !agencies->Eof(); agencies->Next()) {
-            if (agencies->FieldByName(QStringLiteral("ORG_ABBREV")).AsString() == agency) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            for (agencies->First(); !agencies->Eof(); agencies->Next()) {
-                if (agencies->FieldByName(QStringLiteral("PRIMARY")).AsBoolean()) break;
-            }
-        }
-        if (!agencies->Eof()) {
-            agencyName = agencies->FieldByName(QStringLiteral("ORG")).AsString();
-            agencyOri = agencies->FieldByName(QStringLiteral("ORI")).AsString();
-        }
-        agencies->Close();
-    }
-    const auto empty = [this](const char* field) {
-        return SelectedReportValue(QLatin1String(field)).toString().trimmed().isEmpty();
-    };
-    QString missing;
-    if (empty("AgencyFull") && agencyName.isEmpty()) missing += QStringLiteral("Agency Name is missing.\n");
-    if (empty("AgencyORI") && agencyOri.isEmpty()) missing += QStringLiteral("Agency ORI is missing.\n");
-    if (empty("PreparedBy") &&
-        dtmAccess->GetUserLongName(SelectedReportValue(QStringLiteral("UserName")).toString(), false).isEmpty())
-        missing += QStringLiteral("Preparer Name is missing.\n");
-    if (empty("Telephone") && dtmAccess->Telephone().isEmpty())
-        missing += QStringLiteral("Preparer Phone Number is missing.\n");
+    const std::optional<TUcrHeader> report = SelectedReport();
+    const QStringList missing = report ? MissingExportFacts(*report, ModuleReportFacts(*report)) : QStringList();
     if (missing.isEmpty()) return false;
-    ShowError(missing + QStringLiteral("Contact your RMS administrator"));
+    ShowError(MissingExportFactsText(missing));
     return true;
+}
+
+void TfrmUcrMain::ExportReport() {
+    try {
+        const std::optional<TUcrHeader> report = SelectedReport();
+        if (!report || !IsSubmissionReport(report->ReportType)) {
+            ShowMessage(NotSubmissionReportText());
+            return;
+        }
+        if (CheckRequiredExportInfo()) return;
+        if (!dlgFolders->Execute()) return;
+        if (!ConfirmYesNo(QStringLiteral("Export ") + report->ReportType +
+                          QStringLiteral(" to FDLE text file format?\n\rWarning: Any existing export in this "
+                                         "folder will be overwritten!")))
+            return;
+        {
+            TQmBusyCursor busy;
+            const std::shared_ptr<IUCRReporter> reporter =
+                NewFDLECSVReporter(dlgFolders->Directory(), *dtmUCR, report->UcrReportNo);
+            reporter->GenerateReport(report->ReportType);
+        }
+        ShowMessage(QStringLiteral("Export complete."));
+    } catch (const std::exception& e) {
+        QmReportException(e);
+    }
 }
 
 bool TfrmUcrMain::eventFilter(QObject* watched, QEvent* event) {

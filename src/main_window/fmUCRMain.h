@@ -9,7 +9,10 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "ucr_data/dmUCR.h"
 
 class QAction;
 class QLabel;
@@ -17,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TQmCustomDataSet;
+class TFolderDialog;
 class TUcrReportListModel;
 
 class TfrmUcrMain : public TOrvThemeForm<QMainWindow> {
@@ -58,6 +62,8 @@ public:
     // True (after showing what is missing) when the selected report lacks
     // agency or preparer facts the export needs.
     bool CheckRequiredExportInfo();
+    // The stored header of the selected report; empty when none is selected.
+    std::optional<TUcrHeader> SelectedReport() const;
 
     // Commands.
     QAction* actPrint = nullptr;
@@ -75,6 +81,7 @@ public:
     QPushButton* btnPrint = nullptr;
     QPushButton* btnDelete = nullptr;
     QPushButton* btnExit = nullptr;
+    TFolderDialog* dlgFolders = nullptr;  // the export's folder choice
 
 signals:
     // The login failed or gave no access: the program ends.
@@ -96,6 +103,9 @@ private:
     bool FormShow();
     void PrintReport();
     void DeleteReport();
+    // Writes the selected submission report's FDLE files into a folder the
+    // user picks, after the checks and the overwrite question.
+    void ExportReport();
     // Shows the report list as the UCR module holds it now.
     void ShowReportList(const QString& selectReportNo = {});
     // Asks for a date range and reopens the arrestee listing's query with it.

@@ -572,6 +572,50 @@ void TdtmUCR::CompleteReportHeader(TUcrHeader& header, const QDateTime& complete
          {QStringLiteral("Old_UNIQUEKEY"), header.UNIQUEKEY}});
 }
 
+std::optional<TUcrHeader> TdtmUCR::ReadReportHeader(const QString& reportNo) const {
+    TQmMSQuery query;
+    query.SetConnection(FdbUCR);
+    query.SetSQL(QStringLiteral(
+        "SELECT UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, AgencyORI, DateFrom, DateTo, "
+        "UserName, PreparedBy, Telephone, ReportCompleted, AgencyFull FROM UCR "
+        "WHERE UcrReportNo = :UcrReportNo"));
+    query.ParamByName(kReportNo).Value = reportNo;
+    query.Open();
+    if (query.Eof()) return std::nullopt;
+    const auto text = [&query](const char* column) {
+        return query.FieldByName(QLatin1String(column)).AsString();
+    };
+    const auto time = [&query](const char* column) {
+        return query.FieldByName(QLatin1String(column)).AsDateTime();
+    };
+    TUcrHeader header;
+    header.UNIQUEKEY = text("UNIQUEKEY");
+    header.UcrReportNo = text("UcrReportNo");
+    header.ReportType = text("ReportType");
+    header.ReportTime = time("ReportTime");
+    header.Agency = text("Agency");
+    header.AgencyORI = text("AgencyORI");
+    header.DateFrom = time("DateFrom").date();
+    header.DateTo = time("DateTo").date();
+    header.UserName = text("UserName");
+    header.PreparedBy = text("PreparedBy");
+    header.Telephone = text("Telephone");
+    header.ReportCompleted = time("ReportCompleted");
+    header.AgencyFull = text("AgencyFull");
+    return header;
+}
+
+void TdtmUCR::SaveReportFacts(const TUcrHeader& header) {
+    FdbUCR->ExecSQL(QStringLiteral("UPDATE UCR SET AgencyORI = :AgencyORI, AgencyFull = :AgencyFull, "
+                                   "PreparedBy = :PreparedBy, Telephone = :Telephone "
+                                   "WHERE UNIQUEKEY = :Old_UNIQUEKEY"),
+                    {{QStringLiteral("AgencyORI"), header.AgencyORI},
+                     {QStringLiteral("AgencyFull"), header.AgencyFull},
+                     {QStringLiteral("PreparedBy"), header.PreparedBy},
+                     {QStringLiteral("Telephone"), header.Telephone},
+                     {QStringLiteral("Old_UNIQUEKEY"), header.UNIQUEKEY}});
+}
+
 QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader* created,
                                     const QDateTime& now) {
     const bool ownTransaction = !FdbUCR->InTransaction();

@@ -222,6 +222,12 @@ public:
     // Sets and stores the header's completion instant.
     void CompleteReportHeader(TUcrHeader& header,
                               const QDateTime& completed = QDateTime::currentDateTime());
+    // The stored header of ReportNo; empty when there is none. Texts lose
+    // their trailing blanks. Database errors pass through.
+    std::optional<TUcrHeader> ReadReportHeader(const QString& reportNo) const;
+    // Stores the header's AgencyORI, AgencyFull, PreparedBy and Telephone
+    // in its row (by UNIQUEKEY); the caller cuts them to their columns.
+    void SaveReportFacts(const TUcrHeader& header);
     // NewReportHeader and InsertReportHeader in one transaction (the
     // caller's, when one is open on dbUCR); reopens tblUCR on the new report
     // when this call committed. Returns the report number; Created, when

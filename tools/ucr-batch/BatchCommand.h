@@ -12,11 +12,12 @@
 
 class TBatchCommandLine;
 
-// The access a command needs on the UCR runs section, as the matching
-// commands of the main window need it.
+// The access a command needs, as the matching commands of the main window
+// need it.
 enum class EBatchAccess {
-    Reports,  // any level but "XX": the report list
-    Full,     // "FA": runs and deletion
+    Reports,     // any level but "XX" on the runs section: the report list
+    Full,        // "FA" on the runs section: runs and deletion
+    Submission,  // "FA" on the submission section: export
 };
 
 struct TBatchCommand {

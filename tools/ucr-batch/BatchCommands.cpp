@@ -1,9 +1,11 @@
 #include "BatchCommand.h"
 
+#include "ExportCommand.h"
 #include "OffenseCommand.h"
 #include "ReportCommands.h"
 
 const std::vector<TBatchCommand>& BatchCommands() {
-    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ListCommand(), DeleteCommand()};
+    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ListCommand(), DeleteCommand(),
+                                                           ExportCommand()};
     return commands;
 }

@@ -137,14 +137,16 @@ QString SignIn(TdtmAccess& access, const QString& userOption) {
 }
 
 void RequireAccess(TdtmAccess& access, const QString& userName, EBatchAccess need) {
-    const QString level =
-        access.GetAccessLevel(userName, QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_AARUN"));
+    const bool submission = need == EBatchAccess::Submission;
+    const QString level = access.GetAccessLevel(userName, QStringLiteral("RMS"), QStringLiteral("UCR"),
+                                                submission ? QStringLiteral("UCR_AASUB") : QStringLiteral("UCR_AARUN"));
     if (need == EBatchAccess::Reports && level != u"XX") return;
-    if (need == EBatchAccess::Full && level == u"FA") return;
-    const QString wanted = need == EBatchAccess::Full ? QStringLiteral("full access (\"FA\")")
-                                                      : QStringLiteral("access");
+    if (need != EBatchAccess::Reports && level == u"FA") return;
+    const QString wanted = need == EBatchAccess::Reports ? QStringLiteral("access") : QStringLiteral("full access (\"FA\")");
     throw EBatchError(EBatchExit::Refused,
-                      QStringLiteral("User %1 has access level \"%2\" to UCR reports; this command "
-                                     "needs %3. Ask the administrator of user access.")
-                          .arg(userName, level, wanted));
+                      QStringLiteral("User %1 has access level \"%2\" to UCR %3; this command "
+                                     "needs %4. Ask the administrator of user access.")
+                          .arg(userName, level,
+                               submission ? QStringLiteral("submission exports") : QStringLiteral("reports"),
+                               wanted));
 }

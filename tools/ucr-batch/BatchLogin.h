@@ -19,5 +19,6 @@ class TdtmAccess;
 QString SignIn(TdtmAccess& access, const QString& userOption);
 
 // Throws EBatchError with EBatchExit::Refused unless UserName holds the
-// access Need on the UCR runs section.
+// access Need: on the UCR runs section, or for Submission on the UCR
+// submission section.
 void RequireAccess(TdtmAccess& access, const QString& userName, EBatchAccess need);

@@ -1,0 +1,51 @@
+#include "ExportCommand.h"
+
+#include "BatchCommandLine.h"
+#include "export/FDLECSVReporter.h"
+#include "ucr_data/dmUCR.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kReport = QStringLiteral("report");
+const QString kFolder = QStringLiteral("folder");
+
+QString RequiredValue(const TBatchCommandLine& line, const QString& option, const char* valueName) {
+    const QString value = line.Value(option).trimmed();
+    if (value.isEmpty()) {
+        throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --%1 %2.").arg(option, QLatin1String(valueName)));
+    }
+    return value;
+}
+
+void CheckExport(const TBatchCommandLine& line) {
+    RequiredValue(line, kReport, "NO");
+    RequiredValue(line, kFolder, "DIR");
+}
+
+// The checks of the desktop program's export command, without its questions:
+// an existing export in the folder is replaced.
+EBatchExit RunExport(const TBatchCommandLine& line) {
+    const QString reportNo = RequiredValue(line, kReport, "NO");
+    const QString folder = QDir(RequiredValue(line, kFolder, "DIR")).absolutePath();
+    const std::optional<TUcrHeader> report = dtmUCR->ReadReportHeader(reportNo);
+    if (!report) throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
+    if (!IsSubmissionReport(report->ReportType)) throw EBatchError(EBatchExit::Failed, NotSubmissionReportText());
+    const QStringList missing = MissingExportFacts(*report, ModuleReportFacts(*report));
+    if (!missing.isEmpty()) throw EBatchError(EBatchExit::Failed, MissingExportFactsText(missing));
+    NewFDLECSVReporter(folder, *dtmUCR, reportNo)->GenerateReport(report->ReportType);
+    QmStdErr() << "Export complete." << Qt::endl;
+    return EBatchExit::Done;
+}
+
+}  // namespace
+
+TBatchCommand ExportCommand() {
+    return {QStringLiteral("export"), QStringLiteral("export --report NO --folder DIR"),
+            QStringLiteral("Writes the FDLE submission files of a stored submission report into an existing "
+                           "folder, replacing an earlier export there."),
+            {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")},
+             {kFolder, QStringLiteral("The folder to write the files in."), QStringLiteral("DIR")}},
+            EBatchAccess::Submission, CheckExport, RunExport};
+}
