@@ -11,8 +11,11 @@
 #include "support/TestInstallation.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,16 +118,21 @@ protected:
         TDemoRecordGenerator(options).WriteOffenses(offense);
     }
 
-    // Sets the level of employee PerNo on the UCR runs section; empty
-    // removes it.
-    void SetRunsLevel(const QString& perNo, const QString& level) const {
-        FSite->Exec(kUserAccess, QStringLiteral("DELETE FROM ACCESSv4 WHERE PERNO = :P AND SECTION = 'UCR_AARUN'"),
-                    {{QStringLiteral("P"), perNo}});
+    // Sets the level of employee PerNo on a UCR section; empty removes it.
+    void SetLevel(const QString& perNo, const QString& section, const QString& level) const {
+        FSite->Exec(kUserAccess, QStringLiteral("DELETE FROM ACCESSv4 WHERE PERNO = :P AND SECTION = :S"),
+                    {{QStringLiteral("P"), perNo}, {QStringLiteral("S"), section}});
         if (level.isEmpty()) return;
         FSite->Exec(kUserAccess,
                     QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
-                                   "VALUES (:K, 'RMS', 'UCR', 'UCR_AARUN', :L, :P)"),
-                    {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("L"), level}, {QStringLiteral("P"), perNo}});
+                                   "VALUES (:K, 'RMS', 'UCR', :S, :L, :P)"),
+                    {{QStringLiteral("K"), NewUniqueKey()},
+                     {QStringLiteral("S"), section},
+                     {QStringLiteral("L"), level},
+                     {QStringLiteral("P"), perNo}});
+    }
+    void SetRunsLevel(const QString& perNo, const QString& level) const {
+        SetLevel(perNo, QStringLiteral("UCR_AARUN"), level);
     }
 
     std::unique_ptr<TTestInstallation> FSite;
@@ -356,7 +364,113 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_EQ(RowsOfReport(kept), 3);
 }
 
+// A completed offense submission whose agency facts and telephone the
+// export fills from the agency row and the signed-in user.
+class BatchExport : public BatchTool {
+protected:
+    void SetUp() override {
+        BatchTool::SetUp();
+        InsertReport(kReport, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2025, 1, 1),
+                     QDate(2025, 6, 30));
+        FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis'"),
+                    {{QStringLiteral("C"), QDateTime(QDate(2025, 7, 3), QTime(12, 0))}});
+    }
+
+    QStringList Written() const {
+        return QDir(FOutput.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    TBatchRun Export(const QString& reportNo, const QString& folder) const {
+        return Run({QStringLiteral("export"), QStringLiteral("--report"), reportNo, QStringLiteral("--folder"),
+                    folder});
+    }
+
+    const QString kReport = QStringLiteral("20250703120000");
+    QTemporaryDir FOutput;
+};
+
+TEST_P(BatchExport, WritesTheFilesWithTheFilledFacts) {
+    const TBatchRun run = Export(kReport, FOutput.path());
+    ASSERT_EQ(run.Exit, 0) << run;
+    EXPECT_EQ(run.Out, QString()) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
+                                      "Vehicle.txt", "Weapon.txt"}));
+    const auto fact = [&](const char* column) {
+        return FSite
+            ->Value(kUcr, QStringLiteral("SELECT %1 FROM UCR WHERE UcrReportNo = :R").arg(QLatin1String(column)),
+                    {kReport})
+            .toString();
+    };
+    // The facts come from the GPD agency row and the signed-in user.
+    EXPECT_EQ(fact("AgencyFull"), QStringLiteral("Greenfield Police Department"));
+    for (const char* column : {"AgencyORI", "PreparedBy", "Telephone"})
+        EXPECT_FALSE(fact(column).isEmpty()) << column;
+    QFile admin(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));
+    ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(admin.readAll()),
+              QStringLiteral("\"Greenfield Police Department\", \"%1\", \"S\", 2025, \"%2\", \"%3\", \"07032025\"\r\n")
+                  .arg(fact("AgencyORI"), fact("PreparedBy"), fact("Telephone")));
+}
+
+TEST_P(BatchExport, RefusalsAndTheirExits) {
+    const QString validation = QStringLiteral("20250704120000");
+    InsertReport(validation, QStringLiteral("Offense Validation - Burglary"), QStringLiteral("GPD"),
+                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    struct TCase {
+        QStringList Arguments;
+        int Exit;
+        QString Text;
+    };
+    const QString missingFolder = FOutput.filePath(QStringLiteral("gone"));
+    const TCase cases[] = {
+        {{"export", "--report", kReport}, 1, QStringLiteral("Give --folder DIR.")},
+        {{"export", "--folder", FOutput.path()}, 1, QStringLiteral("Give --report NO.")},
+        {{"export", "--report", "20000101000000", "--folder", FOutput.path()}, 4,
+         QStringLiteral("Report 20000101000000 not found.")},
+        {{"export", "--report", validation, "--folder", FOutput.path()}, 4,
+         QStringLiteral("Report type must be a submission report.")},
+        {{"export", "--report", kReport, "--folder", missingFolder}, 4,
+         QStringLiteral("The folder %1 does not exist.").arg(missingFolder)},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Exit, c.Exit) << c.Arguments.join(u' ').toStdString() << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(c.Text)) << run;
+    }
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+TEST_P(BatchExport, MissingFactsAreListed) {
+    FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET AgencyORI = NULL"));
+    FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORI = ''"));
+    const TBatchRun run = Export(kReport, FOutput.path());
+    EXPECT_EQ(run.Exit, 4) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Agency ORI is missing.\nContact your RMS administrator"))) << run;
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+TEST_P(BatchExport, NeedsFullAccessToSubmissions) {
+    struct TCase {
+        const char* Section;
+        const char* Level;
+        int Exit;
+    };
+    const TCase cases[] = {{"UCR_AASUB", "LA", 2}, {"UCR_AASUB", "", 2}, {"UCR_AARUN", "LA", 0}};
+    for (const TCase& c : cases) {
+        SetLevel(QStringLiteral("1001"), QStringLiteral("UCR_AASUB"), QStringLiteral("FA"));
+        SetLevel(QStringLiteral("1001"), QStringLiteral("UCR_AARUN"), QStringLiteral("FA"));
+        SetLevel(QStringLiteral("1001"), QLatin1String(c.Section), QLatin1String(c.Level));
+        const TBatchRun run = Export(kReport, FOutput.path());
+        EXPECT_EQ(run.Exit, c.Exit) << c.Section << " " << c.Level << "\n" << run;
+        if (c.Exit == 2) EXPECT_TRUE(run.Err.contains(QStringLiteral("submission exports"))) << run;
+        EXPECT_EQ(Written().isEmpty(), c.Exit != 0) << c.Section << " " << c.Level;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTool, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, BatchExport, ::testing::ValuesIn(TestBackends()),
                          [](const auto& info) { return BackendName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Backends, BatchDialogLogin, ::testing::ValuesIn(TestBackends()),
                          [](const auto& info) { return BackendName(info.param); });

@@ -4,6 +4,7 @@
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMSAccess.h"
 #include "main_window/fmDateRange.h"
+#include "main_window/fmFolderDialog.h"
 #include "main_window/fmUCRMain.h"
 #include "ucr_data/dmUCR.h"
 #include "shell/utStartup.h"
@@ -15,6 +16,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -234,6 +239,114 @@ TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
                                   QStringLiteral("&Arrest"), QStringLiteral("&Help")}));
     EXPECT_EQ(frmUcrMain->actPrint->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(frmUcrMain->windowTitle().toStdString(), "Uniform Crime Reporting Module");
+}
+
+// The folder browser, when it opens: chooses Folder (empty: cancels) and
+// records that it was shown with its caption.
+void AnswerFolderBrowser(const QString& folder, QString* caption) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [folder, caption] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            *caption = box->windowTitle();
+            auto* files = box->findChild<QFileDialog*>();
+            if (folder.isEmpty() || !files) {
+                box->reject();
+                return;
+            }
+            files->setDirectory(folder);
+            static_cast<QDialog*>(files)->accept();
+        },
+        Qt::QueuedConnection);
+}
+
+class MainWindowExport : public MainWindow {
+protected:
+    void SetUp() override {
+        AddReport(QStringLiteral("20260101090000"));
+        FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportCompleted = :C"),
+                      {{QStringLiteral("C"), QDateTime(QDate(2026, 1, 1), QTime(9, 5))}});
+    }
+
+    // Starts the program and triggers the export of the only report, the
+    // folder browser answered with Folder.
+    void ExportOnlyReport(const QString& folder) {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(frmUcrMain->actExportText->isEnabled());
+        frmUcrMain->dgrUcrMain->selectRow(0);
+        frmUcrMain->dlgFolders->SetDirectory(FOutput.path());
+        FMessages.Shown.clear();
+        AnswerFolderBrowser(folder, &FCaption);
+        frmUcrMain->actExportText->trigger();
+        QCoreApplication::processEvents();  // a browser that never opened
+    }
+
+    QStringList Written() const {
+        return QDir(FOutput.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir FOutput;
+    QString FCaption;
+};
+
+TEST_F(MainWindowExport, ConfirmedExportWritesTheFiles) {
+    FMessages.Answers = {TQmModalResult::Yes};
+    ExportOnlyReport(FOutput.path());
+    EXPECT_EQ(FCaption.toStdString(), "Where would you like to save the export?");
+    ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FMessages.Shown[0].Kind.toStdString(), "Confirmation");
+    EXPECT_EQ(FMessages.Shown[0].Text.toStdString(),
+              "Export Offense Submission Report to FDLE text file format?\n\rWarning: Any existing export in "
+              "this folder will be overwritten!");
+    EXPECT_EQ(FMessages.Shown[1].Text.toStdString(), "Export complete.");
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
+                                      "Vehicle.txt", "Weapon.txt"}));
+    QFile admin(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));
+    ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(admin.readAll().toStdString(),
+              "\"Greenfield Police Department\", \"FL0370100\", \"A\", 2025, \"Morgan Ellis\", \"8505550142\", "
+              "\"01012026\"\r\n");
+}
+
+TEST_F(MainWindowExport, DeclinedOrCancelledExportWritesNothing) {
+    FMessages.Answers = {TQmModalResult::No};
+    ExportOnlyReport(FOutput.path());
+    EXPECT_EQ(FMessages.Shown.size(), 1u);
+    EXPECT_TRUE(Written().isEmpty());
+    TearDown();
+
+    FCaption.clear();
+    ExportOnlyReport(QString());
+    EXPECT_FALSE(FCaption.isEmpty());
+    EXPECT_TRUE(FMessages.Shown.empty()) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
+    struct TCase {
+        const char* Update;
+        const char* Kind;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"UPDATE UCR SET ReportType = 'Offense Validation - Burglary'", "Information",
+         "Report type must be a submission report."},
+        {"UPDATE UCR SET ReportType = 'Arrest Submission Report', AgencyORI = NULL, Agency = 'NONE'", "Error",
+         "Agency ORI is missing.\nContact your RMS administrator"},
+    };
+    FInstall.Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORI = ''"));
+    for (const TCase& c : cases) {
+        FInstall.Exec(QStringLiteral("UCR"), QLatin1String(c.Update));
+        FCaption.clear();
+        ExportOnlyReport(FOutput.path());
+        EXPECT_TRUE(FCaption.isEmpty()) << c.Text;
+        ASSERT_EQ(FMessages.Shown.size(), 1u) << c.Text;
+        EXPECT_EQ(FMessages.Shown[0].Kind.toStdString(), c.Kind);
+        EXPECT_EQ(FMessages.Shown[0].Text.toStdString(), c.Text);
+        EXPECT_TRUE(Written().isEmpty());
+        TearDown();
+    }
 }
 
 }  // namespace
