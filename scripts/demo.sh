@@ -38,10 +38,27 @@ if [[ $status -ne 0 ]]; then
 fi
 echo "  report number: $REPORT"
 
+# The state's submission files of that report.
+EXPORT="$DEMO/export"
+mkdir -p "$EXPORT"
+echo
+echo "FDLE submission files of report $REPORT:"
+status=0
+"$BATCH" --config "$INI" export --report "$REPORT" --folder "$EXPORT" 2>"$COUNTERS" || status=$?
+sed 's/^/  /' "$COUNTERS"
+if [[ $status -ne 0 ]]; then
+    echo "The export ended with exit status $status." >&2
+    exit "$status"
+fi
+for file in "$EXPORT"/*.txt; do
+    printf '  %-13s %4d lines\n' "$(basename "$file")" "$(wc -l <"$file")"
+done
+
 echo
 echo "Demo installation: $DEMO"
 echo "  configuration:   $INI"
 echo "  databases:       $DEMO/Quelmark.Data/"
+echo "  FDLE files:      $EXPORT/"
 echo "List the stored reports with:"
 echo "  \"$BATCH\" --config \"$INI\" list"
 echo "Start the desktop program on the demo with:"

@@ -186,7 +186,7 @@ void TDemoInstaller::WriteUsers() {
         {FOptions.OperatingSystemUser.toUpper().left(15), FOptions.OperatingSystemUser.left(30),
          QStringLiteral("1001"), QStringLiteral("Morgan"), QStringLiteral("Ellis"),
          QStringLiteral("Records Supervisor"), QStringLiteral("B1001"), QStringLiteral("RECORDS"),
-         QStringLiteral("(850) 555-0142"), QStringLiteral("FA"), true}};
+         QStringLiteral("850-555-0142"), QStringLiteral("FA"), true}};
     if (!FOptions.SchemaOnly) {
         users.push_back({QStringLiteral("CLERK"), QString(), QStringLiteral("1002"),
                          QStringLiteral("Jamie"), QStringLiteral("Ortiz"),
