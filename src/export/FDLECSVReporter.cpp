@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "data_access/QmErrors.h"
-#include "data_access/QmMSAccess.h"
 #include "export/CSVBuilder.h"
 #include "export/StagedFileSet.h"
+#include "ucr_data/StoredRows.h"
 #include "ucr_data/UcrDerivedFields.h"
 
 namespace {
@@ -69,32 +69,20 @@ const std::vector<TFDLEFile>& ArrestFiles() {
     return files;
 }
 
-// One stored report line: its values by upper-case column name.
-using TStoredLine = QHash<QString, QVariant>;
-
 // The rows of Table for ReportNo, ordered by CodeColumn (when given) and key.
-std::vector<TStoredLine> ReadLines(TdtmUCR& ucr, const QString& reportNo, const TFDLEFile& file) {
-    TQmMSQuery query;
-    query.SetConnection(ucr.dbUCR());
+std::vector<TStoredRow> ReadLines(TdtmUCR& ucr, const QString& reportNo, const TFDLEFile& file) {
     const QString order = file.CodeColumn ? QLatin1String(file.CodeColumn) + QStringLiteral(", UNIQUEKEY")
                                           : QStringLiteral("UNIQUEKEY");
-    query.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :UcrReportNo ORDER BY %2")
-                     .arg(QLatin1String(file.Table), order));
-    query.SetUniDirectional(true);
-    query.ParamByName(QStringLiteral("UcrReportNo")).Value = reportNo;
-    std::vector<TStoredLine> lines;
-    for (query.Open(); !query.Eof(); query.Next()) {
-        TStoredLine line;
-        for (int i = 0; i < query.FieldCount(); ++i) line.insert(query.FieldName(i).toUpper(), query.Fields(i).Value());
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    return ReadStoredRows(ucr.dbUCR(),
+                          QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :UcrReportNo ORDER BY %2")
+                              .arg(QLatin1String(file.Table), order),
+                          {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 // A count of Line; null is 0. Throws EQmError when the stored value is no
 // whole number of the file's 32-bit range.
-qint32 StoredCount(const TStoredLine& line, const char* column, const TFDLEFile& file) {
-    const QVariant value = line.value(QString::fromLatin1(column).toUpper());
+qint32 StoredCount(const TStoredRow& line, const char* column, const TFDLEFile& file) {
+    const QVariant value = line.Field(QLatin1String(column)).Value();
     if (value.isNull()) return 0;
     bool ok = false;
     const qint64 count = value.toString().trimmed().toLongLong(&ok);
@@ -106,7 +94,7 @@ qint32 StoredCount(const TStoredLine& line, const char* column, const TFDLEFile&
     return static_cast<qint32>(count);
 }
 
-qint32 FileValue(const TStoredLine& line, const char* column, const TFDLEFile& file) {
+qint32 FileValue(const TStoredRow& line, const char* column, const TFDLEFile& file) {
     if (qstrcmp(column, kTotalArrested) != 0) return StoredCount(line, column, file);
     return ArrestTotals(StoredCount(line, "Juvenile_Male", file), StoredCount(line, "Juvenile_Female", file),
                         StoredCount(line, "Adult_Male", file), StoredCount(line, "Adult_Female", file))
@@ -137,16 +125,16 @@ std::shared_ptr<ICSVBuilder> AdminDocument(const TUcrHeader& report) {
 }
 
 std::shared_ptr<ICSVBuilder> DetailDocument(const TUcrHeader& report, const TFDLEFile& file,
-                                            std::vector<TStoredLine> lines) {
-    const auto lineNumber = [&file](const TStoredLine& line) {
+                                            std::vector<TStoredRow> lines) {
+    const auto lineNumber = [&file](const TStoredRow& line) {
         return file.LineNumber(StoredCount(line, file.CodeColumn, file));
     };
     if (file.CodeColumn) {
         std::stable_sort(lines.begin(), lines.end(),
-                         [&](const TStoredLine& a, const TStoredLine& b) { return lineNumber(a) < lineNumber(b); });
+                         [&](const TStoredRow& a, const TStoredRow& b) { return lineNumber(a) < lineNumber(b); });
     }
     auto document = std::make_shared<TCSVBuilder>();
-    for (const TStoredLine& line : lines) {
+    for (const TStoredRow& line : lines) {
         auto record = NewDetailRecord(report);
         if (file.CodeColumn) {
             const int number = lineNumber(line);
@@ -213,7 +201,7 @@ void TFDLECSVReporter::GenerateReport(const QString& sReportType) {
 
     std::vector<std::pair<QString, std::shared_ptr<ICSVBuilder>>> documents;
     documents.emplace_back(kAdminFile, AdminDocument(*report));
-    QHash<QString, std::vector<TStoredLine>> tables;
+    QHash<QString, std::vector<TStoredRow>> tables;
     for (const TFDLEFile& file : *files) {
         const QString table = QLatin1String(file.Table);
         if (!tables.contains(table)) tables.insert(table, ReadLines(FUcr, FReportNo, file));

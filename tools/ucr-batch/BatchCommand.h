@@ -32,6 +32,8 @@ struct TBatchCommand {
     // Runs the command once the user is signed in and the UCR modules are
     // open. Throws EBatchError or EQmError on failure.
     std::function<EBatchExit(const TBatchCommandLine& line)> Run;
+    // Renders pages, which needs fonts and so a GUI application.
+    bool Paints = false;
 };
 
 // Every command, in the order the usage lists them.

@@ -110,3 +110,9 @@ QString UsageText() {
         "  4  a data or database error, or cancelled with Ctrl-C: nothing stored\n");
     return text;
 }
+
+QString TBatchCommandLine::RequiredValue(const QString& option, const QString& valueName) const {
+    const QString value = Value(option).trimmed();
+    if (value.isEmpty()) throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --%1 %2.").arg(option, valueName));
+    return value;
+}

@@ -27,6 +27,9 @@ public:
     // when not given).
     bool IsSet(const QString& option) const { return FParser.isSet(option); }
     QString Value(const QString& option) const { return FParser.value(option); }
+    // The option's value, trimmed. Throws EBatchError with EBatchExit::Usage
+    // ("Give --OPTION VALUENAME.") when it is missing or empty.
+    QString RequiredValue(const QString& option, const QString& valueName) const;
 
 private:
     void CheckOptionsBelongToCommand() const;

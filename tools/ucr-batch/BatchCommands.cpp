@@ -2,10 +2,11 @@
 
 #include "ExportCommand.h"
 #include "OffenseCommand.h"
+#include "PrintCommand.h"
 #include "ReportCommands.h"
 
 const std::vector<TBatchCommand>& BatchCommands() {
     static const std::vector<TBatchCommand> commands = {OffenseCommand(), ListCommand(), DeleteCommand(),
-                                                           ExportCommand()};
+                                                           PrintCommand(), ExportCommand()};
     return commands;
 }

@@ -11,24 +11,16 @@ namespace {
 const QString kReport = QStringLiteral("report");
 const QString kFolder = QStringLiteral("folder");
 
-QString RequiredValue(const TBatchCommandLine& line, const QString& option, const char* valueName) {
-    const QString value = line.Value(option).trimmed();
-    if (value.isEmpty()) {
-        throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --%1 %2.").arg(option, QLatin1String(valueName)));
-    }
-    return value;
-}
-
 void CheckExport(const TBatchCommandLine& line) {
-    RequiredValue(line, kReport, "NO");
-    RequiredValue(line, kFolder, "DIR");
+    line.RequiredValue(kReport, QStringLiteral("NO"));
+    line.RequiredValue(kFolder, QStringLiteral("DIR"));
 }
 
 // The checks of the desktop program's export command, without its questions:
 // an existing export in the folder is replaced.
 EBatchExit RunExport(const TBatchCommandLine& line) {
-    const QString reportNo = RequiredValue(line, kReport, "NO");
-    const QString folder = QDir(RequiredValue(line, kFolder, "DIR")).absolutePath();
+    const QString reportNo = line.RequiredValue(kReport, QStringLiteral("NO"));
+    const QString folder = QDir(line.RequiredValue(kFolder, QStringLiteral("DIR"))).absolutePath();
     const std::optional<TUcrHeader> report = dtmUCR->ReadReportHeader(reportNo);
     if (!report) throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
     if (!IsSubmissionReport(report->ReportType)) throw EBatchError(EBatchExit::Failed, NotSubmissionReportText());

@@ -31,9 +31,7 @@ EBatchExit RunList(const TBatchCommandLine&) {
 }
 
 QString ReportNo(const TBatchCommandLine& line) {
-    const QString reportNo = line.Value(kReport).trimmed();
-    if (reportNo.isEmpty()) throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --report NO."));
-    return reportNo;
+    return line.RequiredValue(kReport, QStringLiteral("NO"));
 }
 
 EBatchExit RunDelete(const TBatchCommandLine& line) {

@@ -7,7 +7,8 @@
 #include "BatchSession.h"
 #include "access/dmAccess.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 namespace {
 
@@ -46,8 +47,24 @@ EBatchExit RunBatch(const QStringList& arguments) {
 
 }  // namespace
 
+// Whether an argument names a command that renders pages.
+bool PaintingCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const TBatchCommand& command : BatchCommands())
+            if (command.Paints && command.Name == QLatin1String(argv[i])) return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Pages need fonts, hence a GUI application, but never a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (PaintingCommand(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("ucr-batch"));
     return static_cast<int>(RunBatch(QCoreApplication::arguments()));
 }

@@ -1,0 +1,73 @@
+#include "reports/LayoutBlocks.h"
+
+namespace {
+constexpr double kCellPadding = 0.8;
+}
+
+void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, double bottom) {
+    for (double x : edges) row.AddLine(x, top, x, bottom, 0.15);
+}
+
+TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
+                 double height, TRbFont font) {
+    const double line = RbLineHeight(font);
+    const double top = (height - line) / 2;
+    TRbRow row(height);
+    for (size_t i = 0; i < columns.size() && i < static_cast<size_t>(values.size()); ++i) {
+        const TRbColumn& column = columns[i];
+        const QString& value = values[static_cast<int>(i)];
+        const double width = column.Width - 2 * kCellPadding;
+        if (column.Wrap) {
+            row.AddMemo(column.X + kCellPadding, top, width, value, font, column.Align);
+        } else {
+            row.AddText(column.X + kCellPadding, top, width, value, font, column.Align);
+        }
+    }
+    const double bottom = std::max(height, row.Height() + top);
+    if (!edges.empty()) {
+        AddColumnRules(row, edges, 0, bottom);
+        row.AddRule(edges.front(), edges.back(), bottom, 0.15);
+    }
+    row.SetHeight(bottom);
+    return row;
+}
+
+TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double width, double height) {
+    const TRbFont font{14, true};
+    const double line = RbLineHeight(font);
+    TRbRow row(height);
+    row.AddText(0, 0, width, title.AgencyName, font, ERbAlign::Center);
+    row.AddText(0, line, width, title.AgencyHead, font, ERbAlign::Center);
+    row.AddText(0, 2 * line, width, caption, font, ERbAlign::Center);
+    row.SetHeight(std::max(height, 3 * line));
+    return row;
+}
+
+QString OffenseFormIntroduction() {
+    return QStringLiteral(
+        "This report is based on the Florida UCR Offense submission Report Form.\n"
+        "All totals contained hereon are based upon the applicable statutes and modus operandi being applied to "
+        "and reviewed for each offense report.");
+}
+
+TRbSection ErrorListSection(const std::vector<TStoredRow>& errors, const QString& heading, int columns,
+                            double columnWidth, TRbFont textFont, bool ruleUnderHeading) {
+    TRbSection section;
+    section.Columns = columns;
+    section.ColumnWidth = columnWidth;
+    section.RepeatHeading = true;
+    section.KeepTogether = true;
+    const TRbFont headingFont{8, true};
+    TRbRow title;
+    title.AddText(0, 1.5, columnWidth - 2, heading, headingFont);
+    if (ruleUnderHeading) title.AddRule(0, columnWidth - 2, title.Height() + 0.3);
+    title.SetHeight(title.Height() + 1);
+    section.Heading.push_back(std::move(title));
+    for (const TStoredRow& error : errors) {
+        TRbRow row;
+        row.AddMemo(0, 0.2, columnWidth - 2, error.Text(QStringLiteral("Error")), textFont);
+        row.SetHeight(row.Height() + 0.4);
+        section.Rows.push_back(std::move(row));
+    }
+    return section;
+}

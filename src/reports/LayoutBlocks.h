@@ -1,0 +1,35 @@
+// Building blocks the printed layouts share: ruled table lines, the
+// agency title, the two-line introduction and the error list.
+#pragma once
+
+#include <QStringList>
+#include <vector>
+
+#include "reports/PrintedReport.h"
+#include "reports/RbLayout.h"
+
+struct TRbColumn {
+    double X;
+    double Width;
+    ERbAlign Align = ERbAlign::Right;
+    bool Wrap = false;  // long values wrap and the line grows
+};
+
+// A table line at least Height high: each value in its column (kept 0.8 mm
+// from the column's edges), vertical rules at Edges, a rule under the line.
+TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
+                 double height, TRbFont font = {});
+// Vertical rules at Edges from Top to Bottom of Row.
+void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, double bottom);
+
+// The three title lines, 14 pt bold, centred across Width: agency name,
+// agency head and Caption.
+TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double width, double height);
+
+// The two sentences above a submission's facts.
+QString OffenseFormIntroduction();
+
+// The messages in Columns columns of ColumnWidth, under Heading repeated at
+// the top of every column; each message wraps and grows.
+TRbSection ErrorListSection(const std::vector<TStoredRow>& errors, const QString& heading, int columns,
+                            double columnWidth, TRbFont textFont, bool ruleUnderHeading);
