@@ -9,9 +9,12 @@
 #include "export/FDLECSVReporter.h"
 #include "main_window/UcrReportListModel.h"
 #include "main_window/fmFolderDialog.h"
+#include "main_window/fmReportPreview.h"
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportLayouts.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QAction>
@@ -330,7 +333,21 @@ void TfrmUcrMain::PrintReport() {
         ShowMessage(QStringLiteral("There are no reports to print."));
         return;
     }
-    // The printed layouts connect here.
+    try {
+        std::optional<TRbLayout> layout;
+        {
+            TQmBusyCursor busy;
+            const std::optional<TUcrHeader> selected = SelectedReport();
+            const std::optional<TPrintedReport> report =
+                selected ? ReadPrintedReport(*dtmUCR, selected->UcrReportNo) : std::nullopt;
+            if (report) layout = StoredReportLayout(*report, TPrintTitle{xsAgency, xsAgencyHead});
+        }
+        if (!layout) return;
+        TfrmReportPreview preview(std::move(*layout), this);
+        preview.Execute();
+    } catch (const std::exception& e) {
+        QmReportException(e);
+    }
 }
 
 void TfrmUcrMain::DeleteReport() {

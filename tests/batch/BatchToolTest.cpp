@@ -463,7 +463,9 @@ TEST_P(BatchExport, NeedsFullAccessToSubmissions) {
         SetLevel(QStringLiteral("1001"), QLatin1String(c.Section), QLatin1String(c.Level));
         const TBatchRun run = Export(kReport, FOutput.path());
         EXPECT_EQ(run.Exit, c.Exit) << c.Section << " " << c.Level << "\n" << run;
-        if (c.Exit == 2) EXPECT_TRUE(run.Err.contains(QStringLiteral("submission exports"))) << run;
+        if (c.Exit == 2) {
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("submission exports"))) << run;
+        }
         EXPECT_EQ(Written().isEmpty(), c.Exit != 0) << c.Section << " " << c.Level;
     }
 }

@@ -363,7 +363,9 @@ TEST_P(FDLEExport, FailedReplacementKeepsTheEarlierExport) {
 
     EXPECT_THROW(Export(FFolder.path(), kOffenseReport, kOffenseType), EQmError);
     for (const auto& [name, bytes] : earlier) {
-        if (name != QStringLiteral("Vehicle.txt")) EXPECT_EQ(FileBytes(folder.filePath(name)), bytes) << name.toStdString();
+        if (name != QStringLiteral("Vehicle.txt")) {
+            EXPECT_EQ(FileBytes(folder.filePath(name)), bytes) << name.toStdString();
+        }
     }
     EXPECT_EQ(Entries(FFolder.path()), kOffenseFiles);
 }
