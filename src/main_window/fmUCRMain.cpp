@@ -13,6 +13,7 @@
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
+#include "reports/ArresteeLayout.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
 #include "ucr_data/dmUCR.h"
@@ -378,9 +379,20 @@ void TfrmUcrMain::DeleteReport() {
 
 void TfrmUcrMain::ArresteeReport() {
     if (!frmDateRange || !frmDateRange->PromptDateRangeOnly()) return;
-    OpenWithParam(*dtmUCR->qryArrValidationRpt(), QStringLiteral("StartDate; EndDate"),
-                  QVariantList{frmDateRange->DateFrom(), frmDateRange->DateTo()});
-    // The arrestee layout prints from the reopened query.
+    try {
+        std::optional<TRbLayout> layout;
+        {
+            TQmBusyCursor busy;
+            layout = ArresteeLayout(ReadArrestees(*dtmUCR, frmDateRange->DateFrom(), frmDateRange->DateTo()),
+                                    frmDateRange->edDateFrom->text() + QStringLiteral(" to ") +
+                                        frmDateRange->edDateTo->text(),
+                                    QDateTime::currentDateTime());
+        }
+        TfrmReportPreview preview(std::move(*layout), this);
+        preview.Execute();
+    } catch (const std::exception& e) {
+        QmReportException(e);
+    }
 }
 
 std::optional<TUcrHeader> TfrmUcrMain::SelectedReport() const {

@@ -1,5 +1,10 @@
 #include "reports/PrintedReport.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "data_access/QmDbRoutines.h"
+
 namespace {
 
 std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
@@ -54,4 +59,28 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
             break;
     }
     return report;
+}
+
+std::vector<TStoredRow> ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
+    TQmMSQuery& query = *ucr.qryArrValidationRpt();
+    OpenWithParam(query, QStringLiteral("StartDate; EndDate"), QVariantList{from, to});
+    std::vector<TStoredRow> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        TStoredRow row;
+        for (int i = 0; i < query.FieldCount(); ++i) row.Set(query.Fields(i));
+        rows.push_back(std::move(row));
+    }
+    // Within a person the query gives no order; charges of one arrest stay together.
+    const auto person = [](const TStoredRow& row) { return row.Text(QStringLiteral("kvroid")); };
+    const auto key = [](const TStoredRow& row) {
+        return std::make_tuple(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
+                               row.Text(QStringLiteral("UCR")));
+    };
+    for (auto begin = rows.begin(); begin != rows.end();) {
+        const QString current = person(*begin);
+        const auto end = std::find_if(begin, rows.end(), [&](const TStoredRow& row) { return person(row) != current; });
+        std::stable_sort(begin, end, [&](const TStoredRow& a, const TStoredRow& b) { return key(a) < key(b); });
+        begin = end;
+    }
+    return rows;
 }

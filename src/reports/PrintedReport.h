@@ -46,3 +46,8 @@ struct TPrintedReport {
 // Reads report ReportNo with the tables its layout prints; empty when the
 // report does not exist.
 std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QString& reportNo);
+
+// The rows of the arrestee query for arrests from From to To (the query
+// reopened with them), ordered by person, then arrest date, arrest number
+// and UCR code within a person.
+std::vector<TStoredRow> ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to);

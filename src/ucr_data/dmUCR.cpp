@@ -228,12 +228,12 @@ void TdtmUCR::CreateDataSets() {
                                 "ON ARR_AFSS.UCRType = CFG.CodeID WHERE ArrestNo = :ArrestNo "
                                 "ORDER BY ARR_AFSS.UNIQUEKEY"));
     // The base paper type comes from CfgArrestType; an arrest type missing
-    // there has none and is listed.
+    // there has none and is listed. A missing name part leaves the others.
     FqryArrValidationRpt = NewQuery(
         FdbArrest, "qryArrValidationRpt",
         QStringLiteral(
-            "SELECT AP.kvroid, rtrim(AP.lname) + ', ' + rtrim(AP.fname) + ' ' + rtrim(AP.mname) AS "
-            "FullName, "
+            "SELECT AP.kvroid, rtrim(rtrim(COALESCE(AP.lname, '')) + ', ' + rtrim(COALESCE(AP.fname, '')) + ' ' + "
+            "rtrim(COALESCE(AP.mname, ''))) AS FullName, "
             "AP.dob, AP.race, AP.sex, A.arresttype, A.ARRESTNO, A.JAILBOOKNO, A.ARR_DATE, CH.Code "
             "AS UCR "
             "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "

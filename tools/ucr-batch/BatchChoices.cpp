@@ -38,9 +38,19 @@ std::optional<QString> AgencyName(const QString& agency) {
 
 }  // namespace
 
-QList<QCommandLineOption> SelectionOptions() {
+QList<QCommandLineOption> PeriodOptions() {
     return {{kFrom, QStringLiteral("First day of the period."), QStringLiteral("YYYY-MM-DD")},
-            {kTo, QStringLiteral("Last day of the period."), QStringLiteral("YYYY-MM-DD")},
+            {kTo, QStringLiteral("Last day of the period."), QStringLiteral("YYYY-MM-DD")}};
+}
+
+TBatchPeriod SelectedPeriod(const TBatchCommandLine& line) {
+    const TBatchPeriod period{RequiredDate(line, kFrom), RequiredDate(line, kTo)};
+    if (period.To < period.From) FailUsage(QStringLiteral("The period ends (--to) before it begins (--from)."));
+    return period;
+}
+
+QList<QCommandLineOption> SelectionOptions() {
+    return PeriodOptions() + QList<QCommandLineOption>{
             {kAgency, QStringLiteral("Agency abbreviation (default: all agencies)."), QStringLiteral("ABBR")},
             {kCounty, QStringLiteral("County."), QStringLiteral("NAME")},
             {kZone, QStringLiteral("Primary geographic area (zone)."), QStringLiteral("CODE")},
@@ -49,10 +59,9 @@ QList<QCommandLineOption> SelectionOptions() {
 
 TUcrHeaderChoices SelectionChoices(const TBatchCommandLine& line) {
     TUcrHeaderChoices choices;
-    choices.DateFrom = RequiredDate(line, kFrom);
-    choices.DateTo = RequiredDate(line, kTo);
-    if (choices.DateTo < choices.DateFrom)
-        FailUsage(QStringLiteral("The period ends (--to) before it begins (--from)."));
+    const TBatchPeriod period = SelectedPeriod(line);
+    choices.DateFrom = period.From;
+    choices.DateTo = period.To;
     choices.Agency = line.Value(kAgency).trimmed().toUpper();
     choices.County = line.Value(kCounty).trimmed().toUpper();
     choices.PrimaryArea = line.Value(kZone).trimmed();

@@ -10,6 +10,17 @@
 
 class TBatchCommandLine;
 
+struct TBatchPeriod {
+    QDate From;
+    QDate To;
+};
+
+// --from and --to alone, for commands over a period.
+QList<QCommandLineOption> PeriodOptions();
+// The period of Line. Throws EBatchError with EBatchExit::Usage when a date
+// is missing or not YYYY-MM-DD, or the period ends before it begins.
+TBatchPeriod SelectedPeriod(const TBatchCommandLine& line);
+
 // The selection options, for the option list of a run command.
 QList<QCommandLineOption> SelectionOptions();
 

@@ -7,6 +7,7 @@
 
 const std::vector<TBatchCommand>& BatchCommands() {
     static const std::vector<TBatchCommand> commands = {OffenseCommand(), ListCommand(), DeleteCommand(),
-                                                           PrintCommand(), ExportCommand()};
+                                                           PrintCommand(), ArresteesCommand(),
+                                                           ExportCommand()};
     return commands;
 }

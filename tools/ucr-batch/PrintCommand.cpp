@@ -1,6 +1,9 @@
 #include "PrintCommand.h"
 
+#include "BatchChoices.h"
 #include "BatchCommandLine.h"
+#include "reports/ArresteeLayout.h"
+#include "reports/PrintTexts.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
 
@@ -11,14 +14,27 @@ namespace {
 const QString kReport = QStringLiteral("report");
 const QString kPdf = QStringLiteral("pdf");
 
+QString PdfFile(const TBatchCommandLine& line) {
+    return QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
+}
+
 void CheckPrint(const TBatchCommandLine& line) {
     line.RequiredValue(kReport, QStringLiteral("NO"));
-    line.RequiredValue(kPdf, QStringLiteral("FILE"));
+    PdfFile(line);
+}
+
+void CheckArrestees(const TBatchCommandLine& line) {
+    SelectedPeriod(line);
+    PdfFile(line);
+}
+
+void Written(const QString& what, const QString& file) {
+    QmStdErr() << what << " printed to " << QDir::toNativeSeparators(file) << "." << Qt::endl;
 }
 
 EBatchExit RunPrint(const TBatchCommandLine& line) {
     const QString reportNo = line.RequiredValue(kReport, QStringLiteral("NO"));
-    const QString file = QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
+    const QString file = PdfFile(line);
     const std::optional<TPrintedReport> report = ReadPrintedReport(*dtmUCR, reportNo);
     if (!report) throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
     const std::optional<TRbLayout> layout = StoredReportLayout(*report, PrimaryAgencyTitle());
@@ -28,7 +44,19 @@ EBatchExit RunPrint(const TBatchCommandLine& line) {
                               .arg(report->Header.ReportType));
     }
     RbWritePdf(*layout, file, layout->Name);
-    QmStdErr() << "Report " << reportNo << " printed to " << QDir::toNativeSeparators(file) << "." << Qt::endl;
+    Written(QStringLiteral("Report ") + reportNo, file);
+    return EBatchExit::Done;
+}
+
+EBatchExit RunArrestees(const TBatchCommandLine& line) {
+    const TBatchPeriod period = SelectedPeriod(line);
+    const QString file = PdfFile(line);
+    const TRbLayout layout =
+        ArresteeLayout(ReadArrestees(*dtmUCR, period.From, period.To),
+                       PrintedDate(period.From) + QStringLiteral(" to ") + PrintedDate(period.To),
+                       QDateTime::currentDateTime());
+    RbWritePdf(layout, file, layout.Name);
+    Written(QStringLiteral("The arrestee listing"), file);
     return EBatchExit::Done;
 }
 
@@ -41,4 +69,12 @@ TBatchCommand PrintCommand() {
             {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")},
              {kPdf, QStringLiteral("The PDF file to write."), QStringLiteral("FILE")}},
             EBatchAccess::Reports, CheckPrint, RunPrint, true};
+}
+
+TBatchCommand ArresteesCommand() {
+    return {QStringLiteral("arrestees"), QStringLiteral("arrestees --from YYYY-MM-DD --to YYYY-MM-DD --pdf FILE"),
+            QStringLiteral("Renders the arrestee listing of the arrests in a period into a PDF file."),
+            PeriodOptions() + QList<QCommandLineOption>{{kPdf, QStringLiteral("The PDF file to write."),
+                                                         QStringLiteral("FILE")}},
+            EBatchAccess::Reports, CheckArrestees, RunArrestees, true};
 }

@@ -1,0 +1,98 @@
+#include "reports/ArresteeLayout.h"
+
+#include <QLocale>
+
+#include "reports/PrintTexts.h"
+
+namespace {
+
+constexpr double kWidth = 266.7;
+const TRbFont kText{8, false};
+const TRbFont kLabel{8, true};
+constexpr double kLine = 3.8;
+
+TRbRow PageHeader(const QString& dateRange) {
+    TRbRow row;
+    row.AddText(102.4, 0, 48.7, QStringLiteral("ARRESTEE REPORT"), TRbFont{14, true}, ERbAlign::Center);
+    row.AddText(64.8, 6.6, 123.3, QStringLiteral("Date Range: ") + dateRange, TRbFont{12, true}, ERbAlign::Center);
+    row.AddRule(0, kWidth, 13.2, 0.25);
+    row.AddRule(0, kWidth, 14.0, 0.25);
+    const std::pair<double, const char*> titles[] = {{0, "NAME"},         {63.5, "DOB"},     {82.5, "MNI NO"},
+                                                     {113.0, "GENDER"},   {128.6, "RACE"},   {147.9, "ARREST NO"},
+                                                     {177.0, "JAILBOOK NO"}};
+    for (const auto& [x, text] : titles) row.AddText(x, 20.1, 28, QLatin1String(text), kLabel);
+    row.AddMemo(205.0, 16.7, 16, QStringLiteral("ARREST DATE"), kLabel, ERbAlign::Center);
+    row.AddMemo(226.1, 16.7, 12, QStringLiteral("UCR CODE"), kLabel, ERbAlign::Center);
+    row.AddRule(0, kWidth, 23.5);
+    row.SetHeight(25.7);
+    return row;
+}
+
+TRbRow PageFooter(const QDateTime& printedOn, int page, int pageCount) {
+    TRbRow row;
+    row.AddRule(0, kWidth, 0.3, 0.25);
+    row.AddRule(0, kWidth, 1.1, 0.25);
+    row.AddText(0, 1.8, 15.5, QStringLiteral("Printed On:"), kLabel, ERbAlign::Right);
+    row.AddText(16.5, 1.8, 50, PrintedDateTime(printedOn), kLabel);
+    row.AddText(207.4, 1.8, 40, PrintedPageNumber(page, pageCount), kLabel, ERbAlign::Right);
+    return row;
+}
+
+QString PrintedDay(const TStoredRow& row, const char* column) {
+    return PrintedDate(row.DateTime(QLatin1String(column)).date());
+}
+
+// One group per person, in the query's order.
+std::vector<TRbSection> PersonGroups(const std::vector<TStoredRow>& rows) {
+    std::vector<TRbSection> groups;
+    QString person;
+    QStringList above;  // name, birth date, MNI number, arrest number of the line above
+    for (const TStoredRow& row : rows) {
+        const QString kvroid = row.Text(QStringLiteral("kvroid"));
+        if (groups.empty() || kvroid != person) {
+            groups.emplace_back();
+            groups.back().KeepTogether = true;
+            person = kvroid;
+            above.clear();
+        }
+        const QStringList repeated = {row.Text(QStringLiteral("FullName")), PrintedDay(row, "dob"), kvroid,
+                                      row.Text(QStringLiteral("ARRESTNO"))};
+        const auto shown = [&](int column) {
+            return above.size() > column && above[column] == repeated[column] ? QString() : repeated[column];
+        };
+        TRbRow line(kLine);
+        line.AddText(0, 0.3, 61.4, shown(0), kText);
+        line.AddText(62.2, 0.3, 18, shown(1), kText);
+        line.AddText(81.2, 0.3, 30, shown(2), kText);
+        line.AddText(113.0, 0.3, 14, row.Text(QStringLiteral("sex")), kText);
+        line.AddText(128.3, 0.3, 14, row.Text(QStringLiteral("race")), kText);
+        line.AddText(144.7, 0.3, 31, shown(3), kText);
+        line.AddText(177.0, 0.3, 27, row.Text(QStringLiteral("JAILBOOKNO")), kText);
+        line.AddText(205.6, 0.3, 20, PrintedDay(row, "ARR_DATE"), kText);
+        line.AddText(229.9, 0.3, 15, row.Text(QStringLiteral("UCR")), kText);
+        line.SetHeight(kLine);
+        groups.back().Rows.push_back(std::move(line));
+        above = repeated;
+    }
+    for (TRbSection& group : groups) {
+        TRbRow rule(1.5);
+        rule.AddRule(0, 249.5, 0.7);
+        rule.SetHeight(1.5);
+        group.Rows.push_back(std::move(rule));
+    }
+    return groups;
+}
+
+}  // namespace
+
+TRbLayout ArresteeLayout(const std::vector<TStoredRow>& rows, const QString& dateRange, const QDateTime& printedOn) {
+    TRbLayout layout;
+    layout.Name = QStringLiteral("Arrestee Report");
+    layout.Orientation = QPageLayout::Landscape;
+    layout.Margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    layout.HeaderOnFirstPage = true;
+    layout.PageHeader = [dateRange](int, int) { return PageHeader(dateRange); };
+    layout.PageFooter = [printedOn](int page, int pageCount) { return PageFooter(printedOn, page, pageCount); };
+    layout.Body = PersonGroups(rows);
+    return layout;
+}
