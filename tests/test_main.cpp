@@ -1,6 +1,7 @@
-// Test runner: a QCoreApplication for the Qt SQL drivers, a pinned locale
-// and time zone so that results do not depend on the machine.
-#include <QCoreApplication>
+// Test runner: a GUI application (offscreen) for the Qt SQL drivers and the
+// fonts of the printed layouts, a pinned locale and time zone so that
+// results do not depend on the machine.
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 int main(int argc, char** argv) {
     setenv("TZ", "America/New_York", 1);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,365 @@
+// The printed layouts of stored reports and the arrestee listing, rendered
+// to PDF from a real store on every back end and read back as text.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "data_access/QmDbRoutines.h"
+#include "data_access/TestFiles.h"
+#include "reports/ArresteeLayout.h"
+#include "reports/OffenseValidationLayout.h"
+#include "reports/PdfText.h"
+#include "reports/PrintTexts.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportLayouts.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
+
+namespace {
+
+const QString kUcr = QStringLiteral("UCR");
+const QString kArrest = QStringLiteral("ARREST");
+const TPrintTitle kTitle{QStringLiteral("Pine County Sheriff's Office"), QStringLiteral("Sheriff Jo Ann Marsh")};
+
+TEST(PrintTexts, SharedRules) {
+    EXPECT_EQ(PrintedAgency(QString()), u"All Agencies");
+    EXPECT_EQ(PrintedAgency(QStringLiteral("  ")), u"All Agencies");
+    EXPECT_EQ(PrintedAgency(QStringLiteral("GPD ")), u"GPD");
+    const std::pair<const char*, const char*> suffixes[] = {
+        {"Offense Submission Report", ""},
+        {"Offense Submission Report   County: Pine", "County: Pine"},
+        {"Offense Submission Report   County: LEON  Zone: 4", "County: LEON  Zone: 4"},
+        {"Arrest Submission Report   County: Pine", "County: Pine"},
+        {"Arrest Submission Report", ""},
+    };
+    for (const auto& [type, suffix] : suffixes) EXPECT_EQ(PrintedTypeSuffix(QLatin1String(type)), QLatin1String(suffix)) << type;
+    EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(0, 0))), u"03/05/2025");
+    EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9))), u"03/05/2025 2:07:09 PM");
+    EXPECT_EQ(PrintedDateTime(QDateTime()), u"");
+}
+
+TEST(PrintTexts, LayoutByTypePrefix) {
+    const std::pair<const char*, EPrintLayout> cases[] = {
+        {"Offense Submission Report", EPrintLayout::OffenseSubmission},
+        {"Offense Submission Report   County: Pine", EPrintLayout::OffenseSubmission},
+        {"Offense Validation - Larceny - Bicycles", EPrintLayout::OffenseValidation},
+        {"Arrest Submission Report", EPrintLayout::ArrestSubmission},
+        {"Arrest Submission Report (Using Jailbook #)", EPrintLayout::ArrestSubmission},
+        {"offense submission report", EPrintLayout::None},
+        {" Offense Submission Report", EPrintLayout::None},
+        {"Arrestee Report", EPrintLayout::None},
+    };
+    for (const auto& [type, layout] : cases) EXPECT_EQ(PrintLayoutOf(QLatin1String(type)), layout) << type;
+}
+
+TEST(ClearanceTotals, ExactValuesOnly) {
+    struct TRowValues {
+        const char* AJ;
+        const char* Clearance;
+        int Count;
+    };
+    const TRowValues values[] = {{"A", "Arrest", 3}, {"", "Exceptional", 1}, {"J", "arrest", 2},
+                                 {"a", "Exceptional ", 4}, {"J", "Error", 5}};
+    std::vector<TStoredRow> rows;
+    for (const TRowValues& v : values) {
+        TStoredRow row;
+        row.Set(TQmField(QStringLiteral("AJ"), QString::fromLatin1(v.AJ), false));
+        row.Set(TQmField(QStringLiteral("Clearance"), QString::fromLatin1(v.Clearance), false));
+        row.Set(TQmField(QStringLiteral("Count"), v.Count, false));
+        rows.push_back(row);
+    }
+    const TClearanceTotals totals = ClearanceTotals(rows);
+    EXPECT_EQ(totals.Count, 15);
+    EXPECT_EQ(totals.Adult, 3);
+    EXPECT_EQ(totals.Juvenile, 7);
+    EXPECT_EQ(totals.Arrest, 3);
+    EXPECT_EQ(totals.Exceptional, 1);
+}
+
+class PrintedReports : public ::testing::TestWithParam<TQmBackend> {
+protected:
+    void SetUp() override {
+        FSite = std::make_unique<TTestInstallation>(GetParam());
+        FModule = std::make_unique<TdtmUCR>();
+    }
+    void TearDown() override {
+        FModule.reset();
+        FSite.reset();
+    }
+
+    void Insert(const QString& programId, const char* table, QVariantMap values) const {
+        if (!values.contains(QStringLiteral("UNIQUEKEY"))) values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
+        QStringList names;
+        QStringList params;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            names << it.key();
+            params << u':' + it.key();
+        }
+        FSite->Exec(programId, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(QLatin1String(table), names.join(u','), params.join(u',')),
+                    values);
+    }
+
+    void InsertReport(const QString& reportNo, const QString& type, const QString& agency) const {
+        Insert(kUcr, "UCR",
+               {{"UcrReportNo", reportNo},
+                {"ReportType", type},
+                {"ReportTime", QDateTime(QDate(2025, 7, 5), QTime(12, 0))},
+                {"Agency", agency},
+                {"AgencyORI", "FL0370100"},
+                {"DateFrom", QDate(2025, 1, 1).startOfDay()},
+                {"DateTo", QDate(2025, 6, 30).startOfDay()},
+                {"UserName", "RADMIN"},
+                {"ReportCompleted", QDateTime(QDate(2025, 7, 5), QTime(12, 1))}});
+    }
+
+    void InsertErrors(const QString& reportNo, int count) const {
+        for (int i = 1; i <= count; ++i) {
+            Insert(kUcr, "UCRError",
+                   {{"UcrReportNo", reportNo},
+                    {"Error", QStringLiteral("GPD25%1: message number %2").arg(i, 5, 10, QLatin1Char('0')).arg(i)}});
+        }
+    }
+
+    // Prints report ReportNo as the Print command does, into a PDF file.
+    QString Print(const QString& reportNo) {
+        const std::optional<TPrintedReport> report = ReadPrintedReport(*FModule, reportNo);
+        EXPECT_TRUE(report.has_value());
+        if (!report) return {};
+        const std::optional<TRbLayout> layout = StoredReportLayout(*report, kTitle);
+        EXPECT_TRUE(layout.has_value());
+        if (!layout) return {};
+        const QString file = FOut.filePath(reportNo + QStringLiteral(".pdf"));
+        RbWritePdf(*layout, file, layout->Name);
+        return file;
+    }
+
+    QTemporaryDir FOut;
+    std::unique_ptr<TTestInstallation> FSite;
+    std::unique_ptr<TdtmUCR> FModule;
+};
+
+TEST_P(PrintedReports, OffenseSubmissionForm) {
+    const QString reportNo = QStringLiteral("20250705120000");
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report   County: Pine"), QString());
+    const char* const columns[] = {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
+                                   "Clear_for_Juvenile", "Total_Prop_Value", "Firearm", "Knife", "OtherWeapon",
+                                   "Hands", "DV_Offenses", "DV_Spouse", "DV_Parent", "DV_Child", "DV_Sibling",
+                                   "DV_Other_Family", "DV_Cohabitant", "DV_Other", "DV_Arrests"};
+    QVariantMap murder{{"UcrReportNo", reportNo}, {"Offense_Type", 110}};
+    for (int i = 0; i < 19; ++i) murder.insert(QLatin1String(columns[i]), 101 + i);
+    Insert(kUcr, "UCROff", murder);
+    Insert(kUcr, "UCROff", {{"UcrReportNo", reportNo}, {"Offense_Type", 9999}, {"Total_No_Offenses", 77}});
+    Insert(kUcr, "UCRVeh",
+           {{"UcrReportNo", reportNo},
+            {"Stolen_Local_Recovrd_Local", 28},
+            {"Stolen_Local_Recovrd_Other", 10},
+            {"Stolen_Other_Recovrd_Local", 11}});
+    Insert(kUcr, "UCRArson",
+           {{"UcrReportNo", reportNo}, {"Location_Type", 100}, {"Total_Inhabited", 8}, {"Total_Dollar_Loss", 63019}});
+    InsertErrors(reportNo, 300);
+    // Another report's lines never print.
+    InsertReport(QStringLiteral("20250101000000"), QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"));
+    Insert(kUcr, "UCRPrp", {{"UcrReportNo", "20250101000000"}, {"Property_Type", 1}, {"Stolen_Value", 4242}});
+
+    const QString file = Print(reportNo);
+    const int pages = PdfPageCount(file);
+    ASSERT_GE(pages, 3);
+    const QString first = PdfText(file, 1);
+    const QStringList firstLines = SimplifiedLines(first);
+    for (const char* text : {"Pine County Sheriff's Office", "Sheriff Jo Ann Marsh",
+                             "Uniform Crime Reports Offense Submission Report", "Property Information/Values",
+                             "Type Property Stolen Value Recovered Value", "Vehicle Recovery", "Arson"}) {
+        EXPECT_TRUE(firstLines.join(u'\n').contains(QLatin1String(text))) << text << "\n" << first.toStdString();
+    }
+    EXPECT_TRUE(firstLines.contains(QStringLiteral("Agency Used All Agencies County: Pine"))) << first.toStdString();
+    EXPECT_TRUE(firstLines.contains(QStringLiteral("Potential Errors 300"))) << first.toStdString();
+    EXPECT_TRUE(firstLines.contains(QStringLiteral("Report Generation Started 07/05/2025 12:00:00 PM Completed "
+                                                   "07/05/2025 12:01:00 PM")))
+        << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("4242")));
+    // The page header appears from page 2 on, with the page count.
+    EXPECT_FALSE(first.contains(QStringLiteral("Uniform Crime Reports Form")));
+    const QString second = PdfText(file, 2);
+    EXPECT_TRUE(SimplifiedLines(second).join(u'\n').contains(
+        QStringLiteral("Uniform Crime Reports Form Agency: All Agencies Date From: 01/01/2025 Date To: 06/30/2025 "
+                       "County: Pine Page 2 of %1")
+            .arg(pages)))
+        << second.toStdString();
+
+    const QString all = PdfText(file);
+    const QStringList lines = SimplifiedLines(all);
+    for (const char* title : {"Classification", "of Offense", "Total Clearances", "Firearm", "Knife", "Hands",
+                              "Domestic Violence", "Relationship Victim to Offender", "Spouse", "O Fam", "Cohab",
+                              "Arrests", "Juv", "Except"}) {
+        EXPECT_TRUE(all.contains(QLatin1String(title))) << title;
+    }
+    // Every column in its place, in the form's order.
+    QStringList murderLine{QStringLiteral("Murder")};
+    for (int i = 0; i < 19; ++i) murderLine << QString::number(101 + i);
+    EXPECT_TRUE(lines.contains(murderLine.join(u' '))) << all.toStdString();
+    // A line without configuration prints an empty classification.
+    EXPECT_TRUE(lines.contains(QStringLiteral("77"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Stolen Local and Recovered Locally 28")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Stolen in Other Jurisdiction and Recovered Locally 11")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Single Occupancy Residential 8 63019"))) << all.toStdString();
+
+    // The errors: each once, in order, two columns side by side, over
+    // several pages.
+    int sideBySide = 0;
+    int last = 0;
+    int lastPage = 0;
+    for (int page = 1; page <= pages; ++page) {
+        for (const QString& line : SimplifiedLines(PdfText(file, page))) {
+            const auto matches = QRegularExpression(QStringLiteral("GPD25(\\d{5}): message number")).globalMatch(line);
+            int onLine = 0;
+            for (auto it = matches; it.hasNext(); ++onLine) {
+                const int number = it.next().captured(1).toInt();
+                if (number == 300) lastPage = page;
+            }
+            sideBySide += onLine == 2;
+            last += onLine;
+        }
+    }
+    EXPECT_EQ(last, 300);
+    EXPECT_GT(sideBySide, 10);
+    EXPECT_EQ(lastPage, pages);
+    EXPECT_TRUE(PdfText(file, pages - 1).contains(QStringLiteral("Potential Errors in Report Processing")));
+}
+
+TEST_P(PrintedReports, OffenseValidationListing) {
+    const QString reportNo = QStringLiteral("20250706120000");
+    InsertReport(reportNo, QStringLiteral("Offense Validation - Larceny - Bicycles"), QStringLiteral("GPD"));
+    const auto row = [&](const char* offNo, int count, const QVariant& value, const QVariant& cleared, const char* aj,
+                         const char* clearance) {
+        Insert(kUcr, "UCRVal",
+               {{"UcrReportNo", reportNo},
+                {"OffNo", offNo},
+                {"Count", count},
+                {"Value", value},
+                {"Description", "Larceny - Bicycles"},
+                {"DateRep", QDate(2025, 2, 3)},
+                {"ClearDate", cleared},
+                {"AJ", aj},
+                {"Clearance", clearance}});
+    };
+    const QVariant open;
+    const QVariant cleared = QDate(2025, 3, 1).startOfDay();
+    row("OPEN0001", 2, 300, open, "", "");
+    row("OPEN0002", 1, 50, open, "", "");
+    row("CLR0001", 3, 0, cleared, "A", "Arrest");
+    row("CLR0002", 1, 0, cleared, "", "Exceptional");
+    row("CLR0003", 2, 0, cleared, "J", "arrest");
+    InsertErrors(reportNo, 2);
+
+    const QString file = Print(reportNo);
+    const QString text = PdfText(file);
+    const QStringList lines = SimplifiedLines(text);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Offense Validation - Larceny - Bicycles")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Uniform Crime Reports Offense Validation Report")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 3 350"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 6 Adult: 3 Juvenile: 2 Arrest: 3 Exceptional: 1")))
+        << text.toStdString();
+    // Uncleared rows only under Offenses, cleared ones only under Clearances.
+    const qsizetype offenses = text.indexOf(QStringLiteral("Offenses\n"));
+    const qsizetype clearances = text.indexOf(QStringLiteral("Clearances\n"));
+    ASSERT_GT(offenses, 0);
+    ASSERT_GT(clearances, offenses);
+    for (const char* offNo : {"OPEN0001", "OPEN0002"}) {
+        EXPECT_GT(text.indexOf(QLatin1String(offNo)), offenses) << offNo;
+        EXPECT_LT(text.lastIndexOf(QLatin1String(offNo)), clearances) << offNo;
+    }
+    for (const char* offNo : {"CLR0001", "CLR0002", "CLR0003"}) EXPECT_GT(text.indexOf(QLatin1String(offNo)), clearances) << offNo;
+    EXPECT_TRUE(text.contains(QStringLiteral("Potential Errors in Report Process")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GPD2500002: message number 2")));
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of 1")));
+}
+
+TEST_P(PrintedReports, ArrestSubmissionForm) {
+    const QString reportNo = QStringLiteral("20250707120000");
+    InsertReport(reportNo, QStringLiteral("Arrest Submission Report"), QStringLiteral("GPD"));
+    Insert(kUcr, "UCRArr",
+           {{"UcrReportNo", reportNo},
+            {"Arrest_Type", 120},
+            {"Description", "Manslaughter"},
+            {"Juvenile_Male", 2},
+            {"Juvenile_Female", 0},
+            {"Adult_Male", 0},
+            {"Adult_Female", 1},
+            {"Race_White", 1},
+            {"Race_Black", 2},
+            {"Race_Indian", 0},
+            {"Race_Oriental", 0}});
+    InsertErrors(reportNo, 1);
+    const QString empty = QStringLiteral("20250708120000");
+    InsertReport(empty, QStringLiteral("Arrest Submission Report   County: Pine"), QString());
+
+    const QString file = Print(reportNo);
+    ASSERT_EQ(PdfPageCount(file), 2);
+    const QString facts = PdfText(file, 1);
+    EXPECT_TRUE(facts.contains(QStringLiteral("Uniform Crime Reports Arrest Submission Report")));
+    EXPECT_TRUE(SimplifiedLines(facts).contains(QStringLiteral("Agency GPD"))) << facts.toStdString();
+    EXPECT_FALSE(facts.contains(QStringLiteral("OFFENSE")));
+    const QString table = PdfText(file, 2);
+    const QStringList lines = SimplifiedLines(table);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Manslaughter 3 2 2 0 1 0 1 1 2 0 0"))) << table.toStdString();
+    for (const char* title : {"OFFENSE", "JUVENILES", "ADULTS", "RACE", "Arrested", "Female", "Oriental",
+                              "Potential Errors in Report Processing", "Page 2 of 2"}) {
+        EXPECT_TRUE(table.contains(QLatin1String(title))) << title;
+    }
+
+    const QString none = Print(empty);
+    ASSERT_EQ(PdfPageCount(none), 2);
+    EXPECT_TRUE(SimplifiedLines(PdfText(none, 1)).contains(QStringLiteral("Agency All Agencies County: Pine")));
+    EXPECT_TRUE(PdfText(none, 2).contains(QStringLiteral("JUVENILES")));
+}
+
+TEST_P(PrintedReports, ArresteeListing) {
+    const auto person = [&](const char* key, const char* kvroid, const char* last, const char* first,
+                            const QVariant& middle, const char* sex, const char* race) {
+        Insert(kArrest, "ARR_PER",
+               {{"UNIQUEKEY", key}, {"KVROID", kvroid}, {"LNAME", last}, {"FNAME", first}, {"MNAME", middle},
+                {"SEX", sex}, {"Race", race}, {"DOB", QDate(1990, 1, 2)}});
+    };
+    person("PERSONDOE", "500", "DOE", "JANE", QVariant(), "F", "W");
+    person("PERSONROE", "600", "ROE", "RICHARD", "Q", "M", "B");
+    const auto arrest = [&](const char* no, const char* personKey, const QDate& date, const char* type,
+                            std::initializer_list<int> charges) {
+        Insert(kArrest, "Arrest",
+               {{"ArrestNo", no}, {"Arr_Date", date}, {"JailBookNo", QStringLiteral("J") + QLatin1String(no)},
+                {"ArrestReportPersonFKey", personKey}, {"ArrestType", type}});
+        for (int charge : charges) Insert(kArrest, "ARR_AFSS", {{"ArrestNo", no}, {"UCRType", charge}});
+    };
+    arrest("A2", "PERSONDOE", QDate(2025, 3, 5), "A", {575});
+    arrest("A1", "PERSONDOE", QDate(2025, 3, 1), "A", {577, 570, 572});
+    arrest("A3", "PERSONROE", QDate(2025, 3, 2), "D", {570});  // detained: left out
+    arrest("A4", "PERSONROE", QDate(2025, 3, 3), "A", {});     // no charge records
+    arrest("A5", "PERSONROE", QDate(2025, 3, 4), "B", {578});
+    arrest("A6", "PERSONROE", QDate(2025, 4, 1), "A", {578});  // after the range
+
+    const TRbLayout layout = ArresteeLayout(ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
+                                            QStringLiteral("3/1/2025 to 3/31/2025"),
+                                            QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const QString file = FOut.filePath(QStringLiteral("arrestees.pdf"));
+    RbWritePdf(layout, file, layout.Name);
+    const QString text = PdfText(file);
+    QStringList rows;
+    for (const QString& line : SimplifiedLines(text))
+        if (line.contains(QStringLiteral("/2025 ")) && !line.contains(u':')) rows << line;
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("DOE, JANE 01/02/1990 500 F W A1 JA1 03/01/2025 09A"),
+                                 QStringLiteral("F W JA1 03/01/2025 11A"), QStringLiteral("F W JA1 03/01/2025 13A"),
+                                 QStringLiteral("F W A2 JA2 03/05/2025 120"),
+                                 QStringLiteral("ROE, RICHARD Q 01/02/1990 600 M B A5 JA5 03/04/2025 220")}))
+        << text.toStdString();
+    for (const char* text2 : {"ARRESTEE REPORT", "Date Range: 3/1/2025 to 3/31/2025", "Printed On: 04/02/2025 9:30:00 AM",
+                              "Page 1 of 1", "JAILBOOK NO", "MNI NO"}) {
+        EXPECT_TRUE(SimplifiedLines(text).join(u'\n').contains(QLatin1String(text2))) << text2 << "\n" << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrintedReports, ::testing::ValuesIn(TestBackends()),
+                         [](const auto& info) { return BackendName(info.param); });
+
+}  // namespace
