@@ -118,6 +118,7 @@ void TfrmReportPreview::Execute() {
     pvwPages->updatePreview();
     pvwPages->fitInView();
     ShowPageNumber();
-    showMaximized();
+    // Maximized by state: shown before exec() the window would not be modal.
+    setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

@@ -5,6 +5,7 @@
 #include "data_access/QmMSAccess.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmFolderDialog.h"
+#include "main_window/fmReportPreview.h"
 #include "main_window/fmUCRMain.h"
 #include "ucr_data/dmUCR.h"
 #include "shell/utStartup.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,25 +175,77 @@ TEST_F(MainWindow, CompleteReportPassesTheExportCheck) {
     EXPECT_TRUE(FMessages.Shown.empty());
 }
 
-TEST_F(MainWindow, ArresteeReportAsksForDatesAndReopensTheListing) {
+TEST_F(MainWindow, ArresteeReportAsksForDatesAndPreviewsTheListing) {
     ASSERT_TRUE(Start());
     bool answered = false;
+    QString previewTitle;
+    QString dateRange;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<TfrmDateRange*>(QApplication::activeModalWidget());
-        if (!dialog || answered) return;
-        answered = true;
-        EXPECT_EQ(dialog->windowTitle().toStdString(), "Enter Date Range");
-        dialog->SetDates(QDate(2025, 1, 1), QDate(2025, 6, 30));
-        dialog->btnOK->click();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<TfrmDateRange*>(modal); dialog && !answered) {
+            answered = true;
+            EXPECT_EQ(dialog->windowTitle().toStdString(), "Enter Date Range");
+            dialog->SetDates(QDate(2025, 1, 1), QDate(2025, 6, 30));
+            dateRange = dialog->edDateFrom->text() + QStringLiteral(" to ") + dialog->edDateTo->text();
+            dialog->btnOK->click();
+        } else if (auto* preview = qobject_cast<TfrmReportPreview*>(modal)) {
+            previewTitle = preview->windowTitle();
+            EXPECT_GE(preview->PageCount(), 1);
+            preview->actClose->trigger();
+        }
     });
     answer.start(50);
     frmUcrMain->mnuArresteeReport->trigger();
     EXPECT_TRUE(answered);
+    EXPECT_EQ(previewTitle.toStdString(), "Arrestee Report");
     TQmMSQuery* listing = dtmUCR->qryArrValidationRpt();
     EXPECT_TRUE(listing->Active());
     EXPECT_EQ(listing->ParamByName(QStringLiteral("StartDate")).Value.toDate(), QDate(2025, 1, 1));
     EXPECT_EQ(listing->ParamByName(QStringLiteral("EndDate")).Value.toDate(), QDate(2025, 6, 30));
+    EXPECT_FALSE(dateRange.isEmpty());
+}
+
+// The Print command, Enter and a double-click preview the selected report
+// on its layout; the preview saves it as PDF.
+TEST_F(MainWindow, PrintPreviewsTheSelectedReport) {
+    AddReport(QStringLiteral("20260101090000"));
+    FInstall.Exec(QStringLiteral("UCR"),
+                  QStringLiteral("UPDATE UCR SET ReportType = 'Offense Submission Report   County: Leon'"));
+    ASSERT_TRUE(Start());
+    frmUcrMain->dgrUcrMain->selectRow(0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    int previews = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TfrmReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        ++previews;
+        EXPECT_EQ(preview->windowTitle().toStdString(), "Offense Submission Report");
+        EXPECT_TRUE(preview->isMaximized());
+        EXPECT_GE(preview->PageCount(), 1);
+        EXPECT_TRUE(preview->SaveAsPdf(pdf));
+        preview->actClose->trigger();
+    });
+    answer.start(50);
+    frmUcrMain->actPrint->trigger();
+    QTest::keyClick(frmUcrMain->dgrUcrMain, Qt::Key_Return);
+    EXPECT_EQ(previews, 2);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(-1);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(frmUcrMain->Agency())) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Uniform Crime Reports Offense Submission Report")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("County: Leon")));
+
+    // An unknown type previews nothing and says nothing.
+    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Something Else'"));
+    FMessages.Shown.clear();
+    frmUcrMain->actPrint->trigger();
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(FMessages.Shown.empty());
 }
 
 TEST_F(MainWindow, LinkDetailTableLinksOnceAndRefreshesAnOpenTable) {

@@ -4,6 +4,7 @@
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMSAccess.h"
 #include "main_window/fmDateRange.h"
+#include "main_window/fmReportPreview.h"
 #include "main_window/fmUCRMain.h"
 #include "offense_summary/fmUcrOffenseReport.h"
 #include "shell/utStartup.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -178,9 +180,20 @@ TEST_F(OffenseReport, CompletedRunOffersTheFinalReportSelectedInTheList) {
     AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
     int printed = 0;
     QObject::connect(frmUcrMain->btnPrint, &QPushButton::clicked, [&printed] { ++printed; });
+    // Yes previews the new report.
+    QString previewed;
+    QTimer closePreview;
+    QObject::connect(&closePreview, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TfrmReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        previewed = preview->windowTitle();
+        preview->actClose->trigger();
+    });
+    closePreview.start(50);
     FMessages.Answers = {TQmModalResult::Ok, TQmModalResult::Yes};
     AcceptPeriod();
     Run();
+    EXPECT_EQ(previewed.toStdString(), "Offense Submission Report");
     ASSERT_FALSE(FMessages.Shown.empty());
     const auto& last = FMessages.Shown.back();
     EXPECT_EQ(last.Kind, u"Information");

@@ -48,6 +48,8 @@ TEST(PrintTexts, LayoutByTypePrefix) {
         {"Arrest Submission Report", EPrintLayout::ArrestSubmission},
         {"Arrest Submission Report (Using Jailbook #)", EPrintLayout::ArrestSubmission},
         {"offense submission report", EPrintLayout::None},
+        {"OFFENSE VALIDATION - Burglary", EPrintLayout::None},
+        {"Arrest Submission Repor", EPrintLayout::None},
         {" Offense Submission Report", EPrintLayout::None},
         {"Arrestee Report", EPrintLayout::None},
     };
