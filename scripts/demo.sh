@@ -38,6 +38,21 @@ if [[ $status -ne 0 ]]; then
 fi
 echo "  report number: $REPORT"
 
+# The printed offense submission form and the arrestee listing of the year.
+PRINTS="$DEMO/print"
+mkdir -p "$PRINTS"
+echo
+echo "Printed pages:"
+status=0
+"$BATCH" --config "$INI" print --report "$REPORT" --pdf "$PRINTS/offense-submission-$REPORT.pdf" 2>"$COUNTERS" &&
+    "$BATCH" --config "$INI" arrestees --from "$YEAR-01-01" --to "$YEAR-12-31" \
+        --pdf "$PRINTS/arrestees-$YEAR.pdf" 2>>"$COUNTERS" || status=$?
+sed 's/^/  /' "$COUNTERS"
+if [[ $status -ne 0 ]]; then
+    echo "Printing ended with exit status $status." >&2
+    exit "$status"
+fi
+
 # The state's submission files of that report.
 EXPORT="$DEMO/export"
 mkdir -p "$EXPORT"
@@ -59,6 +74,7 @@ echo "Demo installation: $DEMO"
 echo "  configuration:   $INI"
 echo "  databases:       $DEMO/Quelmark.Data/"
 echo "  FDLE files:      $EXPORT/"
+echo "  printed pages:   $PRINTS/"
 echo "List the stored reports with:"
 echo "  \"$BATCH\" --config \"$INI\" list"
 echo "Start the desktop program on the demo with:"

@@ -9,6 +9,7 @@
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "reports/PdfText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -362,6 +363,59 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_EQ(unknown.Exit, 4) << unknown;
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
+}
+
+TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
+    const QString reportNo = QStringLiteral("20250703120000");
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report   County: LEON"), QStringLiteral("GPD"),
+                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    const QString other = QStringLiteral("20250704120000");
+    InsertReport(other, QStringLiteral("Unknown Kind"), QStringLiteral("GPD"), QDate(2025, 1, 1), QDate(2025, 6, 30));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const TBatchRun run = Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.Exit, 0) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("printed to"))) << run;
+    const QString text = PdfText(pdf);
+    // The title carries the primary agency of the installation.
+    for (const char* expected : {"Greenfield Police Department", "Uniform Crime Reports Offense Submission Report",
+                                 "County: LEON", "Potential Errors in Report Processing", "X: y"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    }
+
+    struct TCase {
+        QStringList Arguments;
+        int Exit;
+        const char* Text;
+    };
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    const TCase cases[] = {
+        {{"print", "--report", reportNo}, 1, "Give --pdf FILE."},
+        {{"print", "--report", "20000101000000", "--pdf", kept}, 4, "Report 20000101000000 not found."},
+        {{"print", "--report", other, "--pdf", kept}, 4, "have no printed layout; nothing was written."},
+        {{"print", "--report", reportNo, "--pdf", dir.filePath(QStringLiteral("gone/x.pdf"))}, 4,
+         "Cannot write the PDF file"},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun refused = Run(c.Arguments);
+        EXPECT_EQ(refused.Exit, c.Exit) << c.Arguments.join(u' ').toStdString() << "\n" << refused;
+        EXPECT_TRUE(refused.Err.contains(QLatin1String(c.Text))) << refused;
+    }
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST_P(BatchTool, ArresteesWritesTheListingAsPdf) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("arrestees.pdf"));
+    const TBatchRun run = Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-01-01"),
+                               QStringLiteral("--to"), QStringLiteral("2025-06-30"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.Exit, 0) << run;
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("ARRESTEE REPORT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Date Range: 01/01/2025 to 06/30/2025"))) << text.toStdString();
+    const TBatchRun backwards = Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-06-30"),
+                                     QStringLiteral("--to"), QStringLiteral("2025-01-01"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(backwards.Exit, 1) << backwards;
 }
 
 // A completed offense submission whose agency facts and telephone the

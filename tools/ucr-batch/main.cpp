@@ -10,6 +10,11 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 EBatchExit RunCommand(const TBatchCommandLine& line) {
@@ -61,6 +66,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     if (PaintingCommand(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Outside a desktop session there is no runtime folder; Qt would
+        // make the same one, with a warning on every run.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(getuid());
+            if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", runtime);
+        }
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
