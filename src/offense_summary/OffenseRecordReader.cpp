@@ -4,6 +4,7 @@
 
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmRowReader.h"
 #include "data_access/QmSQLDatabase.h"
 #include "ucr_data/dmUCR.h"
 
@@ -74,53 +75,27 @@ QString VehiclesStatement(const TQmSqlDialect& d) {
         "OFF_Veh", "Veh");
 }
 
-// One statement read front to back on the reader's connection: directly on
-// SQLite, through a cursor fetched in blocks on PostgreSQL (a server
-// connection streams one statement at a time).
+// A stream of rows of the selected offenses, the selected number first.
 class TRowStream {
 public:
-    TRowStream(TQmSQLDatabase& db, const QString& name, const QString& select) {
-        FQuery.SetConnection(&db);
-        FQuery.SetReadOnly(true);
-        const TQmSqlDialect& dialect = db.Dialect();
-        const QString declare = dialect.DeclareCursor(name, select);
-        if (declare.isEmpty()) {
-            FQuery.SetUniDirectional(true);
-            FQuery.SetSQL(select);
-        } else {
-            db.ExecSQL(declare);
-            FQuery.SetSQL(dialect.FetchCursor(name, TOffenseRecordReader::kFetchRows));
-            FBlocks = true;
-        }
-        Fetch();
-    }
-    ~TRowStream() { FQuery.Close(); }
+    TRowStream(TQmSQLDatabase& db, const QString& name, const QString& select)
+        : FRows(TQmRowReader::Open(db, name, select, TOffenseRecordReader::kFetchRows)) {}
 
-    bool Eof() const { return FQuery.Eof(); }
-    void Next() {
-        FQuery.Next();
-        if (FQuery.Eof() && FBlocks && FBlockFull) Fetch();
-    }
-    QString Text(int column) const { return FQuery.Fields(column).AsString(); }
-    bool Flag(int column) const { return FQuery.Fields(column).AsBoolean(); }
-    QVariant Raw(int column) const { return FQuery.Fields(column).Value(); }
-    int Integer(int column) const { return FQuery.Fields(column).AsInteger(); }
-    QDate Date(int column) const { return FQuery.Fields(column).AsDate(); }
+    bool Eof() const { return FRows->Eof(); }
+    void Next() { FRows->Next(); }
+    QString Text(int column) const { return FRows->Text(column); }
+    bool Flag(int column) const { return FRows->Flag(column); }
+    QVariant Raw(int column) const { return FRows->Raw(column); }
+    int Integer(int column) const { return FRows->Integer(column); }
+    QDate Date(int column) const { return FRows->Date(column); }
+    QByteArray Key() const { return FRows->Bytes(0); }
 
     // Whether the current row belongs to the selected offense Key (column 0
-    // of every statement, the same text in every stream).
-    bool At(const QString& key) const { return !Eof() && Text(0) == key; }
+    // of every statement, the same bytes in every stream).
+    bool At(const QByteArray& key) const { return !Eof() && FRows->Bytes(0) == key; }
 
 private:
-    void Fetch() {
-        FQuery.Close();
-        FQuery.Open();
-        FBlockFull = FBlocks && FQuery.RecordCount() == TOffenseRecordReader::kFetchRows;
-    }
-
-    TQmMSQuery FQuery;
-    bool FBlocks = false;
-    bool FBlockFull = false;
+    std::unique_ptr<TQmRowReader> FRows;
 };
 
 void ReadOffense(const TRowStream& s, TOffenseRecord& r) {
@@ -145,11 +120,11 @@ void ReadOffense(const TRowStream& s, TOffenseRecord& r) {
     r.ClearedInPeriod = s.Flag(22);
 }
 
-using TDetailReader = void (*)(TRowStream&, const QString& key, const TOffenseCodeTables&,
+using TDetailReader = void (*)(TRowStream&, const QByteArray& key, const TOffenseCodeTables&,
                                TOffenseRecord&);
 
 // A charge per UCR offense code of its UCR type, as a join to the choices would give.
-void ReadCharges(TRowStream& s, const QString& key, const TOffenseCodeTables& tables,
+void ReadCharges(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
                  TOffenseRecord& r) {
     static const std::vector<QVariant> kNone{QVariant()};
     for (; s.At(key); s.Next()) {
@@ -165,7 +140,8 @@ void ReadCharges(TRowStream& s, const QString& key, const TOffenseCodeTables& ta
     }
 }
 
-void ReadPersons(TRowStream& s, const QString& key, const TOffenseCodeTables&, TOffenseRecord& r) {
+void ReadPersons(TRowStream& s, const QByteArray& key, const TOffenseCodeTables&,
+                 TOffenseRecord& r) {
     for (; s.At(key); s.Next()) r.Persons.push_back({s.Text(1), s.Text(2), s.Text(3)});
 }
 
@@ -178,7 +154,7 @@ const std::vector<TOffenseCodeTables::TMappedType>& MappedTypes(const TOffenseCo
 }
 
 // An item per distinct reporting code of its property type.
-void ReadProperty(TRowStream& s, const QString& key, const TOffenseCodeTables& tables,
+void ReadProperty(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
                   TOffenseRecord& r) {
     for (; s.At(key); s.Next()) {
         const QString localType = s.Text(6);
@@ -198,7 +174,7 @@ void ReadProperty(TRowStream& s, const QString& key, const TOffenseCodeTables& t
     }
 }
 
-void ReadVehicles(TRowStream& s, const QString& key, const TOffenseCodeTables& tables,
+void ReadVehicles(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
                   TOffenseRecord& r) {
     for (; s.At(key); s.Next()) {
         for (const TOffenseCodeTables::TMappedType& mapped : MappedTypes(tables, s.Text(7))) {
@@ -378,7 +354,7 @@ QString TOffenseRecordReader::ReadStreams(
     for (; !offenses.Eof(); offenses.Next()) {
         record.ClearDetails();
         ReadOffense(offenses, record);
-        const QString key = offenses.Text(0);
+        const QByteArray key = offenses.Key();
         for (TDetail& detail : details) detail.Read(*detail.Stream, key, *FCodeTables, record);
         if (!onRecord(record)) return {};
     }
