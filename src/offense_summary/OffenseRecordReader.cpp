@@ -221,14 +221,15 @@ TOffenseSelection TOffenseSelection::FromChoices(const TUcrHeaderChoices& choice
     return s;
 }
 
-QString TOffenseSelection::Condition() const {
+QString TOffenseSelection::Condition(const TQmSqlDialect& dialect) const {
     const QString dateColumn = Date == EOffenseDate::ReportDate
                                    ? QStringLiteral("Offense.Rep_Date")
                                    : QStringLiteral("Offense.ClearDate");
-    QString condition = QStringLiteral(
-                            "EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE AFSS.OffenseNo = "
-                            "Offense.OffenseNo AND AFSS.FSN IS NOT NULL) "
-                            "AND Offense.OffenseNo LIKE :Agency AND ") +
+    // The charge test joins on the text key: a hashed semi-join on PostgreSQL.
+    QString condition = QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
+                        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
+                        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
+                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND Offense.OffenseNo LIKE :Agency AND ") +
                         dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
                         QStringLiteral(" <= :DateTo");
     if (!County.isEmpty()) condition += QStringLiteral(" AND Offense.OC_County = :County");
@@ -312,7 +313,7 @@ int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
     for (const QString& setting : dialect.BulkReadSettings()) FOffense.ExecSQL(setting);
     FOffense.ExecSQL(dialect.CreateKeyTable(kSelected, QStringLiteral("OffenseNo"), 15,
                                             QStringLiteral("ClearedInPeriod int")));
-    return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition()),
+    return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
                             selection.Parameters());
 }
 

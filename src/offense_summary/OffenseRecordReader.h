@@ -28,6 +28,7 @@
 #include "offense_summary/OffenseRecords.h"
 
 class TQmSQLDatabase;
+class TQmSqlDialect;
 class TQmTransaction;
 struct TUcrHeaderChoices;
 
@@ -54,7 +55,7 @@ struct TOffenseSelection {
 
     // The condition over Offense (one row per offense), with the
     // parameters of Parameters().
-    QString Condition() const;
+    QString Condition(const TQmSqlDialect& dialect) const;
     QVariantMap Parameters() const;
 };
 
