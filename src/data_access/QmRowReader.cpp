@@ -1,6 +1,9 @@
 #include "QmRowReader.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <cstdlib>
 
 #include <QSqlDriver>
 
@@ -117,46 +120,132 @@ private:
     bool FEof = false;
 };
 
-// --- PostgreSQL: a cursor fetched in blocks through a dataset --------------
+// --- PostgreSQL: a cursor fetched in blocks through libpq ------------------
 
-class TCursorRowReader : public TQmRowReader {
+// Type OIDs of the values the readers convert.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+              kDate = 1082, kTimestamp = 1114, kNumeric = 1700;
+
+class TPgRowReader : public TQmRowReader {
 public:
-    TCursorRowReader(TQmSQLDatabase& db, const QString& name, const QString& select, int fetchRows)
-        : FFetchRows(fetchRows) {
+    TPgRowReader(TQmSQLDatabase& db, const QString& name, const QString& select, int fetchRows)
+        : FDb(db), FFetchRows(fetchRows) {
+        const QVariant handle = db.SqlDatabase().driver()->handle();
+        // The driver declares the handle under the struct's own name.
+        if (!handle.isValid() ||
+            (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+            throw EQmDatabaseError(QStringLiteral("The PostgreSQL driver gives no connection handle."));
+        FConn = *static_cast<PGconn* const*>(handle.constData());
         const TQmSqlDialect& dialect = db.Dialect();
         db.ExecSQL(dialect.DeclareCursor(name, select));
-        FQuery.SetConnection(&db);
-        FQuery.SetReadOnly(true);
-        FQuery.SetSQL(dialect.FetchCursor(name, fetchRows));
+        FFetch = dialect.FetchCursor(name, fetchRows).toUtf8();
         Fetch();
     }
-    ~TCursorRowReader() override { FQuery.Close(); }
+    ~TPgRowReader() override { PQclear(FResult); }
 
-    bool Eof() const override { return FQuery.Eof(); }
+    bool Eof() const override { return FRow >= FRows; }
     void Next() override {
-        FQuery.Next();
-        if (FQuery.Eof() && FBlockFull) Fetch();
+        if (++FRow >= FRows && FRows == FFetchRows) Fetch();
     }
-    bool IsNull(int c) const override { return FQuery.Fields(c).IsNull(); }
-    QString Text(int c) const override { return FQuery.Fields(c).AsString(); }
-    bool Flag(int c) const override { return FQuery.Fields(c).AsBoolean(); }
-    int Integer(int c) const override { return FQuery.Fields(c).AsInteger(); }
-    QDate Date(int c) const override { return FQuery.Fields(c).AsDate(); }
-    QVariant Raw(int c) const override { return FQuery.Fields(c).Value(); }
+
+    bool IsNull(int c) const override { return Eof() || PQgetisnull(FResult, FRow, c); }
+
+    QString Text(int c) const override {
+        if (IsNull(c)) return {};
+        if (!IsTextType(c)) return Field(c).AsString();
+        const char* text = PQgetvalue(FResult, FRow, c);
+        int n = PQgetlength(FResult, FRow, c);
+        while (n > 0 && text[n - 1] == ' ') --n;
+        return QString::fromUtf8(text, n);
+    }
+
+    bool Flag(int c) const override {
+        if (IsNull(c)) return false;
+        const Oid type = PQftype(FResult, c);
+        if (type == kBool) return PQgetvalue(FResult, FRow, c)[0] == 't';
+        if (type == kInt2 || type == kInt4) return std::atoi(PQgetvalue(FResult, FRow, c)) != 0;
+        return Field(c).AsBoolean();
+    }
+
+    int Integer(int c) const override {
+        if (IsNull(c)) return 0;
+        const Oid type = PQftype(FResult, c);
+        if (type == kInt2 || type == kInt4) return std::atoi(PQgetvalue(FResult, FRow, c));
+        return Field(c).AsInteger();
+    }
+
+    QDate Date(int c) const override { return Field(c).AsDate(); }
+
+    // The value as the Qt driver gives it (default numerical precision:
+    // numeric as double).
+    QVariant Raw(int c) const override {
+        if (IsNull(c)) return QVariant();
+        const char* v = PQgetvalue(FResult, FRow, c);
+        const int n = PQgetlength(FResult, FRow, c);
+        switch (PQftype(FResult, c)) {
+            case kBool:
+                return QVariant(v[0] == 't');
+            case kInt2:
+            case kInt4:
+                return QVariant(std::atoi(v));
+            case kInt8:
+                return QVariant(QByteArray::fromRawData(v, n).toLongLong());
+            case kNumeric:
+            case kFloat4:
+            case kFloat8:
+                return QVariant(QByteArray::fromRawData(v, n).toDouble());
+            case kDate:
+                return QVariant(QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate));
+            case kTimestamp:
+                return QVariant(QDateTime::fromString(QString::fromLatin1(v, n), Qt::ISODate));
+            default:
+                return QVariant(QString::fromUtf8(v, n));
+        }
+    }
+
     QByteArray Bytes(int c) const override {
-        return FQuery.Eof() ? QByteArray() : FQuery.Fields(c).Value().toString().toUtf8();
+        if (IsNull(c)) return {};
+        return QByteArray(PQgetvalue(FResult, FRow, c), PQgetlength(FResult, FRow, c));
     }
 
 private:
+    bool IsTextType(int c) const {
+        switch (PQftype(FResult, c)) {
+            case kBool:
+            case kInt2:
+            case kInt4:
+            case kInt8:
+            case kNumeric:
+            case kFloat4:
+            case kFloat8:
+            case kDate:
+            case kTimestamp:
+                return false;
+            default:
+                return true;
+        }
+    }
+    TQmField Field(int c) const { return TQmField({}, Raw(c), true); }
+
     void Fetch() {
-        FQuery.Close();
-        FQuery.Open();
-        FBlockFull = FQuery.RecordCount() == FFetchRows;
+        PQclear(FResult);
+        FResult = nullptr;
+        FDb.CountStatement();
+        FResult = PQexec(FConn, FFetch.constData());
+        if (PQresultStatus(FResult) != PGRES_TUPLES_OK)
+            throw EQmDatabaseError(QString::fromUtf8(PQresultErrorMessage(FResult)) +
+                                   QStringLiteral("\nStatement: ") + QString::fromUtf8(FFetch));
+        FRows = PQntuples(FResult);
+        FRow = 0;
     }
 
-    TQmMSQuery FQuery;
+    TQmSQLDatabase& FDb;
+    PGconn* FConn = nullptr;
+    QByteArray FFetch;
     int FFetchRows;
-    bool FBlockFull = false;
+    PGresult* FResult = nullptr;
+    int FRows = 0;
+    int FRow = 0;
 };
 
 }  // namespace
@@ -164,5 +253,5 @@ private:
 std::unique_ptr<TQmRowReader> TQmRowReader::Open(TQmSQLDatabase& db, const QString& name,
                                                  const QString& select, int fetchRows) {
     if (db.Backend() == TQmBackend::SQLite) return std::make_unique<TSQLiteRowReader>(db, select);
-    return std::make_unique<TCursorRowReader>(db, name, select, fetchRows);
+    return std::make_unique<TPgRowReader>(db, name, select, fetchRows);
 }

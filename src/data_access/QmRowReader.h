@@ -1,13 +1,13 @@
 // TQmRowReader: a forward-only reader of one statement's rows with typed
 // getters, for bulk reads. Columns are addressed by index.
 //
-// On SQLite the rows come straight from the sqlite3 C API on the
-// connection's own handle (so the statement sees the connection's
-// temporary tables and transaction): a column is converted only when it is
-// read, text is taken from its stored UTF-8, dates are parsed in place. On
-// PostgreSQL, where a connection streams one statement at a time, the
-// statement runs as a cursor fetched FetchRows rows at a time, so that
-// several readers can be open on one connection.
+// The rows come straight from the back end's C client on the connection's
+// own handle, so that the statement sees the connection's temporary tables
+// and transaction: the sqlite3 C API on SQLite; on PostgreSQL, where a
+// connection streams one statement at a time, libpq fetching a cursor over
+// the statement FetchRows rows at a time, so that several readers can be
+// open on one connection (inside a transaction). A column is converted
+// only when it is read; text is taken from its UTF-8 bytes.
 //
 // The getters give what TQmField gives for the same stored value: Text
 // drops trailing blanks and gives "" for NULL; Flag, Integer and Date read
