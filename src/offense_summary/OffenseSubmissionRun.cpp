@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "offense_summary/OffenseCounter.h"
