@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
-    libgl-dev libsodium-dev libsqlite3-dev libgtest-dev googletest
+    libgl-dev libsodium-dev libsqlite3-dev libpq-dev libgtest-dev googletest
     postgresql postgresql-contrib
     # headers to build the server extension qm_password (scripts/install-pg-extension.sh)
     postgresql-server-dev-15

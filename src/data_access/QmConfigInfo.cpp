@@ -50,20 +50,43 @@ QString TQmConfigInfo::LookupProgramValue(const QString& programId, const QStrin
     if (!IsLookupColumn(fieldName)) {
         throw EQmError(QStringLiteral("'%1' is not a column of ConnectLib").arg(fieldName));
     }
+    if (FRowsReadFrom != ConnectionString()) FRows.clear();
+    const TConnectLibRow* row = FindRow(programId);
+    if (!row) {
+        ReadConnectLib();
+        row = FindRow(programId);
+    }
+    if (!row) return {};
+    if (row->UseInitial) return defaultValue;
+    if (fieldName.compare(u"ConnString", Qt::CaseInsensitive) == 0) return row->ConnString;
+    if (fieldName.compare(u"HelpFile", Qt::CaseInsensitive) == 0) return row->HelpFile;
+    return row->LogFile;
+}
+
+const TQmConfigInfo::TConnectLibRow* TQmConfigInfo::FindRow(const QString& programId) const {
+    const auto it = FRows.constFind(programId.toUpper());
+    return it == FRows.cend() ? nullptr : &*it;
+}
+
+void TQmConfigInfo::ReadConnectLib() {
+    FRows.clear();
+    FRowsReadFrom.clear();
+    const QString from = ConnectionString();
     TQmSQLDatabase db;
-    SetUpLookupConnection(db, ConnectionString());
+    SetUpLookupConnection(db, from);
     db.SetLoginPrompt(false);
     TQmMSQuery query;  // destroyed before db
     query.SetConnection(&db);
     query.SetReadOnly(true);
-    query.SetSQL(QStringLiteral("SELECT %1, UseInitial FROM ConnectLib (readuncommitted) "
-                                "WHERE ProgramID = :ProgramID")
-                     .arg(fieldName));
-    query.ParamByName(QStringLiteral("ProgramID")).Value = programId;
-    query.Open();
-    if (query.IsEmpty()) return {};
-    if (query.FieldByName(QStringLiteral("UseInitial")).AsBoolean()) return defaultValue;
-    return query.FieldByName(fieldName).AsString();
+    query.SetSQL(QStringLiteral(
+        "SELECT ProgramID, ConnString, HelpFile, LogFile, UseInitial FROM ConnectLib (readuncommitted)"));
+    for (query.Open(); !query.Eof(); query.Next()) {
+        const QString id = query.Fields(0).AsString().toUpper();
+        if (FRows.contains(id)) continue;
+        FRows.insert(id, {query.Fields(1).AsString(), query.Fields(2).AsString(), query.Fields(3).AsString(),
+                          query.Fields(4).AsBoolean()});
+    }
+    FRowsReadFrom = from;
 }
 
 void TQmConfigInfo::GetProgramList(QStringList& programs) {

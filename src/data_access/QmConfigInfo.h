@@ -5,6 +5,7 @@
 
 #include "QuelmarkCfg.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -37,12 +38,28 @@ class TQmConfigInfo : public TQmCustomConfigInfo {
 public:
     explicit TQmConfigInfo(QObject* owner = nullptr);
 
-    // Reads on a private connection to ConnectionString(), released before
-    // returning. FieldName must be ConnString, HelpFile or LogFile, else
-    // EQmError; database failures pass through as EQmDatabaseError.
+    // The ConnectLib rows are read once, on a private connection to
+    // ConnectionString() released before returning, and kept until that
+    // string changes; a program not among them makes them read again.
+    // FieldName must be ConnString, HelpFile or LogFile, else EQmError;
+    // database failures pass through as EQmDatabaseError.
     QString LookupProgramValue(const QString& programId, const QString& fieldName,
                                const QString& defaultValue) override;
     void GetProgramList(QStringList& programs) override;
 
     static QString QmVersion() { return QStringLiteral("2.1"); }
+
+private:
+    struct TConnectLibRow {
+        QString ConnString;
+        QString HelpFile;
+        QString LogFile;
+        bool UseInitial = false;
+    };
+    // The row of ProgramId, or nullptr.
+    const TConnectLibRow* FindRow(const QString& programId) const;
+    void ReadConnectLib();
+
+    QString FRowsReadFrom;  // the ConnectionString() the rows were read from
+    QHash<QString, TConnectLibRow> FRows;  // by upper-case ProgramID
 };

@@ -273,7 +273,8 @@ int TQmCustomDataSet::ExecBatch(int rows) {
         for (const QVariant& v : values) bound << ToBindValue(v, backend);
         FQuery->bindValue(static_cast<int>(i), bound);
     }
-    db.CountStatement();
+    // The Qt drivers send a batch row by row; to a server each row is a round trip.
+    db.CountStatement(backend == TQmBackend::PostgreSQL ? rows : 1);
     if (!FQuery->execBatch()) ThrowStatementError(*FQuery, FQuery->lastQuery());
     return rows;
 }

@@ -16,6 +16,9 @@
 
 namespace {
 
+QAtomicInteger<qint64> gConnectionsOpened;
+QAtomicInteger<qint64> gStatementsExecuted;
+
 QString NewQtConnectionName() {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("qm-connection-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
@@ -143,6 +146,7 @@ void TQmSQLDatabase::OpenQtConnection(const QString& driver,
                 for (const QVariant& value : statement.Values) query.addBindValue(value);
                 ok = query.exec();
             }
+            gStatementsExecuted.fetchAndAddRelaxed(1);
             if (!ok) failure = query.lastError().text();
         }
         if (!failure.isEmpty()) db.close();
@@ -151,7 +155,17 @@ void TQmSQLDatabase::OpenQtConnection(const QString& driver,
         QSqlDatabase::removeDatabase(FQtConnectionName);
         FailConnect(failure);
     }
+    gConnectionsOpened.fetchAndAddRelaxed(1);
 }
+
+void TQmSQLDatabase::CountStatement(qint64 n) {
+    FStatementsExecuted += n;
+    gStatementsExecuted.fetchAndAddRelaxed(n);
+}
+
+qint64 TQmSQLDatabase::ConnectionsOpenedInProcess() { return gConnectionsOpened.loadRelaxed(); }
+
+qint64 TQmSQLDatabase::StatementsExecutedInProcess() { return gStatementsExecuted.loadRelaxed(); }
 
 void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
     const QString file = cs.Value(QStringLiteral("Data Source"));

@@ -102,8 +102,14 @@ public:
 
     // Statements executed on this connection since it was created.
     qint64 StatementsExecuted() const { return FStatementsExecuted; }
-    // Called by the datasets each time they execute a statement.
-    void CountStatement() { ++FStatementsExecuted; }
+    // Called by the datasets each time they execute a statement; N: the
+    // executions it took (a batch sent row by row to a server counts each row).
+    void CountStatement(qint64 n = 1);
+
+    // Connections opened and statements executed by every connection of
+    // the process so far (connection set-up statements included).
+    static qint64 ConnectionsOpenedInProcess();
+    static qint64 StatementsExecutedInProcess();
 
     // A new query bound to this connection, owned by Owner.
     TQmMSQuery* CreateDataSet(QObject* owner);

@@ -40,6 +40,67 @@ QStringList TQmSqlDialect::PostgreSqlPrelude() {
         "deterministic = false); END IF; END $$")};
 }
 
+QString TQmSqlDialect::TextKey(const QString& expression) const {
+    if (FBackend == TQmBackend::SQLite) return expression;
+    return QStringLiteral("upper(%1) COLLATE ucs_basic").arg(expression);
+}
+
+QString TQmSqlDialect::CreateKeyTable(const QString& table, const QString& keyColumn, int length,
+                                      const QString& otherColumns) const {
+    const QString others = otherColumns.isEmpty() ? QString() : QStringLiteral(", ") + otherColumns;
+    if (FBackend == TQmBackend::SQLite) {
+        return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE NOCASE PRIMARY KEY%4) WITHOUT ROWID")
+            .arg(table, keyColumn)
+            .arg(length)
+            .arg(others);
+    }
+    return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE ucs_basic PRIMARY KEY%4) ON COMMIT DROP")
+        .arg(table, keyColumn)
+        .arg(length)
+        .arg(others);
+}
+
+QStringList TQmSqlDialect::BulkReadSettings() const {
+    if (FBackend == TQmBackend::SQLite) {
+        return {QStringLiteral("PRAGMA main.cache_size = -65536")};
+    }
+    return {QStringLiteral("SET LOCAL work_mem = '256MB'")};
+}
+
+QString TQmSqlDialect::DeclareCursor(const QString& name, const QString& select) const {
+    if (FBackend == TQmBackend::SQLite) return {};
+    return QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(name, select);
+}
+
+QString TQmSqlDialect::FetchCursor(const QString& name, int rows) const {
+    if (FBackend == TQmBackend::SQLite) return {};
+    return QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(name);
+}
+
+QString TQmSqlDialect::InsertFromArrays(const QString& table, const QStringList& columns,
+                                        const QStringList& elementTypes) const {
+    if (FBackend == TQmBackend::SQLite) return {};
+    QStringList arrays;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        arrays << QStringLiteral("CAST(:%1 AS _%2)").arg(columns[i], elementTypes.value(i));
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")));
+}
+
+QString TQmSqlDialect::ArrayLiteral(const QVariantList& values) {
+    QStringList elements;
+    for (const QVariant& value : values) {
+        if (value.isNull()) {
+            elements << QStringLiteral("NULL");
+            continue;
+        }
+        QString text = value.toString();
+        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        elements << u'"' + text + u'"';
+    }
+    return u'{' + elements.join(u',') + u'}';
+}
+
 QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
     std::vector<Token> t = Tokenize(onSiteSql);
     const bool pg = FBackend == TQmBackend::PostgreSQL;

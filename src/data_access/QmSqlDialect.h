@@ -45,6 +45,39 @@ public:
     // output (the collation); empty on SQLite.
     static QStringList PostgreSqlPrelude();
 
+    // --- Fragments of bulk reads, per back end ------------------------------
+    // (In this back end's form; Translate leaves them as they are.)
+
+    // A text key as bulk reads join and order on: the value itself under the
+    // NOCASE collation on SQLite; upper(Expression) under a deterministic
+    // (byte-wise) collation on PostgreSQL, so that joins and sorts of keys
+    // do not go through the case-insensitive collation.
+    QString TextKey(const QString& expression) const;
+    // CREATE of a temporary table of text keys (Table, its primary key
+    // KeyColumn of up to Length characters compared as TextKey compares,
+    // then OtherColumns, a column list or empty). The table lives until it
+    // is dropped (SQLite) or the transaction ends (PostgreSQL).
+    QString CreateKeyTable(const QString& table, const QString& keyColumn, int length,
+                           const QString& otherColumns) const;
+    // Settings of a connection for a bulk read inside a transaction: a
+    // larger page cache (64 MiB) on SQLite, sort memory for the transaction
+    // on PostgreSQL.
+    QStringList BulkReadSettings() const;
+    // PostgreSQL: the DECLARE of a forward-only cursor Name over Select and
+    // the FETCH of its next Rows rows. Empty on SQLite, where a statement is
+    // read forward while others are open on the same connection.
+    QString DeclareCursor(const QString& name, const QString& select) const;
+    QString FetchCursor(const QString& name, int rows) const;
+    // PostgreSQL: one INSERT of many rows into Table: Columns, each bound
+    // from the parameter of the same name holding an ArrayLiteral of the
+    // column's values, whose elements are of ElementTypes ("int4",
+    // "varchar"). Empty on SQLite, where a prepared insert runs once per
+    // row inside the process.
+    QString InsertFromArrays(const QString& table, const QStringList& columns,
+                             const QStringList& elementTypes) const;
+    // The PostgreSQL text of an array of Values: {"a","b",NULL}.
+    static QString ArrayLiteral(const QVariantList& values);
+
 private:
     TQmBackend FBackend;
     QString FOwnDatabase;

@@ -1,193 +1,215 @@
 #include "offense_summary/OffenseRecordReader.h"
 
+#include <algorithm>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmRowReader.h"
 #include "data_access/QmSQLDatabase.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
 
-// The offenses with their charges, for a selection condition to follow.
-const QString kOffensesWithChargesWhere = QStringLiteral(
-    " FROM Offense LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = AFSS.OffenseNo WHERE ");
+// The temporary table of a pass's selected offenses: the selected number
+// as the dialect keys it, and whether the offense was cleared in the period.
+const QString kSelected = QStringLiteral("SelectedOffense");
 
-// "SelectFrom WHERE Alias.OffenseNo IN (the offenses Condition selects)
-// ORDER BY Alias.OffenseNo[, Alias.UNIQUEKEY]": the rows of the selected
-// offenses in the order the reader merges them.
-QString OfSelectedOffenses(const QString& selectFrom, const char* alias, const QString& condition,
-                           bool detailRows = true) {
+QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
+    return QStringLiteral("INSERT INTO SelectedOffense (OffenseNo, ClearedInPeriod) SELECT ") +
+           dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
+           QStringLiteral(
+               ", CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
+               "THEN 1 ELSE 0 END FROM Offense WHERE ") +
+           condition;
+}
+
+// "SelectColumns FROM SelectedOffense AS S JOIN Table AS Alias ON ... ORDER BY
+// S.OffenseNo[, Alias.UNIQUEKEY]": the rows of the selected offenses in the
+// order the reader merges them, the selected number first.
+QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns, const char* table,
+                           const char* alias, bool detailRows = true) {
     const QString a = QLatin1String(alias);
-    return selectFrom + QStringLiteral(" WHERE %1.OffenseNo IN (SELECT Offense.OffenseNo").arg(a) +
-           kOffensesWithChargesWhere + condition + QStringLiteral(") ORDER BY %1.OffenseNo").arg(a) +
+    return QStringLiteral("SELECT S.OffenseNo, ") + columns +
+           QStringLiteral(" FROM SelectedOffense AS S JOIN %1 AS %2 ON S.OffenseNo = ")
+               .arg(QLatin1String(table), a) +
+           dialect.TextKey(a + QStringLiteral(".OffenseNo")) +
+           QStringLiteral(" ORDER BY S.OffenseNo") +
            (detailRows ? QStringLiteral(", %1.UNIQUEKEY").arg(a) : QString());
 }
 
-QString OffensesStatement(const QString& condition) {
+QString OffensesStatement(const TQmSqlDialect& d) {
     return OfSelectedOffenses(
+        d,
         QStringLiteral(
-            "SELECT Offense.OffenseNo, Offense.Rep_Date, Offense.Rep_Time, Offense.ClearDate, "
-            "Offense.ClearanceType, Offense.LCleared, Offense.NumOfClearances, "
-            "Offense.Clear_AJ, Offense.LocationType, Offense.LocationStatus, "
-            "Offense.LocationCategory, Offense.LightingCond, Offense.EntryM_01, "
-            "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
-            "Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, Offense.Weapon_04, "
-            "CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
-            "THEN 1 ELSE 0 END AS ClearedInPeriod FROM Offense"),
-        "Offense", condition, false);
+            "O.OffenseNo, O.Rep_Date, O.Rep_Time, O.ClearDate, O.ClearanceType, O.LCleared, "
+            "O.NumOfClearances, O.Clear_AJ, O.LocationType, O.LocationStatus, "
+            "O.LocationCategory, O.LightingCond, O.EntryM_01, O.EntryM_02, O.EntryM_04, "
+            "O.OC_NoPrim, O.OffDesc, O.Weapon_01, O.Weapon_02, O.Weapon_03, O.Weapon_04, "
+            "S.ClearedInPeriod"),
+        "Offense", "O", false);
 }
 
-QString ChargesStatement(const QString& condition) {
+QString ChargesStatement(const TQmSqlDialect& d) {
+    return OfSelectedOffenses(d, QStringLiteral("C.GOC, C.HC, C.UCRType, C.FSN, C.counts, C.DV"),
+                              "OFF_AFSS", "C");
+}
+
+QString PersonsStatement(const TQmSqlDialect& d) {
+    return OfSelectedOffenses(d, QStringLiteral("Per.code, Per.vicstat, Per.VicRelToOff"),
+                              "OFF_Per", "Per");
+}
+
+QString PropertyStatement(const TQmSqlDialect& d) {
+    return OfSelectedOffenses(d,
+                              QStringLiteral("Prp.UniqueKey, Prp.Value, Prp.Code, Prp.Recovered, "
+                                             "Prp.ValRecover, Prp.FK_PropertyType"),
+                              "OFF_Prp", "Prp");
+}
+
+QString VehiclesStatement(const TQmSqlDialect& d) {
     return OfSelectedOffenses(
-        QStringLiteral("SELECT C.OffenseNo, C.GOC, C.HC, C.UCRType, Ch.Hiearchy, C.FSN, C.counts, C.DV "
-                       "FROM OFF_AFSS AS C LEFT OUTER JOIN CFG..CfgUcrNibrsChoices AS Ch "
-                       "(readuncommitted) ON C.UCRType = Ch.CodeID"),
-        "C", condition);
+        d,
+        QStringLiteral(
+            "Veh.UniqueKey, Veh.Value, Veh.Code2, Veh.Recvrdcode, Veh.Recovered, Veh.ValRecover, "
+            "Veh.FK_PropertyType"),
+        "OFF_Veh", "Veh");
 }
 
-QString PersonsStatement(const QString& condition) {
-    return OfSelectedOffenses(QStringLiteral("SELECT Per.OffenseNo, Per.code, Per.vicstat, "
-                                             "Per.VicRelToOff FROM OFF_Per AS Per"),
-                              "Per", condition);
-}
-
-QString PropertyStatement(const QString& condition) {
-    return OfSelectedOffenses(
-        QStringLiteral("SELECT Prp.OffenseNo, Prp.UniqueKey, Prp.Value, Prp.Code, Prp.Recovered, "
-                       "Prp.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
-                       "Cpt.Description AS PropertyDescription, MAP.FK_UCRPropertyType "
-                       "FROM OFF_Prp AS Prp") +
-            TdtmUCR::UcrPropertyTypeJoins("Prp"),
-        "Prp", condition);
-}
-
-QString VehiclesStatement(const QString& condition) {
-    return OfSelectedOffenses(
-        QStringLiteral("SELECT Veh.OffenseNo, Veh.UniqueKey, Veh.Value, Veh.Code2, Veh.Recvrdcode, "
-                       "Veh.Recovered, Veh.ValRecover, CAST(ISNULL(UPT.ReportingCode, 0) AS int) "
-                       "AS ReportingCode FROM OFF_Veh AS Veh") +
-            TdtmUCR::UcrPropertyTypeJoins("Veh"),
-        "Veh", condition);
-}
-
-// Offense numbers compare as the store compares them: without regard to case.
-bool SameOffense(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// One statement read front to back on its own connection.
+// A stream of rows of the selected offenses, the selected number first.
 class TRowStream {
 public:
-    TRowStream(std::unique_ptr<TQmSQLDatabase> db, const QString& sql, const QVariantMap& params)
-        : FDb(std::move(db)) {
-        FQuery.SetConnection(FDb.get());
-        FQuery.SetUniDirectional(true);
-        FQuery.SetReadOnly(true);
-        FQuery.SetSQL(sql);
-        for (auto it = params.begin(); it != params.end(); ++it)
-            FQuery.ParamByName(it.key()).Value = it.value();
-        FQuery.Open();
-    }
-    ~TRowStream() { FQuery.Close(); }
+    TRowStream(TQmSQLDatabase& db, const QString& name, const QString& select)
+        : FRows(TQmRowReader::Open(db, name, select, TOffenseRecordReader::kFetchRows)) {}
 
-    bool Eof() const { return FQuery.Eof(); }
-    void Next() { FQuery.Next(); }
-    QString Text(int column) const { return FQuery.Fields(column).AsString(); }
-    bool Flag(int column) const { return FQuery.Fields(column).AsBoolean(); }
-    QVariant Raw(int column) const { return FQuery.Fields(column).Value(); }
-    int Integer(int column) const { return FQuery.Fields(column).AsInteger(); }
-    QDate Date(int column) const { return FQuery.Fields(column).AsDate(); }
-    qint64 Statements() const { return FDb->StatementsExecuted(); }
+    bool Eof() const { return FRows->Eof(); }
+    void Next() { FRows->Next(); }
+    QString Text(int column) const { return FRows->Text(column); }
+    bool Flag(int column) const { return FRows->Flag(column); }
+    QVariant Raw(int column) const { return FRows->Raw(column); }
+    int Integer(int column) const { return FRows->Integer(column); }
+    QDate Date(int column) const { return FRows->Date(column); }
+    QByteArray Key() const { return FRows->Bytes(0); }
 
-    // Whether the current row belongs to OffenseNo (column 0 of every detail statement).
-    bool At(const QString& offenseNo) const { return !Eof() && SameOffense(Text(0), offenseNo); }
+    // Whether the current row belongs to the selected offense Key (column 0
+    // of every statement, the same bytes in every stream).
+    bool At(const QByteArray& key) const { return !Eof() && FRows->Bytes(0) == key; }
 
 private:
-    std::unique_ptr<TQmSQLDatabase> FDb;
-    TQmMSQuery FQuery;
+    std::unique_ptr<TQmRowReader> FRows;
 };
 
 void ReadOffense(const TRowStream& s, TOffenseRecord& r) {
-    r.OffenseNo = s.Text(0);
-    r.RepDate = s.Date(1);
-    r.RepTime = s.Text(2);
-    r.ClearDate = s.Date(3);
-    r.ClearanceType = s.Text(4);
-    r.LCleared = s.Flag(5);
-    r.NumOfClearances = s.Raw(6);
-    r.ClearAJ = s.Text(7);
-    r.LocationType = s.Text(8);
-    r.LocationStatus = s.Text(9);
-    r.LocationCategory = s.Text(10);
-    r.LightingCond = s.Text(11);
-    r.EntryM_01 = s.Flag(12);
-    r.EntryM_02 = s.Flag(13);
-    r.EntryM_04 = s.Flag(14);
-    r.OC_NoPrim = s.Raw(15);
-    r.OffDesc = s.Text(16);
-    for (int i = 0; i < 4; ++i) r.Weapon[i] = s.Flag(17 + i);
-    r.ClearedInPeriod = s.Flag(21);
+    r.OffenseNo = s.Text(1);
+    r.RepDate = s.Date(2);
+    r.RepTime = s.Text(3);
+    r.ClearDate = s.Date(4);
+    r.ClearanceType = s.Text(5);
+    r.LCleared = s.Flag(6);
+    r.NumOfClearances = s.Raw(7);
+    r.ClearAJ = s.Text(8);
+    r.LocationType = s.Text(9);
+    r.LocationStatus = s.Text(10);
+    r.LocationCategory = s.Text(11);
+    r.LightingCond = s.Text(12);
+    r.EntryM_01 = s.Flag(13);
+    r.EntryM_02 = s.Flag(14);
+    r.EntryM_04 = s.Flag(15);
+    r.OC_NoPrim = s.Raw(16);
+    r.OffDesc = s.Text(17);
+    for (int i = 0; i < 4; ++i) r.Weapon[i] = s.Flag(18 + i);
+    r.ClearedInPeriod = s.Flag(22);
 }
 
-void ReadCharges(TRowStream& s, TOffenseRecord& r) {
-    for (; s.At(r.OffenseNo); s.Next()) {
-        r.Charges.push_back({s.Text(1), s.Flag(2), s.Raw(3), s.Raw(4), s.Text(5), s.Raw(6), s.Flag(7)});
-    }
-}
+using TDetailReader = void (*)(TRowStream&, const QByteArray& key, const TOffenseCodeTables&,
+                               TOffenseRecord&);
 
-void ReadPersons(TRowStream& s, TOffenseRecord& r) {
-    for (; s.At(r.OffenseNo); s.Next()) r.Persons.push_back({s.Text(1), s.Text(2), s.Text(3)});
-}
-
-// A property type mapped twice in the Florida system gives one row per
-// distinct reporting code, as a DISTINCT selection of the item would.
-void ReadProperty(TRowStream& s, TOffenseRecord& r) {
-    const QString autoParts = TdtmUCR::AutoPartsPropertyType();
-    const QString bicycle = TdtmUCR::BicyclePropertyType();
-    for (; s.At(r.OffenseNo); s.Next()) {
-        TOffenseProperty p;
-        p.UniqueKey = s.Text(1);
-        p.ReportingCode = s.Integer(6);
-        const QString ucrType = s.Text(8);
-        if (!r.Property.empty() && r.Property.back().UniqueKey == p.UniqueKey &&
-            r.Property.back().ReportingCode == p.ReportingCode) {
-            r.Property.back().AutoPart |= ucrType == autoParts;
-            r.Property.back().Bicycle |= ucrType == bicycle;
-            continue;
+// A charge per UCR offense code of its UCR type, as a join to the choices would give.
+void ReadCharges(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
+                 TOffenseRecord& r) {
+    static const std::vector<QVariant> kNone{QVariant()};
+    for (; s.At(key); s.Next()) {
+        const QVariant ucrType = s.Raw(3);
+        bool isNumber = false;
+        const qint64 type = ucrType.toLongLong(&isNumber);
+        const auto it = isNumber && !ucrType.isNull() ? tables.Hierarchy.constFind(type)
+                                                      : tables.Hierarchy.cend();
+        for (const QVariant& hierarchy : it == tables.Hierarchy.cend() ? kNone : *it) {
+            r.Charges.push_back(
+                {s.Text(1), s.Flag(2), ucrType, hierarchy, s.Text(4), s.Raw(5), s.Flag(6)});
         }
-        p.Value = s.Raw(2);
-        p.Code = s.Text(3);
-        p.Recovered = s.Flag(4);
-        p.ValRecover = s.Raw(5);
-        p.PropertyDescription = s.Text(7);
-        p.AutoPart = ucrType == autoParts;
-        p.Bicycle = ucrType == bicycle;
-        r.Property.push_back(std::move(p));
     }
 }
 
-void ReadVehicles(TRowStream& s, TOffenseRecord& r) {
-    for (; s.At(r.OffenseNo); s.Next()) {
-        TOffenseVehicle v;
-        v.UniqueKey = s.Text(1);
-        v.ReportingCode = s.Integer(7);
-        if (!r.Vehicles.empty() && r.Vehicles.back().UniqueKey == v.UniqueKey &&
-            r.Vehicles.back().ReportingCode == v.ReportingCode) {
-            continue;
+void ReadPersons(TRowStream& s, const QByteArray& key, const TOffenseCodeTables&,
+                 TOffenseRecord& r) {
+    for (; s.At(key); s.Next()) r.Persons.push_back({s.Text(1), s.Text(2), s.Text(3)});
+}
+
+// The Florida types of a local property type; one unmapped type when it has none.
+const std::vector<TOffenseCodeTables::TMappedType>& MappedTypes(const TOffenseCodeTables& tables,
+                                                                const QString& localType) {
+    static const std::vector<TOffenseCodeTables::TMappedType> kUnmapped{{}};
+    const auto it = tables.PropertyTypes.constFind(localType.toUpper());
+    return it == tables.PropertyTypes.cend() ? kUnmapped : *it;
+}
+
+// An item per distinct reporting code of its property type.
+void ReadProperty(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
+                  TOffenseRecord& r) {
+    for (; s.At(key); s.Next()) {
+        const QString localType = s.Text(6);
+        for (const TOffenseCodeTables::TMappedType& mapped : MappedTypes(tables, localType)) {
+            TOffenseProperty p;
+            p.UniqueKey = s.Text(1);
+            p.ReportingCode = mapped.ReportingCode;
+            p.Value = s.Raw(2);
+            p.Code = s.Text(3);
+            p.Recovered = s.Flag(4);
+            p.ValRecover = s.Raw(5);
+            p.PropertyDescription = tables.Descriptions.value(localType.toUpper());
+            p.AutoPart = mapped.AutoPart;
+            p.Bicycle = mapped.Bicycle;
+            r.Property.push_back(std::move(p));
         }
-        v.Value = s.Raw(2);
-        v.Code2 = s.Text(3);
-        v.RecvrdCode = s.Text(4);
-        v.Recovered = s.Flag(5);
-        v.ValRecover = s.Raw(6);
-        r.Vehicles.push_back(std::move(v));
     }
+}
+
+void ReadVehicles(TRowStream& s, const QByteArray& key, const TOffenseCodeTables& tables,
+                  TOffenseRecord& r) {
+    for (; s.At(key); s.Next()) {
+        for (const TOffenseCodeTables::TMappedType& mapped : MappedTypes(tables, s.Text(7))) {
+            TOffenseVehicle v;
+            v.UniqueKey = s.Text(1);
+            v.ReportingCode = mapped.ReportingCode;
+            v.Value = s.Raw(2);
+            v.Code2 = s.Text(3);
+            v.RecvrdCode = s.Text(4);
+            v.Recovered = s.Flag(5);
+            v.ValRecover = s.Raw(6);
+            r.Vehicles.push_back(std::move(v));
+        }
+    }
+}
+
+// Opens Sql on Db with Params and calls OnRow for every row.
+template <typename OnRow>
+void ForEachRow(TQmSQLDatabase& db, const QString& sql, const QVariantMap& params, OnRow onRow) {
+    TQmMSQuery query;
+    query.SetConnection(&db);
+    query.SetReadOnly(true);
+    query.SetUniDirectional(true);
+    query.SetSQL(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        query.ParamByName(it.key()).Value = it.value();
+    for (query.Open(); !query.Eof(); query.Next()) onRow(query);
 }
 
 }  // namespace
 
 // --- TOffenseSelection -------------------------------------------------------
 
-TOffenseSelection TOffenseSelection::FromChoices(const TUcrHeaderChoices& choices, EOffenseDate date) {
+TOffenseSelection TOffenseSelection::FromChoices(const TUcrHeaderChoices& choices,
+                                                 EOffenseDate date) {
     TOffenseSelection s;
     s.Agency = choices.Agency;
     s.DateFrom = choices.DateFrom;
@@ -199,10 +221,15 @@ TOffenseSelection TOffenseSelection::FromChoices(const TUcrHeaderChoices& choice
     return s;
 }
 
-QString TOffenseSelection::Condition() const {
-    const QString dateColumn = Date == EOffenseDate::ReportDate ? QStringLiteral("Offense.Rep_Date")
-                                                                : QStringLiteral("Offense.ClearDate");
-    QString condition = QStringLiteral("AFSS.FSN IS NOT NULL AND Offense.OffenseNo LIKE :Agency AND ") +
+QString TOffenseSelection::Condition(const TQmSqlDialect& dialect) const {
+    const QString dateColumn = Date == EOffenseDate::ReportDate
+                                   ? QStringLiteral("Offense.Rep_Date")
+                                   : QStringLiteral("Offense.ClearDate");
+    // The charge test joins on the text key: a hashed semi-join on PostgreSQL.
+    QString condition = QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
+                        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
+                        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
+                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND Offense.OffenseNo LIKE :Agency AND ") +
                         dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
                         QStringLiteral(" <= :DateTo");
     if (!County.isEmpty()) condition += QStringLiteral(" AND Offense.OC_County = :County");
@@ -210,7 +237,8 @@ QString TOffenseSelection::Condition() const {
     if (!District.isEmpty()) condition += QStringLiteral(" AND Offense.OC_DistGrd = :District");
     if (NotReportedInPeriod) {
         condition += QStringLiteral(
-            " AND (Offense.Rep_Date IS NULL OR Offense.Rep_Date < :DateFrom OR Offense.Rep_Date > :DateTo)");
+            " AND (Offense.Rep_Date IS NULL OR Offense.Rep_Date < :DateFrom OR Offense.Rep_Date > "
+            ":DateTo)");
     }
     return condition;
 }
@@ -225,74 +253,116 @@ QVariantMap TOffenseSelection::Parameters() const {
     return params;
 }
 
+// --- TOffenseCodeTables ------------------------------------------------------
+
+TOffenseCodeTables TOffenseCodeTables::Load(TQmSQLDatabase& cfg) {
+    TOffenseCodeTables tables;
+    ForEachRow(cfg,
+               QStringLiteral("SELECT CodeID, Hiearchy FROM CfgUcrNibrsChoices (readuncommitted) "
+                              "WHERE CodeID IS NOT NULL"),
+               {}, [&](const TQmMSQuery& q) {
+                   tables.Hierarchy[q.Fields(0).AsLargeInt()].push_back(q.Fields(1).Value());
+               });
+    const QString autoParts = TdtmUCR::AutoPartsPropertyType();
+    const QString bicycle = TdtmUCR::BicyclePropertyType();
+    ForEachRow(
+        cfg,
+        QStringLiteral("SELECT MAP.FK_PropertyType, MAP.FK_UCRPropertyType, "
+                       "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode "
+                       "FROM CfgUCRPropertyTypeMap AS MAP (readuncommitted) "
+                       "LEFT OUTER JOIN CfgUCRPropertyType AS UPT (readuncommitted) "
+                       "ON MAP.FK_UCRPropertyType = UPT.UniqueKey "
+                       "WHERE MAP.FK_UCRSystem = :System AND MAP.FK_PropertyType IS NOT NULL "
+                       "ORDER BY MAP.UniqueKey"),
+        {{QStringLiteral("System"), TdtmUCR::FloridaUcrSystem()}}, [&](const TQmMSQuery& q) {
+            std::vector<TMappedType>& types =
+                tables.PropertyTypes[q.Fields(0).AsString().toUpper()];
+            const QString ucrType = q.Fields(1).AsString();
+            const int code = q.Fields(2).AsInteger();
+            auto same = std::find_if(types.begin(), types.end(),
+                                     [&](const TMappedType& t) { return t.ReportingCode == code; });
+            if (same == types.end()) same = types.insert(types.end(), TMappedType{code});
+            same->AutoPart |= ucrType == autoParts;
+            same->Bicycle |= ucrType == bicycle;
+        });
+    ForEachRow(
+        cfg, QStringLiteral("SELECT UniqueKey, Description FROM CfgPropertyType (readuncommitted)"),
+        {}, [&](const TQmMSQuery& q) {
+            const QString key = q.Fields(0).AsString().toUpper();
+            if (!tables.Descriptions.contains(key))
+                tables.Descriptions.insert(key, q.Fields(1).AsString());
+        });
+    return tables;
+}
+
 // --- TOffenseRecordReader ----------------------------------------------------
 
-TOffenseRecordReader::TOffenseRecordReader(TQmCustomConfigInfo* config) : FConfig(config) {}
+TOffenseRecordReader::TOffenseRecordReader(TQmSQLDatabase& offense, TQmSQLDatabase& cfg)
+    : FOffense(offense), FCfg(cfg) {}
 
 TOffenseRecordReader::~TOffenseRecordReader() = default;
 
-std::unique_ptr<TQmSQLDatabase> TOffenseRecordReader::NewConnection() const {
-    auto db = std::make_unique<TQmSQLDatabase>();
-    db->SetQmConfigInfo(FConfig);
-    db->SetProgramName(QStringLiteral("OFFENSE"));
-    return db;
+// Rolling the read back also drops the table of the selection.
+void TOffenseRecordReader::EndRead() { FRead.reset(); }
+
+int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
+    EndRead();
+    FOffense.Connect();
+    const TQmSqlDialect& dialect = FOffense.Dialect();
+    FRead = std::make_unique<TQmTransaction>(FOffense);
+    for (const QString& setting : dialect.BulkReadSettings()) FOffense.ExecSQL(setting);
+    FOffense.ExecSQL(dialect.CreateKeyTable(kSelected, QStringLiteral("OffenseNo"), 15,
+                                            QStringLiteral("ClearedInPeriod int")));
+    return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
+                            selection.Parameters());
 }
 
-int TOffenseRecordReader::CountOffenses(const TOffenseSelection& selection) {
-    TRowStream count(NewConnection(),
-                     QStringLiteral("SELECT COUNT(DISTINCT Offense.OffenseNo)") + kOffensesWithChargesWhere +
-                         selection.Condition(),
-                     selection.Parameters());
-    const int n = count.Eof() ? 0 : count.Integer(0);
-    FStatements += count.Statements();
-    return n;
-}
-
-void TOffenseRecordReader::Read(const TOffenseSelection& selection, const TOffenseReadParts& parts,
+void TOffenseRecordReader::Read(const TOffenseReadParts& parts,
                                 const std::function<bool(const TOffenseRecord&)>& onRecord) {
-    const QString condition = selection.Condition();
-    const QVariantMap params = selection.Parameters();
-    using Reader = void (*)(TRowStream&, TOffenseRecord&);
+    if (!FRead) throw EQmError(QStringLiteral("No offenses are selected."));
+    if (!FCodeTables) FCodeTables = TOffenseCodeTables::Load(FCfg);
+    const QString leftOver = ReadStreams(parts, onRecord);
+    EndRead();
+    if (!leftOver.isEmpty()) {
+        throw EQmError(
+            QStringLiteral("The offense records could not be read in one order (offense %1). "
+                           "Run the report again.")
+                .arg(leftOver));
+    }
+}
+
+QString TOffenseRecordReader::ReadStreams(
+    const TOffenseReadParts& parts, const std::function<bool(const TOffenseRecord&)>& onRecord) {
+    const TQmSqlDialect& d = FOffense.Dialect();
     struct TDetail {
         std::unique_ptr<TRowStream> Stream;
-        Reader Read;
+        TDetailReader Read;
     };
-    TRowStream offenses(NewConnection(), OffensesStatement(condition), params);
+    // Every stream is opened before the first is read.
+    TRowStream offenses(FOffense, QStringLiteral("OffenseStream"), OffensesStatement(d));
     std::vector<TDetail> details;
-    const auto add = [&](QString (*statement)(const QString&), Reader read) {
+    const auto add = [&](const char* name, QString (*statement)(const TQmSqlDialect&),
+                         TDetailReader read) {
         details.push_back(
-            {std::make_unique<TRowStream>(NewConnection(), statement(condition), params), read});
+            {std::make_unique<TRowStream>(FOffense, QLatin1String(name), statement(d)), read});
     };
-    add(ChargesStatement, ReadCharges);
-    if (parts.Persons) add(PersonsStatement, ReadPersons);
-    if (parts.Property) add(PropertyStatement, ReadProperty);
-    if (parts.Vehicles) add(VehiclesStatement, ReadVehicles);
+    add("ChargeStream", ChargesStatement, ReadCharges);
+    if (parts.Persons) add("PersonStream", PersonsStatement, ReadPersons);
+    if (parts.Property) add("PropertyStream", PropertyStatement, ReadProperty);
+    if (parts.Vehicles) add("VehicleStream", VehiclesStatement, ReadVehicles);
 
-    const auto countStatements = [&] {
-        FStatements += offenses.Statements();
-        for (const TDetail& d : details) FStatements += d.Stream->Statements();
-    };
     TOffenseRecord record;
-    bool stopped = false;
     for (; !offenses.Eof(); offenses.Next()) {
         record.ClearDetails();
         ReadOffense(offenses, record);
-        for (TDetail& d : details) d.Read(*d.Stream, record);
-        if (!onRecord(record)) {
-            stopped = true;
-            break;
-        }
+        const QByteArray key = offenses.Key();
+        for (TDetail& detail : details) detail.Read(*detail.Stream, key, *FCodeTables, record);
+        if (!onRecord(record)) return {};
     }
-    countStatements();
-    if (stopped) return;
     // Every detail row belongs to a selected offense, and all streams share
-    // one order; a row left over means the records changed during the read.
-    for (const TDetail& d : details) {
-        if (!d.Stream->Eof()) {
-            throw EQmError(QStringLiteral(
-                "The offense records changed while they were being read (offense %1). "
-                "Run the report again.")
-                               .arg(d.Stream->Text(0)));
-        }
+    // one order; a row left over means they disagree on it.
+    for (const TDetail& detail : details) {
+        if (!detail.Stream->Eof()) return detail.Stream->Text(0);
     }
+    return {};
 }

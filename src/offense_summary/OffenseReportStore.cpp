@@ -21,20 +21,6 @@ void AppendConfiguredLines(TQmMSQuery& configuration, const QString& codeColumn,
     configuration.Close();
 }
 
-// "INSERT INTO Table (UcrReportNo, CodeColumn, columns..., UNIQUEKEY)" with
-// a parameter of the same name for each column. CodeColumn may be empty.
-template <typename Column, int N>
-QString InsertStatement(const char* table, const char* codeColumn, const char* (*name)(Column)) {
-    QStringList columns{QStringLiteral("UcrReportNo")};
-    if (*codeColumn) columns << QLatin1String(codeColumn);
-    for (int c = 0; c < N; ++c) columns << QLatin1String(name(static_cast<Column>(c)));
-    columns << QStringLiteral("UNIQUEKEY");
-    QStringList params;
-    for (const QString& c : columns) params << u':' + c;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-}
-
 // A count as the store's 32-bit column holds it.
 QVariant StoredCount(qint64 value, const char* table, int code, const char* column) {
     if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
@@ -48,46 +34,72 @@ QVariant StoredCount(qint64 value, const char* table, int code, const char* colu
     return static_cast<int>(value);
 }
 
-// Inserts every line of Lines in one batch.
+// A column of the rows to insert: its name, its element type ("int4" or
+// "varchar") and one value per row.
+struct TInsertColumn {
+    QString Name;
+    const char* Type;
+    QVariantList Values;
+};
+
+// Inserts Rows rows in one statement (PostgreSQL) or one prepared batch.
+void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns, int rows) {
+    if (rows == 0) return;
+    QStringList names, types, params;
+    for (const TInsertColumn& c : columns) {
+        names << c.Name;
+        types << QLatin1String(c.Type);
+        params << u':' + c.Name;
+    }
+    TQmMSQuery insert;
+    insert.SetConnection(&db);
+    db.Connect();
+    const QString fromArrays = db.Dialect().InsertFromArrays(QLatin1String(table), names, types);
+    if (!fromArrays.isEmpty()) {
+        insert.SetSQL(fromArrays);
+        for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = TQmSqlDialect::ArrayLiteral(c.Values);
+        insert.ExecSQL();
+        return;
+    }
+    insert.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(QLatin1String(table), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = c.Values;
+    insert.ExecBatch(rows);
+}
+
+// Inserts every line of Lines: UcrReportNo, CodeColumn (unless empty), the
+// count columns and UNIQUEKEY.
 template <typename Column, int N>
 void InsertLines(TQmSQLDatabase& db, const QString& reportNo, const char* table,
                  const char* codeColumn, const char* (*name)(Column),
                  const std::vector<TReportLine<Column, N>>& lines) {
-    TQmMSQuery insert;
-    insert.SetConnection(&db);
-    insert.SetSQL(InsertStatement<Column, N>(table, codeColumn, name));
-    QVariantList reportNos, codes, keys;
-    std::vector<QVariantList> values(N);
+    std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}}};
+    if (*codeColumn) columns.push_back({QLatin1String(codeColumn), "int4", {}});
+    const size_t firstCount = columns.size();
+    for (int c = 0; c < N; ++c) columns.push_back({QLatin1String(name(static_cast<Column>(c))), "int4", {}});
+    columns.push_back({QStringLiteral("UNIQUEKEY"), "varchar", {}});
     for (const auto& line : lines) {
-        reportNos << reportNo;
-        codes << line.Code;
-        keys << line.UNIQUEKEY;
+        columns.front().Values << reportNo;
+        if (*codeColumn) columns[1].Values << line.Code;
         for (int c = 0; c < N; ++c) {
-            values[c] << StoredCount(line.Values[c], table, line.Code, name(static_cast<Column>(c)));
+            columns[firstCount + c].Values
+                << StoredCount(line.Values[c], table, line.Code, name(static_cast<Column>(c)));
         }
+        columns.back().Values << line.UNIQUEKEY;
     }
-    insert.ParamByName(QStringLiteral("UcrReportNo")).Value = reportNos;
-    if (*codeColumn) insert.ParamByName(QLatin1String(codeColumn)).Value = codes;
-    for (int c = 0; c < N; ++c) insert.ParamByName(QLatin1String(name(static_cast<Column>(c)))).Value = values[c];
-    insert.ParamByName(QStringLiteral("UNIQUEKEY")).Value = keys;
-    insert.ExecBatch(static_cast<int>(lines.size()));
+    InsertRows(db, table, columns, static_cast<int>(lines.size()));
 }
 
 void InsertMessages(TQmSQLDatabase& db, const QString& reportNo, const QStringList& messages) {
-    TQmMSQuery insert;
-    insert.SetConnection(&db);
-    insert.SetSQL(QStringLiteral(
-        "INSERT INTO UCRError (UcrReportNo, Error, UNIQUEKEY) VALUES (:UcrReportNo, :Error, :UNIQUEKEY)"));
-    QVariantList reportNos, texts, keys;
+    std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}},
+                                       {QStringLiteral("Error"), "varchar", {}},
+                                       {QStringLiteral("UNIQUEKEY"), "varchar", {}}};
     for (const QString& message : messages) {
-        reportNos << reportNo;
-        texts << message;
-        keys << NewUniqueKey();
+        columns[0].Values << reportNo;
+        columns[1].Values << message;
+        columns[2].Values << NewUniqueKey();
     }
-    insert.ParamByName(QStringLiteral("UcrReportNo")).Value = reportNos;
-    insert.ParamByName(QStringLiteral("Error")).Value = texts;
-    insert.ParamByName(QStringLiteral("UNIQUEKEY")).Value = keys;
-    insert.ExecBatch(static_cast<int>(messages.size()));
+    InsertRows(db, "UCRError", columns, static_cast<int>(messages.size()));
 }
 
 }  // namespace

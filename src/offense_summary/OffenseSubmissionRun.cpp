@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "offense_summary/OffenseCounter.h"
@@ -69,13 +68,12 @@ struct TRecoveryItem {
 class TRun {
 public:
     TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, IOffenseRunProgress& progress)
-        : FUcr(ucr), FChoices(choices), FProgress(progress), FReader(ucr.QmConfigInfo()),
+        : FUcr(ucr), FChoices(choices), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
           FStore(ucr), FCounter(FReport) {
         FChoices.KindText = kKindText;
     }
 
     TOffenseRunResult Execute();
-    qint64 ReaderStatements() const { return FReader.StatementsIssued(); }
 
 private:
     void InitializeReport();
@@ -100,6 +98,7 @@ private:
     bool FCancelled = false;
     TDateText FDateText;
     int FClearancesCounted = 0;  // clearances counted while pass 1 read
+    int FClearancesSelected = 0;  // offenses read by pass 1 that pass 2 selects too
     std::vector<TRecoveryItem<TOffenseProperty>> FPropertyItems;
     std::vector<TRecoveryItem<TOffenseVehicle>> FVehicleItems;
 };
@@ -148,15 +147,18 @@ void TRun::InitializeReport() {
 }
 
 void TRun::ProcessOffenses() {
-    const TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate);
-    const int count = FReader.CountOffenses(selection);
-    if (count == 0) return;
+    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
+    if (count == 0) {
+        FReader.EndRead();
+        return;
+    }
     FCounters.OffenseReports = count;
     FProgress.BeginPass(QStringLiteral("Offense Reports Progress"), count, true);
     if (!FDataInitialized) InitializeReport();
     int position = 0;
-    FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
+    FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
+        if (record.ClearedInPeriod) ++FClearancesSelected;
         FCounters.PropertyItems += static_cast<int>(record.Property.size());
         FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());
         FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
@@ -190,15 +192,20 @@ void TRun::KeepRecoveries(const TOffenseRecord& record, int code) {
 }
 
 void TRun::ProcessClearances() {
+    // The offenses cleared in the period: those pass 1 read, and the ones
+    // reported before or after the period, selected here.
     TOffenseSelection selection = TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate);
-    const int count = FReader.CountOffenses(selection);
-    if (count == 0) return;
+    selection.NotReportedInPeriod = true;
+    const int count = FClearancesSelected + FReader.Select(selection);
+    if (count == 0) {
+        FReader.EndRead();
+        return;
+    }
     FCounters.Clearances = count;
     FProgress.BeginPass(QStringLiteral("Offense Clearances Progress"), count, false);
     if (!FDataInitialized) InitializeReport();
     int position = FClearancesCounted;
-    selection.NotReportedInPeriod = true;
-    FReader.Read(selection, {}, [&](const TOffenseRecord& record) {
+    FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
         FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
@@ -233,16 +240,14 @@ TOffenseSubmissionRun::~TOffenseSubmissionRun() = default;
 
 TOffenseRunResult TOffenseSubmissionRun::Run(const TUcrHeaderChoices& choices,
                                              IOffenseRunProgress& progress) {
-    const auto moduleStatements = [this] {
-        qint64 n = 0;
-        for (TQmSQLDatabase* db : {FUcr.dbUCR(), FUcr.dbOffense(), FUcr.dbCFG()}) n += db->StatementsExecuted();
-        return n;
+    const qint64 statements = TQmSQLDatabase::StatementsExecutedInProcess();
+    const qint64 connections = TQmSQLDatabase::ConnectionsOpenedInProcess();
+    const auto count = [&] {
+        FStatements = TQmSQLDatabase::StatementsExecutedInProcess() - statements;
+        FConnections = TQmSQLDatabase::ConnectionsOpenedInProcess() - connections;
     };
-    const qint64 before = moduleStatements();
-    TRun run(FUcr, choices, progress);
-    const auto count = [&] { FStatements = moduleStatements() - before + run.ReaderStatements(); };
     try {
-        TOffenseRunResult result = run.Execute();
+        TOffenseRunResult result = TRun(FUcr, choices, progress).Execute();
         count();
         return result;
     } catch (...) {

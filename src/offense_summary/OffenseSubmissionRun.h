@@ -78,12 +78,15 @@ public:
     // Database and data errors throw EQmError; nothing is stored then.
     TOffenseRunResult Run(const TUcrHeaderChoices& choices, IOffenseRunProgress& progress);
 
-    // Statements executed on every connection by the last run.
+    // Statements executed and connections opened by the last run (by the
+    // process while it ran).
     qint64 StatementsIssued() const { return FStatements; }
+    qint64 ConnectionsOpened() const { return FConnections; }
 
 private:
     TdtmUCR& FUcr;
     qint64 FStatements = 0;
+    qint64 FConnections = 0;
 };
 
 // The confirmation text of a run: "Verify selected information: ", the

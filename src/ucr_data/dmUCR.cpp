@@ -36,6 +36,8 @@ QString TdtmUCR::UcrPropertyTypeJoins(const char* source) {
         .arg(QLatin1String(source));
 }
 
+QString TdtmUCR::FloridaUcrSystem() { return QStringLiteral(FL_UCR_SYSTEM).mid(1).chopped(1); }
+
 QString TdtmUCR::AutoPartsPropertyType() { return QStringLiteral(FL_AUTO_PARTS_KEY); }
 
 QString TdtmUCR::BicyclePropertyType() { return QStringLiteral(FL_BICYCLE_KEY); }

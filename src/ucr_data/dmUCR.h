@@ -193,6 +193,8 @@ public:
     // (Cpt), its mapping in the Florida UCR system (MAP) and the mapped UCR
     // property type (UPT), for appending to a FROM clause.
     static QString UcrPropertyTypeJoins(const char* source);
+    // Key of the Florida UCR system (FK_UCRSystem).
+    static QString FloridaUcrSystem();
     // Keys of the Florida UCR property types the classification tests.
     static QString AutoPartsPropertyType();
     static QString BicyclePropertyType();

@@ -106,6 +106,26 @@ TEST_F(ConnectLibTest, HelpAndLogPaths) {
     }
 }
 
+TEST_F(ConnectLibTest, ReadsTheRowsOnce) {
+    FConfig.GetConnectString(QStringLiteral("UCR"));
+    const qint64 before = TQmSQLDatabase::ConnectionsOpenedInProcess();
+    for (const char* id : {"UCR", "CFG", "OFFENSE", "O'Brien", "ucr"}) {
+        FConfig.GetConnectString(QLatin1String(id));
+        FConfig.GetHelpPath(QLatin1String(id));
+        FConfig.GetLogPath(QLatin1String(id));
+    }
+    EXPECT_EQ(TQmSQLDatabase::ConnectionsOpenedInProcess() - before, 0);
+
+    // A program added since is found: an unknown one makes the rows read again.
+    TQmSQLDatabase db;
+    db.SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") + FAdminFile);
+    db.ExecSQL(QStringLiteral("INSERT INTO ConnectLib (ProgramID, ConnString, UseInitial) "
+                              "VALUES ('ARREST', 'Data Source=a', 0)"));
+    db.Disconnect();
+    EXPECT_EQ(FConfig.GetConnectString(QStringLiteral("ARREST")),
+              QStringLiteral("Data Source=a;User ID=ucr;Password=pw"));
+}
+
 TEST_F(ConnectLibTest, LookupRefusesOtherColumns) {
     EXPECT_THROW(FConfig.LookupProgramValue(QStringLiteral("UCR"), QStringLiteral("ProgramID"), {}),
                  EQmError);

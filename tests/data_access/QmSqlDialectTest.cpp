@@ -74,6 +74,39 @@ TEST_P(DialectText, Translates) {
 INSTANTIATE_TEST_SUITE_P(Cases, DialectText, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The fragments of bulk reads, as text per back end.
+TEST(DialectFragments, TextPerBackend) {
+    const TQmSqlDialect lite(kLite), pg(kPg);
+    const struct {
+        const char* Name;
+        QString Lite, Pg, ExpectedLite, ExpectedPg;
+    } cases[] = {
+        {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No", "upper(T.No) COLLATE ucs_basic"},
+        {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, "N int"), pg.CreateKeyTable("K", "No", 15, ""),
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE NOCASE PRIMARY KEY, N int) WITHOUT ROWID",
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY) ON COMMIT DROP"},
+        {"BulkReadSettings", lite.BulkReadSettings().join(u';'), pg.BulkReadSettings().join(u';'),
+         "PRAGMA main.cache_size = -65536", "SET LOCAL work_mem = '256MB'"},
+        {"DeclareCursor", lite.DeclareCursor("C", "SELECT 1"), pg.DeclareCursor("C", "SELECT 1"), "",
+         "DECLARE C NO SCROLL CURSOR FOR SELECT 1"},
+        {"FetchCursor", lite.FetchCursor("C", 500), pg.FetchCursor("C", 500), "", "FETCH FORWARD 500 FROM C"},
+        {"InsertFromArrays", lite.InsertFromArrays("T", {"a", "b"}, {"varchar", "int4"}),
+         pg.InsertFromArrays("T", {"a", "b"}, {"varchar", "int4"}), "",
+         "INSERT INTO T (a, b) SELECT * FROM unnest(CAST(:a AS _varchar), CAST(:b AS _int4))"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Lite, c.ExpectedLite) << c.Name;
+        EXPECT_EQ(c.Pg, c.ExpectedPg) << c.Name;
+        // Translate leaves the fragments as they are.
+        EXPECT_EQ(lite.Translate(c.Lite), c.Lite) << c.Name;
+        EXPECT_EQ(pg.Translate(c.Pg), c.Pg) << c.Name;
+    }
+    // A parameter value, not statement text.
+    EXPECT_EQ(TQmSqlDialect::ArrayLiteral({}), QStringLiteral("{}"));
+    EXPECT_EQ(TQmSqlDialect::ArrayLiteral({"a\"b", "c\\d", QVariant(), 7}),
+              QStringLiteral("{\"a\\\"b\",\"c\\\\d\",NULL,\"7\"}"));
+}
+
 TEST(DialectDdl, ColumnTypesPerBackend) {
     const QString ddl = QStringLiteral(
         "CREATE TABLE T (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, Rep_Date date, Stamp datetime, "
@@ -171,6 +204,74 @@ TEST_P(DialectOnBackend, ColumnPropertyGivesDeclaredLength) {
     EXPECT_EQ(Column(QStringLiteral("SELECT COLUMNPROPERTY(OBJECT_ID('OFF_AFSS'), :Field, 'PRECISION') AS LENGTH"),
                      {{QStringLiteral("Field"), QStringLiteral("OFFENSENO")}}),
               QStringList{QStringLiteral("15")});
+}
+
+// Keys of a temporary key table match their text without regard to case,
+// join in one order on both back ends, and the rows of an insert from
+// arrays arrive whole (quotes, backslashes, NULL, non-ASCII text).
+TEST_P(DialectOnBackend, BulkReadFragments) {
+    const TQmSqlDialect& d = FOffense->Dialect();
+    {
+        TQmTransaction read(*FOffense);
+        for (const QString& setting : d.BulkReadSettings()) FOffense->ExecSQL(setting);
+        FOffense->ExecSQL(d.CreateKeyTable(QStringLiteral("Picked"), QStringLiteral("K"), 15, QStringLiteral("N int")));
+        EXPECT_EQ(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) SELECT ") +
+                                    d.TextKey(QStringLiteral("OffenseNo")) +
+                                    QStringLiteral(", UCRType FROM OFF_AFSS WHERE OC_County = 'leon'")),
+                  2);
+        const QString joined = QStringLiteral("SELECT A.FNAME FROM Picked AS P JOIN OFF_AFSS AS A ON P.K = ") +
+                               d.TextKey(QStringLiteral("A.OffenseNo")) + QStringLiteral(" ORDER BY P.K");
+        const QString declare = d.DeclareCursor(QStringLiteral("Walk"), joined);
+        if (declare.isEmpty()) {
+            EXPECT_EQ(Column(joined), (QStringList{QStringLiteral("Ann"), QStringLiteral("Cy")}));
+        } else {
+            FOffense->ExecSQL(declare);
+            const QString fetch = d.FetchCursor(QStringLiteral("Walk"), 1);
+            EXPECT_EQ(Column(fetch), QStringList{QStringLiteral("Ann")});
+            EXPECT_EQ(Column(fetch), QStringList{QStringLiteral("Cy")});
+            EXPECT_EQ(Column(fetch), QStringList());
+        }
+        EXPECT_THROW(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
+                                       d.TextKey(QStringLiteral("'ab2025000001'")) + QStringLiteral(", 0)")),
+                     EQmDatabaseError);
+    }
+
+    const QVariantList texts{QStringLiteral("plain"), QStringLiteral("say \"hi\", {x}"),
+                             QStringLiteral("back\\slash"), QVariant(), QStringLiteral("Caf\u00e9 \u00d1")};
+    const QVariantList numbers{1, -2147483647 - 1, 2147483647, 0, QVariant()};
+    const QString insert = d.InsertFromArrays(QStringLiteral("OFF_AFSS"),
+                                              {QStringLiteral("UNIQUEKEY"), QStringLiteral("LNAME"),
+                                               QStringLiteral("UCRType")},
+                                              {QStringLiteral("varchar"), QStringLiteral("varchar"),
+                                               QStringLiteral("int4")});
+    QVariantList keys;
+    for (int i = 0; i < texts.size(); ++i) keys << QStringLiteral("z%1").arg(i);
+    TQmMSQuery query;
+    query.SetConnection(FOffense.get());
+    if (insert.isEmpty()) {
+        query.SetSQL(QStringLiteral("INSERT INTO OFF_AFSS (UNIQUEKEY, LNAME, UCRType) VALUES (:UNIQUEKEY, :LNAME, :UCRType)"));
+        query.ParamByName(QStringLiteral("UNIQUEKEY")).Value = keys;
+        query.ParamByName(QStringLiteral("LNAME")).Value = texts;
+        query.ParamByName(QStringLiteral("UCRType")).Value = numbers;
+        query.ExecBatch(static_cast<int>(keys.size()));
+    } else {
+        query.SetSQL(insert);
+        query.ParamByName(QStringLiteral("UNIQUEKEY")).Value = TQmSqlDialect::ArrayLiteral(keys);
+        query.ParamByName(QStringLiteral("LNAME")).Value = TQmSqlDialect::ArrayLiteral(texts);
+        query.ParamByName(QStringLiteral("UCRType")).Value = TQmSqlDialect::ArrayLiteral(numbers);
+        query.ExecSQL();
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        const QVariantMap key{{QStringLiteral("K"), keys[i]}};
+        EXPECT_EQ(Column(QStringLiteral("SELECT CASE WHEN LNAME IS NULL THEN '<null>' ELSE LNAME END FROM OFF_AFSS "
+                                        "WHERE UNIQUEKEY = :K"), key),
+                  QStringList{texts[i].isNull() ? QStringLiteral("<null>") : texts[i].toString()})
+            << i;
+        EXPECT_EQ(Column(QStringLiteral("SELECT CASE WHEN UCRType IS NULL THEN 'null' ELSE '' || UCRType END "
+                                        "FROM OFF_AFSS WHERE UNIQUEKEY = :K"), key),
+                  QStringList{numbers[i].isNull() ? QStringLiteral("null") : numbers[i].toString()})
+            << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DialectOnBackend, ::testing::ValuesIn(TestBackends()),

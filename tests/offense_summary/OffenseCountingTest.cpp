@@ -20,7 +20,8 @@ using TCounts = std::map<QString, qint64>;
 struct TCountCase {
     const char* Name;
     std::vector<TFixtureOffense> Offenses;
-    // Offenses are reported on 1 March of the case's year (unless kLongAgo)
+    // Offenses are reported on 1 March of the case's year (unless kLongAgo
+    // or kAfterEveryPeriod)
     // and cleared on 1 June. Every nonzero count the report must hold. Total lines (offense 5001
     // to 5004, property 4 and 5000, arson 5000) are checked only when
     // CheckTotals is set.
@@ -58,6 +59,8 @@ const QVariantMap kHands{{QStringLiteral("Weapon_04"), 1}};
 const TFixturePerson kVictim{};
 // A report date before every case's period (cleared in the period all the same).
 const QDate kLongAgo(1999, 6, 1);
+// A report date after every case's period.
+const QDate kAfterEveryPeriod(2199, 6, 1);
 const TFixturePerson kSpouse{QStringLiteral("1")};
 
 QVariantMap Place(const char* locationType, const char* status = "") {
@@ -157,11 +160,19 @@ const std::vector<TCountCase>& Cases() {
          {{.Columns = Place("26500"), .Charges = {{Robbery}}},
           {.Columns = Place("4008"), .Charges = {{Robbery}}},
           {.Columns = Place("4009"), .Charges = {{Robbery}}},
-          {.Columns = Place("X1"), .Charges = {{Robbery}}}},
-         {{"UCROff.350.Total_No_Offenses", 1}, {"UCROff.360.Total_No_Offenses", 1}},
+          {.Columns = Place("X1"), .Charges = {{Robbery}}},
+          {.Columns = Place("27000"), .Charges = {{Robbery}}},
+          {.Columns = Place("28999"), .Charges = {{Robbery}}},
+          {.Columns = Place("29000"), .Charges = {{Robbery}}},
+          {.Columns = Place("25999"), .Charges = {{Robbery}}}},
+         {{"UCROff.350.Total_No_Offenses", 1},
+          {"UCROff.360.Total_No_Offenses", 1},
+          {"UCROff.310.Total_No_Offenses", 2}},
          {"3: Robbery - Required Residence/Non-Residence not Selected",
           "3: Table UCROffense Index Error!", "4: Error in determining Robbery Location",
-          "4: Table UCROffense Index Error!"}},
+          "4: Table UCROffense Index Error!", "7: Robbery - Required Residence/Non-Residence not Selected",
+          "7: Table UCROffense Index Error!", "8: Robbery - Required Residence/Non-Residence not Selected",
+          "8: Table UCROffense Index Error!"}},
         {"BurglaryForcedResidenceDaylight",
          {{.Columns = BurglaryFacts(3, "EntryM_04", "3001", "5002"),
            .Charges = {{Burglary}},
@@ -276,13 +287,14 @@ const std::vector<TCountCase>& Cases() {
           {.Columns = With(With(kHands, Cleared("9001", "A", 1)), {{"LCleared", 0}}),
            .Charges = {{SimpleAssault}},
            .Persons = {kVictim}},
-          {.RepDate = kLongAgo, .Columns = With(kHands, Cleared("9001", "A", 1)), .Charges = {{SimpleAssault}}}},
-         {{"UCROff.1000.Total_No_Offenses", 4},
-          {"UCROff.1000.Hands", 4},
-          {"UCROff.1000.Clear_by_Exception", 2},
+          {.RepDate = kLongAgo, .Columns = With(kHands, Cleared("9001", "A", 1)), .Charges = {{SimpleAssault}}},
+          {.Columns = With(kHands, Cleared("9004", "A", 2)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}}},
+         {{"UCROff.1000.Total_No_Offenses", 5},
+          {"UCROff.1000.Hands", 5},
+          {"UCROff.1000.Clear_by_Exception", 4},
           {"UCROff.1000.Clear_by_Arrests", 1},
           {"UCROff.1000.Clear_for_Juvenile", 1},
-          {"UCROff.1000.Clear_for_Adult", 2}},
+          {"UCROff.1000.Clear_for_Adult", 4}},
          {"2: Clearance not marked Adult or Juvenile", "3: Clearance not Arrest or Exceptional"}},
         {"TwoCarsOneClearance",
          {{.Columns = Cleared("9001", "A", 1),
@@ -425,6 +437,39 @@ const std::vector<TCountCase>& Cases() {
           {"UCRPrp.5000.Stolen_Value", 3500}},
          {},
          true},
+        {"ThreatRecoveriesCount",
+         {{.Charges = {{Intimidation}},
+           .Persons = {kVictim},
+           .Items = {{"*", 100, PT::Television, 80}},
+           .Vehicles = {{"V*", 5000, PT::Automobile, "1", 4000}}}},
+         {{"UCRPrp.10.Recovered_Value", 80},
+          {"UCRPrp.5.Recovered_Value", 4000},
+          {"UCRVeh.0.Stolen_Local_Recovrd_Local", 1}},
+         {"1: Threat/Intimidation or Simple Stalking Must be DV"}},
+        {"ReportedAfterThePeriodClearedInIt",
+         {{.RepDate = kAfterEveryPeriod,
+           .Columns = With(kHands, Cleared("9001", "J", 1)),
+           .Charges = {{SimpleAssault}},
+           .Persons = {kVictim}}},
+         {{"UCROff.1000.Clear_by_Arrests", 1}, {"UCROff.1000.Clear_for_Juvenile", 1}},
+         {}},
+        {"OffenseNumbersWithoutRegardToCase",
+         {{.Columns = kFirearm,
+           .Charges = {{Murder}},
+           .Persons = {kVictim},
+           .Items = {{"S", 100, PT::Currency}},
+           .DetailsInLowerCase = true},
+          {.Columns = kKnife, .Charges = {{AggAssault}}, .Persons = {kVictim}, .DetailsInLowerCase = true},
+          {.Columns = kHands, .Charges = {{SimpleAssault}}, .Persons = {kVictim}}},
+         {{"UCROff.110.Total_No_Offenses", 1},
+          {"UCROff.110.Firearm", 1},
+          {"UCROff.110.Total_Prop_Value", 100},
+          {"UCROff.400.Total_No_Offenses", 1},
+          {"UCROff.400.Knife", 1},
+          {"UCROff.1000.Total_No_Offenses", 1},
+          {"UCROff.1000.Hands", 1},
+          {"UCRPrp.1.Stolen_Value", 100}},
+         {}},
     };
     return cases;
 }
@@ -475,7 +520,7 @@ TEST_P(OffenseCountingTest, StoresTheExpectedCountsAndMessages) {
     for (size_t i = 0; i < c.Offenses.size(); ++i) {
         TFixtureOffense offense = c.Offenses[i];
         offense.OffenseNo = QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
-        if (offense.RepDate != kLongAgo) offense.RepDate = QDate(year, 3, 1);
+        if (offense.RepDate != kLongAgo && offense.RepDate != kAfterEveryPeriod) offense.RepDate = QDate(year, 3, 1);
         if (offense.Columns.contains(QStringLiteral("ClearDate")))
             offense.Columns.insert(QStringLiteral("ClearDate"), QDate(year, 6, 1));
         WriteFixtureOffense(*FSite, offense);

@@ -42,11 +42,12 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
     row.insert(QStringLiteral("Rep_Date"), offense.RepDate);
     if (!row.contains(QStringLiteral("OffDesc"))) row.insert(QStringLiteral("OffDesc"), QStringLiteral("Test offense"));
     Insert(site, "Offense", row);
+    const QString detailNo = offense.DetailsInLowerCase ? offense.OffenseNo.toLower() : offense.OffenseNo;
     for (size_t i = 0; i < offense.Charges.size(); ++i) {
         const TFixtureCharge& c = offense.Charges[i];
         Insert(site, "OFF_AFSS",
                {{QStringLiteral("UNIQUEKEY"), DetailKey(offense, 'C', i)},
-                {QStringLiteral("OffenseNo"), offense.OffenseNo},
+                {QStringLiteral("OffenseNo"), detailNo},
                 {QStringLiteral("FSN"), c.Fsn},
                 {QStringLiteral("GOC"), c.Goc},
                 {QStringLiteral("HC"), c.Hc},
@@ -58,7 +59,7 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
         const TFixturePerson& p = offense.Persons[i];
         Insert(site, "OFF_Per",
                {{QStringLiteral("UNIQUEKEY"), DetailKey(offense, 'P', i)},
-                {QStringLiteral("OffenseNo"), offense.OffenseNo},
+                {QStringLiteral("OffenseNo"), detailNo},
                 {QStringLiteral("code"), p.Code},
                 {QStringLiteral("vicstat"), p.VicStat},
                 {QStringLiteral("VicRelToOff"), p.Relation}});
@@ -67,7 +68,7 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
         const TFixtureItem& p = offense.Items[i];
         Insert(site, "OFF_Prp",
                {{QStringLiteral("UNIQUEKEY"), DetailKey(offense, 'R', i)},
-                {QStringLiteral("OffenseNo"), offense.OffenseNo},
+                {QStringLiteral("OffenseNo"), detailNo},
                 {QStringLiteral("Value"), p.Value},
                 {QStringLiteral("Code"), p.Code},
                 {QStringLiteral("Recovered"), p.ValRecover != 0},
@@ -78,7 +79,7 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
         const TFixtureVehicle& v = offense.Vehicles[i];
         Insert(site, "OFF_Veh",
                {{QStringLiteral("UNIQUEKEY"), DetailKey(offense, 'V', i)},
-                {QStringLiteral("OffenseNo"), offense.OffenseNo},
+                {QStringLiteral("OffenseNo"), detailNo},
                 {QStringLiteral("Value"), v.Value},
                 {QStringLiteral("Code2"), v.Code2},
                 {QStringLiteral("Recvrdcode"), v.RecvrdCode},

@@ -74,6 +74,8 @@ struct TFixtureOffense {
     std::vector<TFixturePerson> Persons = {};
     std::vector<TFixtureItem> Items = {};
     std::vector<TFixtureVehicle> Vehicles = {};
+    // The detail rows spell the offense number in lower case.
+    bool DetailsInLowerCase = false;
 };
 
 // Writes Offense (and its detail rows, keys in the given order) into the

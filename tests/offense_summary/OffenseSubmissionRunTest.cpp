@@ -260,12 +260,16 @@ TEST_P(OffenseRunTest, SelectsByAgencyAndGeography) {
     }
 }
 
-TEST_P(OffenseRunTest, StatementsDoNotGrowWithTheOffenses) {
+// A run sends a fixed number of statements, whatever the number of offenses
+// and of messages stored, over the module's open connections: it opens none.
+TEST_P(OffenseRunTest, StatementsAndConnectionsDoNotGrowWithTheOffenses) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses(), 11, {"AAA"});
     s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses() * 5, 12, {"BBB"});
     qint64 statements[2] = {};
+    qint64 connections[2] = {};
     int offenses[2] = {};
+    int messages[2] = {};
     const QString agencies[2] = {QStringLiteral("AAA"), QStringLiteral("BBB")};
     for (int i = 0; i < 2; ++i) {
         // A new second: a report number taken in this second costs a look more.
@@ -276,11 +280,16 @@ TEST_P(OffenseRunTest, StatementsDoNotGrowWithTheOffenses) {
         const TOffenseRunResult result = run.Run(Choices(agencies[i]), progress);
         ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
         statements[i] = run.StatementsIssued();
+        connections[i] = run.ConnectionsOpened();
         offenses[i] = result.Counters.OffenseReports;
+        messages[i] = result.MessageCount;
     }
     EXPECT_GT(offenses[1], 4 * offenses[0]);
+    EXPECT_GT(messages[1], messages[0] + 100);
     EXPECT_EQ(statements[0], statements[1]);
-    EXPECT_LT(statements[1], 40);
+    EXPECT_LT(statements[1], 45);
+    EXPECT_EQ(connections[0], 0);
+    EXPECT_EQ(connections[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OffenseRunTest, ::testing::ValuesIn(TestBackends()),
