@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -27,6 +26,15 @@ bool IsOnSiteProvider(const QString& provider) {
         QStringLiteral("^(SQLOLEDB|SQLNCLI\\d*|MSOLEDBSQL\\d*|SQLSERVER)(\\.\\d+)?$"),
         QRegularExpression::CaseInsensitiveOption);
     return onSite.match(provider.trimmed()).hasMatch();
+}
+
+// Whether Error is a lock wait that ran out: SQLITE_BUSY or SQLITE_LOCKED,
+// or PostgreSQL's lock_not_available.
+bool IsLockWaitError(const QSqlError& error, TQmBackend backend) {
+    const QString code = error.nativeErrorCode();
+    if (backend == TQmBackend::PostgreSQL) return code == u"55P03";
+    const int primary = code.toInt() & 0xff;
+    return primary == 5 || primary == 6;
 }
 
 bool IsSafeIdentifier(const QString& name) {
@@ -171,7 +179,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         attachments.push_back({QStringLiteral("ATTACH DATABASE ? AS ") + other.Name,
                                {folder.absoluteFilePath(other.FileName)}});
     }
-    const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
+    const int timeout = FOptions.LockWaitMilliseconds();
     OpenQtConnection(
         QStringLiteral("QSQLITE"),
         [&](QSqlDatabase& db) {
@@ -198,9 +206,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     if (!schema.isEmpty()) {
         setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
-    if (FOptions.DefaultLockTimeout >= 0) {
-        setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.DefaultLockTimeout), {}});
-    }
+    setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.LockWaitMilliseconds()), {}});
     OpenQtConnection(
         QStringLiteral("QPSQL"),
         [&](QSqlDatabase& db) {
@@ -248,18 +254,56 @@ void TQmSQLDatabase::StartTransaction() {
     Connect();
     if (FInTransaction) throw EQmError(QStringLiteral("A transaction is already active."));
     QSqlDatabase db = SqlDatabase();
-    if (!db.transaction()) throw EQmDatabaseError(db.lastError().text());
+    if (!db.transaction()) FailStatement(db.lastError(), QStringLiteral("BEGIN"));
     FInTransaction = true;
+}
+
+void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) {
+    if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
+    TQmMSQuery lock;
+    lock.SetConnection(this);
+    lock.SetSQL(Dialect().LockUntilTransactionEnds(table));
+    if (lock.Params().FindParam(QStringLiteral("LockKey"))) lock.ParamByName(QStringLiteral("LockKey")).Value = key;
+    lock.ExecSQL();
+}
+
+QString TQmSQLDatabase::DatabaseDescription() const {
+    const TQmConnectionString cs(FConnectString);
+    QString name = FProgramName;
+    if (name.isEmpty()) {
+        const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(cs.Value(QStringLiteral("Data Source")));
+        if (!own) own = FindLogicalDatabase(cs.Value(QStringLiteral("Schema")));
+        if (own) name = own->Name;
+    }
+    const QString who = name.isEmpty() ? QStringLiteral("the database")
+                                       : QStringLiteral("the %1 database").arg(name.toUpper());
+    if (FDialect && FDialect->Backend() == TQmBackend::PostgreSQL) {
+        return who + QStringLiteral(" (PostgreSQL database %1)").arg(cs.Value(QStringLiteral("Initial Catalog")));
+    }
+    return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
+}
+
+void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
+    const QString text = error.text().trimmed();
+    if (FDialect && IsLockWaitError(error, FDialect->Backend())) {
+        throw EQmDatabaseError(QStringLiteral("Another program holds %1 and did not release it in time (waited up "
+                                              "to %2 seconds); try again when it has finished. (%3)")
+                                   .arg(DatabaseDescription())
+                                   .arg(FOptions.LockWaitMilliseconds() / 1000)
+                                   .arg(text));
+    }
+    throw EQmDatabaseError((text.isEmpty() ? QStringLiteral("The statement failed.") : text) +
+                           QStringLiteral("\nStatement: ") + statement.simplified());
 }
 
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
     QSqlDatabase db = SqlDatabase();
     if (!db.commit()) {
-        const QString text = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
         FInTransaction = false;
-        throw EQmDatabaseError(text);
+        FailStatement(error, QStringLiteral("COMMIT"));
     }
     FInTransaction = false;
 }

@@ -14,6 +14,8 @@ TdtmUCR* dtmUCR = nullptr;
 namespace {
 
 const QString kReportNo = QStringLiteral("UcrReportNo");
+// Serialises the choice of report numbers among concurrent writers.
+constexpr qint64 kReportNumberLockKey = 0x5543524e6f;
 const QString kReportNoCondition = QStringLiteral("UcrReportNo = :UcrReportNo");
 const QString kClearedCondition =
     QStringLiteral("UcrReportNo = :UcrReportNo AND ClearDate is not null");
@@ -534,6 +536,9 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
 }
 
 void TdtmUCR::InsertReportHeader(TUcrHeader& header) {
+    // Writers choosing a number wait for each other until the chosen one is
+    // committed, so that no two choose the same free number.
+    if (FdbUCR->InTransaction()) FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
     header.UcrReportNo = FreeReportNo(header.ReportTime);
     const auto dateValue = [](const QDate& date) {
         return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
@@ -620,7 +625,11 @@ QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader
                                     const QDateTime& now) {
     const bool ownTransaction = !FdbUCR->InTransaction();
     std::optional<TQmTransaction> transaction;
-    if (ownTransaction) transaction.emplace(*FdbUCR);
+    if (ownTransaction) {
+        transaction.emplace(*FdbUCR);
+        // Before anything of the store is read (see InsertReportHeader).
+        FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
+    }
     TUcrHeader header = NewReportHeader(choices, now);
     InsertReportHeader(header);
     if (transaction) {

@@ -217,7 +217,9 @@ public:
                                const QDateTime& now = QDateTime::currentDateTime());
     // Writes Header as a new UCR row inside the caller's transaction, if
     // any. When its number was taken meanwhile, moves number and
-    // ReportTime on to the next free second first. Does not refresh tblUCR.
+    // ReportTime on to the next free second first. Inside a transaction the
+    // choice and the insert are one step: concurrent writers wait for the
+    // chosen number to be committed. Does not refresh tblUCR.
     void InsertReportHeader(TUcrHeader& header);
     // Sets and stores the header's completion instant.
     void CompleteReportHeader(TUcrHeader& header,

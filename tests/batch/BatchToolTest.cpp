@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -52,14 +53,24 @@ protected:
     // Runs ucr-batch on the installation with Arguments; Environment adds
     // to the test's own (without UCR_PASSWORD). Standard input is empty.
     TBatchRun Run(const QStringList& arguments, const QVariantMap& environment = {}) const {
+        const std::unique_ptr<QProcess> process = Start(arguments, environment);
+        return Finish(*process);
+    }
+
+    // Starts ucr-batch as Run does, without waiting for it.
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QVariantMap& environment = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("UCR_PASSWORD"));
         for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value().toString());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(UCR_BATCH_BINARY),
-                      QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
-        process.closeWriteChannel();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(UCR_BATCH_BINARY),
+                       QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    static TBatchRun Finish(QProcess& process) {
         process.waitForFinished(-1);
         TBatchRun run;
         run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -354,6 +365,37 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_EQ(unknown.Exit, 4) << unknown;
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
+}
+
+// Runs started together on one installation each store their own report
+// under their own number; none waits forever or fails on the other.
+TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
+    WriteOffenses();
+    constexpr int kRounds = 4;
+    constexpr int kTogether = 4;
+    const int offenseLines = Count(QStringLiteral("SELECT COUNT(*) FROM URCfgOff WHERE State = 'FL'"));
+    ASSERT_GT(offenseLines, 0);
+    const QStringList offense = {QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
+                                 QStringLiteral("--to"), kRecordsTo};
+    QSet<QString> reportNos;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < kTogether; ++i) processes.push_back(Start(offense));
+        for (auto& process : processes) {
+            const TBatchRun run = Finish(*process);
+            ASSERT_EQ(run.Exit, 0) << "round " << round << "\n" << run;
+            ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+            const QString reportNo = run.Out.trimmed();
+            EXPECT_FALSE(reportNos.contains(reportNo)) << reportNo.toStdString();
+            reportNos.insert(reportNo);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCROff WHERE UcrReportNo = :R"), {reportNo}),
+                      offenseLines)
+                << reportNo.toStdString();
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = :R"), {reportNo}), 1);
+        }
+    }
+    EXPECT_EQ(reportNos.size(), kRounds * kTogether);
+    EXPECT_EQ(ReportCount(), kRounds * kTogether);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTool, ::testing::ValuesIn(TestBackends()),
