@@ -17,6 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
 namespace {
 
 const QString kUcr = QStringLiteral("UCR");
@@ -293,6 +307,87 @@ TEST_P(BatchDialogLogin, SignsInWithUserAndPasswordFromTheEnvironment) {
         EXPECT_FALSE(run.Err.contains(QLatin1String(kPassword), Qt::CaseInsensitive)) << c.Name;
     }
     EXPECT_EQ(ReportCount(), 0);
+}
+
+// How a run at the password prompt ends: a signal, or end of input (Ctrl-D).
+struct TPromptExit {
+    const char* Name;
+    int Signal;  // 0: end of input
+};
+
+// Runs ucr-batch on a pseudo-terminal up to its password prompt, ends it
+// the way the case says, and checks that the terminal echoes again.
+TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
+    const TPromptExit exits[] = {{"Ctrl-C", SIGINT}, {"terminate", SIGTERM}, {"hang-up", SIGHUP},
+                                 {"quit", SIGQUIT},  {"end of input", 0}};
+    for (const TPromptExit& way : exits) {
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios terminal{};
+        ASSERT_EQ(tcgetattr(slave, &terminal), 0);
+        ASSERT_TRUE(terminal.c_lflag & ECHO);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+        posix_spawn_file_actions_addclose(&actions, master);
+        posix_spawn_file_actions_addclose(&actions, slave);
+        std::vector<std::string> arguments = {UCR_BATCH_BINARY, "--config", FSite->IniFile().toStdString(),
+                                              "--user", "jclerk", "list"};
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("UCR_PASSWORD=", 0) != 0) environment.emplace_back(*e);
+        }
+        const auto pointers = [](std::vector<std::string>& texts) {
+            std::vector<char*> result;
+            for (std::string& t : texts) result.push_back(t.data());
+            result.push_back(nullptr);
+            return result;
+        };
+        std::vector<char*> argv = pointers(arguments);
+        std::vector<char*> envp = pointers(environment);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // The prompt, then the echo switched off.
+        std::string seen;
+        while (seen.find("Password for jclerk: ") == std::string::npos) {
+            char buffer[256];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        ASSERT_NE(seen.find("Password for jclerk: "), std::string::npos) << way.Name << ": " << seen;
+        int status = 0;
+        while (tcgetattr(slave, &terminal) == 0 && (terminal.c_lflag & ECHO) && waitpid(pid, &status, WNOHANG) == 0)
+            sched_yield();
+        EXPECT_FALSE(terminal.c_lflag & ECHO) << way.Name;
+
+        if (way.Signal != 0) {
+            kill(pid, way.Signal);
+        } else {
+            const char endOfInput = static_cast<char>(terminal.c_cc[VEOF]);
+            ASSERT_EQ(write(master, &endOfInput, 1), 1);
+        }
+        // Drain the output so that the tool never blocks on a full terminal.
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            char buffer[256];
+            pollfd out{master, POLLIN, 0};
+            if (poll(&out, 1, 0) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+            sched_yield();
+        }
+        if (way.Signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal) << way.Name << " status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << way.Name << " status " << status;
+        }
+        ASSERT_EQ(tcgetattr(slave, &terminal), 0);
+        EXPECT_TRUE(terminal.c_lflag & ECHO) << way.Name;
+        close(master);
+        close(slave);
+    }
 }
 
 TEST_P(BatchTool, OffenseOnAnEmptyPeriodGeneratesNoReport) {
