@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -35,6 +36,40 @@ bool IsLockWaitError(const QSqlError& error, TQmBackend backend) {
     if (backend == TQmBackend::PostgreSQL) return code == u"55P03";
     const int primary = code.toInt() & 0xff;
     return primary == 5 || primary == 6;
+}
+
+// Whether Error says that a database file is damaged: SQLITE_CORRUPT or
+// SQLITE_NOTADB.
+bool IsDamagedFileError(const QSqlError& error, TQmBackend backend) {
+    if (backend != TQmBackend::SQLite) return false;
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 11 || primary == 26;
+}
+
+// Why the SQLite file at Path is damaged, judged by its header: not a
+// SQLite file, or shorter than the pages its header counts. Empty when the
+// header is sound (an empty file is a new database).
+QString SQLiteFileDamage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
+    const QByteArray header = file.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("it is not a database file");
+    const auto number = [&header](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<quint8>(header[at + i]);
+        return value;
+    };
+    const quint32 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint32 pages = number(28, 4);
+    // The page count is valid while the change counter matches its copy.
+    if (pages > 0 && number(24, 4) == number(92, 4) &&
+        static_cast<qint64>(pageSize) * pages > file.size()) {
+        return QStringLiteral("it is shorter than its content (%1 of %2 bytes)")
+            .arg(file.size())
+            .arg(static_cast<qint64>(pageSize) * pages);
+    }
+    return {};
 }
 
 bool IsSafeIdentifier(const QString& name) {
@@ -169,6 +204,10 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         FailConnect(QStringLiteral("the database file \"%1\" does not exist.").arg(file));
     }
     const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    if (QString damage = DamagedSQLiteFile(); !damage.isEmpty()) {
+        damage[0] = damage[0].toUpper();
+        throw EQmDatabaseError(damage);
+    }
 
     // The other databases of the suite beside this one, under their
     // logical names.
@@ -283,8 +322,37 @@ QString TQmSQLDatabase::DatabaseDescription() const {
     return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
 }
 
+QString TQmSQLDatabase::DamagedSQLiteFile() const {
+    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) return {};
+    const QFileInfo info(file);
+    const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    std::vector<std::pair<QString, QString>> files = {
+        {own ? own->Name : FProgramName.toUpper(), info.absoluteFilePath()}};
+    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
+        if (&other != own && info.absoluteDir().exists(other.FileName))
+            files.emplace_back(other.Name, info.absoluteDir().absoluteFilePath(other.FileName));
+    }
+    for (const auto& [name, path] : files) {
+        const QString damage = SQLiteFileDamage(path);
+        if (damage.isEmpty()) continue;
+        return QStringLiteral("the %1 database file %2 is damaged: %3. Restore it from a backup.")
+            .arg(name.isEmpty() ? QStringLiteral("suite") : name, path, damage);
+    }
+    return {};
+}
+
 void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
     const QString text = error.text().trimmed();
+    if (FDialect && IsDamagedFileError(error, FDialect->Backend())) {
+        QString damage = DamagedSQLiteFile();
+        if (damage.isEmpty()) {
+            damage = QStringLiteral("a file of %1 is damaged (%2). Restore it from a backup.")
+                         .arg(DatabaseDescription(), text);
+        }
+        damage[0] = damage[0].toUpper();
+        throw EQmDatabaseError(damage);
+    }
     if (FDialect && IsLockWaitError(error, FDialect->Backend())) {
         throw EQmDatabaseError(QStringLiteral("Another program holds %1 and did not release it in time (waited up "
                                               "to %2 seconds); try again when it has finished. (%3)")

@@ -86,7 +86,8 @@ public:
 
     // Refreshes the connection string from the configuration, then opens.
     // Throws EQmDatabaseError when the string is empty or names an unknown
-    // or unsupported provider, or when the back end refuses the connection.
+    // or unsupported provider, when a SQLite file of the suite is damaged,
+    // or when the back end refuses the connection.
     void Connect();
     // Closes every dataset on the connection, then the connection.
     void Disconnect();
@@ -114,7 +115,8 @@ public:
 
     // Throws the EQmDatabaseError of a failed statement on this connection:
     // a lock wait that ran out says that another program holds the
-    // database; otherwise the driver's text and the statement.
+    // database; a damaged SQLite file is named with its logical database;
+    // otherwise the driver's text and the statement.
     [[noreturn]] void FailStatement(const QSqlError& error, const QString& statement) const;
 
     // Statements executed on this connection since it was created.
@@ -150,6 +152,10 @@ private:
     [[noreturn]] void FailConnect(const QString& reason) const;
     // "the UCR database (/path/ucr.db)" and the like, for messages.
     QString DatabaseDescription() const;
+    // SQLite: the first damaged file among this connection's file and the
+    // suite's files beside it, as "the OFFENSE database file ... is
+    // damaged: ...". Empty when every header is sound.
+    QString DamagedSQLiteFile() const;
 
     QString FProgramName;
     QPointer<TQmCustomConfigInfo> FQmConfigInfo;

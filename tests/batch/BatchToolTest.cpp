@@ -11,6 +11,9 @@
 #include "support/TestInstallation.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -460,6 +464,60 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_EQ(unknown.Exit, 4) << unknown;
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
+}
+
+// A damaged database file ends the run with one message that names the
+// logical database and the file, and exit status 4.
+TEST_P(BatchTool, DamagedDatabaseFileIsNamedOnce) {
+    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
+    struct TCase {
+        const char* Name;
+        const char* Database;
+        const char* File;
+        std::function<void(QFile&)> Damage;
+    };
+    const TCase cases[] = {
+        {"truncated", "UCR", "ucr.db", [](QFile& f) { ASSERT_TRUE(f.resize(f.size() / 2)); }},
+        {"zeroed", "OFFENSE", "offense.db",
+         [](QFile& f) {
+             const qint64 size = f.size();
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(size, '\0'));
+             f.close();
+         }},
+        {"overwritten with text", "CFG", "cfg.db",
+         [](QFile& f) {
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("not a database at all; something wrote over its first page");
+             f.close();
+         }},
+    };
+    const QString dataDir =
+        QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() + QStringLiteral("/../Quelmark.Data"));
+    for (const TCase& c : cases) {
+        const QString path = QDir(dataDir).filePath(QLatin1String(c.File));
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        const QString saved = path + QStringLiteral(".saved");
+        ASSERT_TRUE(QFile::copy(path, saved));
+        {
+            QFile file(path);
+            c.Damage(file);
+        }
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("list")},
+              QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"),
+                          kRecordsTo}}) {
+            const TBatchRun run = Run(arguments);
+            EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
+            const QString named = QStringLiteral("the %1 database file %2 is damaged").arg(QLatin1String(c.Database), path);
+            EXPECT_EQ(run.Err.count(named, Qt::CaseInsensitive), 1) << c.Name << "\n" << run;
+            EXPECT_FALSE(run.Err.contains(QStringLiteral("malformed"))) << c.Name << "\n" << run;
+            EXPECT_TRUE(run.Out.isEmpty()) << c.Name << "\n" << run;
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(saved, path));
+    }
+    EXPECT_EQ(Run({QStringLiteral("list")}).Exit, 0);
 }
 
 // Runs started together on one installation each store their own report

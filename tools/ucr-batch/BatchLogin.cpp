@@ -126,7 +126,7 @@ private:
 class TErrorNotingMessages final : public IQmMessages {
 public:
     TErrorNotingMessages() : FNext(QmMessages()) { SetQmMessages(this); }
-    ~TErrorNotingMessages() override { SetQmMessages(nullptr); }
+    ~TErrorNotingMessages() override { SetQmMessages(&FNext); }
 
     TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type, TQmMsgDlgButtons buttons,
                               const QString& caption) override {
