@@ -643,8 +643,8 @@ QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader
 
 // Deletion --------------------------------------------------------------------------
 
-void TdtmUCR::DeleteReportRows(const QString& reportNo,
-                               const std::function<void(const QString&)>& onStep) {
+int TdtmUCR::DeleteReportRows(const QString& reportNo,
+                              const std::function<void(const QString&)>& onStep) {
     const std::pair<TQmMSQuery*, const char*> steps[] = {
         {FqryDeleteUCROffense, "Deleting UCR Offense Count Info"},
         {FqryDeleteUCRProperty, "Deleting UCR Property Total Info"},
@@ -654,26 +654,28 @@ void TdtmUCR::DeleteReportRows(const QString& reportNo,
         {FqryDeleteUCRArson, "Deleting UCR Arson Info"},
         {FqryDeleteUCRArrest, "Deleting UCR Report Record"},
         {FqryDeleteUCR, nullptr}};
+    int headers = 0;
     for (const auto& [statement, stepText] : steps) {
         if (onStep && stepText) onStep(QLatin1String(stepText));
         statement->ParamByName(kReportNo).Value = reportNo;
-        statement->ExecSQL();
+        const int rows = statement->ExecSQL();
+        if (statement == FqryDeleteUCR) headers = rows;
     }
+    return headers;
 }
 
-void TdtmUCR::DeleteReport(const QString& reportNo,
+bool TdtmUCR::DeleteReport(const QString& reportNo,
                            const std::function<void(const QString& stepText)>& onStep) {
-    if (reportNo.isEmpty()) return;
-    if (FdbUCR->InTransaction()) {
-        DeleteReportRows(reportNo, onStep);
-        return;
-    }
+    if (reportNo.isEmpty()) return false;
+    if (FdbUCR->InTransaction()) return DeleteReportRows(reportNo, onStep) > 0;
+    bool deleted = false;
     {
         TQmTransaction transaction(*FdbUCR);
-        DeleteReportRows(reportNo, onStep);
+        deleted = DeleteReportRows(reportNo, onStep) > 0;
         transaction.Commit();
     }
     RefreshReports();
+    return deleted;
 }
 
 void TdtmUCR::RefreshReports() {

@@ -242,8 +242,10 @@ public:
     // caller's, when one is open on dbUCR). OnStep receives the status text
     // before each step. On failure everything is rolled back and the error
     // passes through. Then reopens tblUCR (when this call committed).
-    // An empty ReportNo deletes nothing.
-    void DeleteReport(const QString& reportNo,
+    // Returns whether this call removed the header, from the rows its own
+    // delete removed: false when the report did not exist or another
+    // program deleted it first. An empty ReportNo deletes nothing.
+    bool DeleteReport(const QString& reportNo,
                       const std::function<void(const QString& stepText)>& onStep = {});
 
     // Reopens tblUCR, keeps the current report selected when it still
@@ -261,8 +263,9 @@ private:
     QString AgencyFact(const QString& agency, const QString& column) const;
     TUcrPreparer CurrentPreparer() const;
     QString FreeReportNo(QDateTime& instant) const;
-    void DeleteReportRows(const QString& reportNo,
-                          const std::function<void(const QString&)>& onStep);
+    // Returns the number of header rows removed.
+    int DeleteReportRows(const QString& reportNo,
+                         const std::function<void(const QString&)>& onStep);
     QString CurrentReportNo() const;
 
     bool FScopesEnabled = true;
