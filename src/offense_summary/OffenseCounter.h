@@ -37,6 +37,20 @@ public:
     // Stores FOffenseNo, ": " and Text as a report message (when FLogErrors).
     void LogError(const QString& text);
 
+    // Source values read as numbers. A value that holds no such number is a
+    // problem of the record: it becomes a message that names the source
+    // table and column (the offense number leads every message), and the
+    // rules go on as if the value were missing.
+    // Table.Column as a whole number of 32 bits; 0 when missing or bad.
+    int SourceWholeNumber(const QVariant& value, const char* table, const char* column);
+    // How a money column is written.
+    enum class EMoney { Amount, WholeDollars };
+    // The whole dollars of Table.Column of the item keyed ItemKey (amounts
+    // rounded with RoundValue). A value that is no number gives 0 and a
+    // message naming the item: the item is left out of every sum.
+    qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
+                       const QString& itemKey);
+
     // --- Classification and dispatch ---------------------------------------
     // The offense's UCR offense code by its most serious charge (9999: none);
     // sets FGeneralOffenseCode, FDomesticViolence, FHateCrime, FPersonCrime,
