@@ -32,7 +32,13 @@ bool IsAttempted(const QString& goc) {
     return c == u'A' || c == u'L' || c == u'M' || c == u'Q';
 }
 
+bool FitsReportAmount(double x) {
+    return std::isfinite(x) && std::fabs(x) <= static_cast<double>(kMaxReportAmount);
+}
+
 qint64 RoundValue(double x) {
+    // Outside this range x * 10000 could overflow the rounding below.
+    if (!FitsReportAmount(x)) return 0;
     if (x > 0 && x < 1) return 1;
     const qint64 tenThousandths = std::llround(x * 10000.0);
     qint64 whole = tenThousandths / 10000;
@@ -66,7 +72,7 @@ int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table,
 
 qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
                                     const char* column, const QString& itemKey) {
-    // Shown is the value as written.
+    // Shown is the value as written when it is no number, else the number.
     const auto leftOut = [&](const QString& shown, const char* what) {
         LogError(QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
                      .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what)));
@@ -76,10 +82,14 @@ qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const ch
     if (kind == EMoney::WholeDollars) {
         const std::optional<qint64> dollars = ParseWholeNumber(value);
         if (!dollars) return leftOut(asWritten, "is not a whole number of dollars");
+        if (*dollars > kMaxReportAmount || *dollars < -kMaxReportAmount)
+            return leftOut(QString::number(*dollars), "is beyond what the report can hold");
         return *dollars;
     }
     const std::optional<double> amount = ParseAmount(value);
     if (!amount) return leftOut(asWritten, "is not an amount");
+    if (!FitsReportAmount(*amount))
+        return leftOut(QString::number(*amount, 'g', 15), "is beyond what the report can hold");
     return RoundValue(*amount);
 }
 

@@ -1,7 +1,7 @@
-// Bad values in the source records: a value that is no number becomes one
-// message naming the offense, the table and the column (and the item of a
-// money value), and the report is the one the records give with that value
-// missing.
+// Bad values in the source records: a value that is no number, not finite
+// or beyond what the report's columns hold becomes one message naming the
+// offense, the table and the column (and the item of a money value), and
+// the report is the one the records give with that value missing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,6 +58,29 @@ const TFixtureOffense kClearedLarceny{.Columns = kClearedByArrest, .Charges = {{
 
 const std::vector<TBadValue>& Cases() {
     static const std::vector<TBadValue> cases = {
+        // Money beyond what a report column holds, or not finite.
+        {"StolenValueBeyondTheColumns", kLarceny, "OFF_Prp", "-R000", "Value", 5e9,
+         "N: OFF_Prp.Value 5000000000 of item N-R000 is beyond what the report can hold; the item is left "
+         "out of the totals.",
+         false},
+        {"ArsonLossOf1e15", kArson, "OFF_Prp", "-R000", "Value", 1e15,
+         "N: OFF_Prp.Value 1e+15 of item N-R000 is beyond what the report can hold; the item is left out "
+         "of the totals.",
+         true},
+        {"StolenValueOf1e308", kLarceny, "OFF_Prp", "-R000", "Value", 1e308,
+         "N: OFF_Prp.Value 1e+308 of item N-R000 is beyond what the report can hold; the item is left out "
+         "of the totals.",
+         true},
+        {"StolenValueNotFinite", kLarceny, "OFF_Prp", "-R001", "Value", QStringLiteral("inf"),
+         "N: OFF_Prp.Value 'inf' of item N-R001 is not an amount; the item is left out of the totals.", true},
+        {"RecoveredValueBeyondTheColumns", kRecovered, "OFF_Prp", "-R000", "ValRecover", 7e9,
+         "N: OFF_Prp.ValRecover 7000000000 of item N-R000 is beyond what the report can hold; the item is "
+         "left out of the totals.",
+         false},
+        {"VehicleValueBeyondTheColumns", kVehicleTheft, "OFF_Veh", "-V000", "Value", 4e12,
+         "N: OFF_Veh.Value 4000000000000 of item N-V000 is beyond what the report can hold; the item is left out "
+         "of the totals.",
+         true},
         // Numbers that are no numbers.
         {"UcrTypeNotANumber", kLarceny, "OFF_AFSS", "-C000", "UCRType", QStringLiteral("x5"),
          "N: OFF_AFSS.UCRType 'x5' is not a whole number the report can count; read as missing.", true},
