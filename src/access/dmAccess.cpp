@@ -193,10 +193,16 @@ QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
         QString result;
         bool made = false;
         if (primaryLogin && FUseWindowsAuthentication && !windowsUserName.isEmpty()) {
+            // The stored texts compare without regard to case; account
+            // names do not, so the row must hold the name exactly.
             auto users = OpenQuery(FdbEmpMast,
-                                   QStringLiteral("SELECT UserName, UseWindowsAuthentication FROM USERS "
-                                                  "WHERE WindowsUserName = :WindowsUserName"),
+                                   QStringLiteral("SELECT UserName, UseWindowsAuthentication, WindowsUserName "
+                                                  "FROM USERS WHERE WindowsUserName = :WindowsUserName"),
                                    {{QStringLiteral("WindowsUserName"), windowsUserName}});
+            while (!users->Eof() &&
+                   users->FieldByName(QStringLiteral("WindowsUserName")).AsString() != windowsUserName) {
+                users->Next();
+            }
             if (!users->Eof() && users->FieldByName(QStringLiteral("UseWindowsAuthentication")).AsBoolean()) {
                 result = users->FieldByName(QStringLiteral("UserName")).AsString();
                 SetUserName(result, false);

@@ -8,12 +8,27 @@
 enum class TQmBackend { SQLite, PostgreSQL };
 
 // Name=Value pairs of a connection string; names compared without regard
-// to case, the first occurrence of a name wins. Values may be wrapped in
-// double or single quotes, which are removed.
+// to case, the first occurrence of a name wins. A value may be enclosed in
+// double or single quotes; inside, ";" and "=" are part of the value and
+// the enclosing quote is written twice. The quotes are removed when read.
 class TQmConnectionString {
 public:
     TQmConnectionString() = default;
     explicit TQmConnectionString(const QString& text);
+
+    // Value as it must be written after "Name=": unchanged when it holds
+    // no ";", "=", quote or outer blank, else enclosed in double quotes
+    // with every inner double quote doubled. Throws EQmError naming What
+    // when the value holds a line break or another control character,
+    // which no connection string (nor the configuration file) can carry.
+    static QString QuoteValue(const QString& value, const QString& what);
+    // "Name=" and the quoted Value.
+    static QString Entry(const QString& name, const QString& value);
+
+    // The ";"-separated entries of Text as written (quotes kept); a ";"
+    // inside a quoted value does not separate. Like QString::split, empty
+    // entries are kept and the empty text gives one empty entry.
+    static QStringList SplitEntries(const QString& text);
 
     // The value of Name, or the empty text when absent.
     QString Value(const QString& name) const;
@@ -26,12 +41,12 @@ public:
     const QString& Text() const { return FText; }
 
 private:
-    struct Entry {
+    struct TPair {
         QString Name;
         QString Value;
     };
     QString FText;
-    std::vector<Entry> FEntries;
+    std::vector<TPair> FEntries;
 };
 
 // The logical databases of the suite, with their SQLite file names and

@@ -49,12 +49,6 @@ QDateTime ParseDateTime(const QString& text) {
     return QDateTime::fromString(s, Qt::ISODateWithMs);
 }
 
-[[noreturn]] void ThrowStatementError(const QSqlQuery& query, const QString& statement) {
-    const QSqlError error = query.lastError();
-    QString text = error.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("The statement failed.");
-    throw EQmDatabaseError(text + QStringLiteral("\nStatement: ") + statement.simplified());
-}
 
 }  // namespace
 
@@ -225,7 +219,7 @@ bool TQmCustomDataSet::PrepareStatement(TQmSQLDatabase& db) {
         FPreparedText = text;
         return false;
     }
-    if (!query->prepare(statement.Sql)) ThrowStatementError(*query, statement.Sql);
+    if (!query->prepare(statement.Sql)) RequireConnection().FailStatement(query->lastError(), statement.Sql);
     for (const QString& marker : statement.Markers) {
         const TQmParam* param = FParams.FindParam(marker);
         FMarkerParams.push_back(param ? static_cast<int>(param - &FParams[0]) : -1);
@@ -240,7 +234,7 @@ QSqlQuery& TQmCustomDataSet::Execute() {
     db.Connect();
     if (!PrepareStatement(db)) {
         db.CountStatement();
-        if (!FQuery->exec(FUnpreparedText)) ThrowStatementError(*FQuery, FUnpreparedText);
+        if (!FQuery->exec(FUnpreparedText)) RequireConnection().FailStatement(FQuery->lastError(), FUnpreparedText);
         return *FQuery;
     }
     const TQmBackend backend = db.Backend();
@@ -249,7 +243,7 @@ QSqlQuery& TQmCustomDataSet::Execute() {
         FQuery->bindValue(static_cast<int>(i), p < 0 ? QVariant() : ToBindValue(FParams[p].Value, backend));
     }
     db.CountStatement();
-    if (!FQuery->exec()) ThrowStatementError(*FQuery, FQuery->lastQuery());
+    if (!FQuery->exec()) RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
     return *FQuery;
 }
 
@@ -275,7 +269,7 @@ int TQmCustomDataSet::ExecBatch(int rows) {
     }
     // The Qt drivers send a batch row by row; to a server each row is a round trip.
     db.CountStatement(backend == TQmBackend::PostgreSQL ? rows : 1);
-    if (!FQuery->execBatch()) ThrowStatementError(*FQuery, FQuery->lastQuery());
+    if (!FQuery->execBatch()) RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
     return rows;
 }
 
@@ -306,7 +300,7 @@ void TQmCustomDataSet::Open() {
         }
         const bool failed = query.lastError().isValid();
         query.finish();
-        if (failed) ThrowStatementError(query, query.lastQuery());
+        if (failed) RequireConnection().FailStatement(query.lastError(), query.lastQuery());
     }
     FActive = true;
 }
@@ -336,7 +330,7 @@ void TQmCustomDataSet::Next() {
     if (FUniDirectional) {
         FStreamEof = !FQuery->next();
         if (FStreamEof && FQuery->lastError().isValid())
-            ThrowStatementError(*FQuery, FQuery->lastQuery());
+            RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
     }
 }
 

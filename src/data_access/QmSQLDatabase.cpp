@@ -7,12 +7,12 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -30,6 +30,49 @@ bool IsOnSiteProvider(const QString& provider) {
         QStringLiteral("^(SQLOLEDB|SQLNCLI\\d*|MSOLEDBSQL\\d*|SQLSERVER)(\\.\\d+)?$"),
         QRegularExpression::CaseInsensitiveOption);
     return onSite.match(provider.trimmed()).hasMatch();
+}
+
+// Whether Error is a lock wait that ran out: SQLITE_BUSY or SQLITE_LOCKED,
+// or PostgreSQL's lock_not_available.
+bool IsLockWaitError(const QSqlError& error, TQmBackend backend) {
+    const QString code = error.nativeErrorCode();
+    if (backend == TQmBackend::PostgreSQL) return code == u"55P03";
+    const int primary = code.toInt() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+// Whether Error says that a database file is damaged: SQLITE_CORRUPT or
+// SQLITE_NOTADB.
+bool IsDamagedFileError(const QSqlError& error, TQmBackend backend) {
+    if (backend != TQmBackend::SQLite) return false;
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 11 || primary == 26;
+}
+
+// Why the SQLite file at Path is damaged, judged by its header: not a
+// SQLite file, or shorter than the pages its header counts. Empty when the
+// header is sound (an empty file is a new database).
+QString SQLiteFileDamage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
+    const QByteArray header = file.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("it is not a database file");
+    const auto number = [&header](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<quint8>(header[at + i]);
+        return value;
+    };
+    const quint32 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint32 pages = number(28, 4);
+    // The page count is valid while the change counter matches its copy.
+    if (pages > 0 && number(24, 4) == number(92, 4) &&
+        static_cast<qint64>(pageSize) * pages > file.size()) {
+        return QStringLiteral("it is shorter than its content (%1 of %2 bytes)")
+            .arg(file.size())
+            .arg(static_cast<qint64>(pageSize) * pages);
+    }
+    return {};
 }
 
 bool IsSafeIdentifier(const QString& name) {
@@ -175,6 +218,10 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         FailConnect(QStringLiteral("the database file \"%1\" does not exist.").arg(file));
     }
     const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    if (QString damage = DamagedSQLiteFile(); !damage.isEmpty()) {
+        damage[0] = damage[0].toUpper();
+        throw EQmDatabaseError(damage);
+    }
 
     // The other databases of the suite beside this one, under their
     // logical names.
@@ -185,7 +232,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         attachments.push_back({QStringLiteral("ATTACH DATABASE ? AS ") + other.Name,
                                {folder.absoluteFilePath(other.FileName)}});
     }
-    const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
+    const int timeout = FOptions.LockWaitMilliseconds();
     OpenQtConnection(
         QStringLiteral("QSQLITE"),
         [&](QSqlDatabase& db) {
@@ -212,9 +259,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     if (!schema.isEmpty()) {
         setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
-    if (FOptions.DefaultLockTimeout >= 0) {
-        setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.DefaultLockTimeout), {}});
-    }
+    setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.LockWaitMilliseconds()), {}});
     OpenQtConnection(
         QStringLiteral("QPSQL"),
         [&](QSqlDatabase& db) {
@@ -262,18 +307,85 @@ void TQmSQLDatabase::StartTransaction() {
     Connect();
     if (FInTransaction) throw EQmError(QStringLiteral("A transaction is already active."));
     QSqlDatabase db = SqlDatabase();
-    if (!db.transaction()) throw EQmDatabaseError(db.lastError().text());
+    if (!db.transaction()) FailStatement(db.lastError(), QStringLiteral("BEGIN"));
     FInTransaction = true;
+}
+
+void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) {
+    if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
+    TQmMSQuery lock;
+    lock.SetConnection(this);
+    lock.SetSQL(Dialect().LockUntilTransactionEnds(table));
+    if (lock.Params().FindParam(QStringLiteral("LockKey"))) lock.ParamByName(QStringLiteral("LockKey")).Value = key;
+    lock.ExecSQL();
+}
+
+QString TQmSQLDatabase::DatabaseDescription() const {
+    const TQmConnectionString cs(FConnectString);
+    QString name = FProgramName;
+    if (name.isEmpty()) {
+        const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(cs.Value(QStringLiteral("Data Source")));
+        if (!own) own = FindLogicalDatabase(cs.Value(QStringLiteral("Schema")));
+        if (own) name = own->Name;
+    }
+    const QString who = name.isEmpty() ? QStringLiteral("the database")
+                                       : QStringLiteral("the %1 database").arg(name.toUpper());
+    if (FDialect && FDialect->Backend() == TQmBackend::PostgreSQL) {
+        return who + QStringLiteral(" (PostgreSQL database %1)").arg(cs.Value(QStringLiteral("Initial Catalog")));
+    }
+    return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
+}
+
+QString TQmSQLDatabase::DamagedSQLiteFile() const {
+    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) return {};
+    const QFileInfo info(file);
+    const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    std::vector<std::pair<QString, QString>> files = {
+        {own ? own->Name : FProgramName.toUpper(), info.absoluteFilePath()}};
+    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
+        if (&other != own && info.absoluteDir().exists(other.FileName))
+            files.emplace_back(other.Name, info.absoluteDir().absoluteFilePath(other.FileName));
+    }
+    for (const auto& [name, path] : files) {
+        const QString damage = SQLiteFileDamage(path);
+        if (damage.isEmpty()) continue;
+        return QStringLiteral("the %1 database file %2 is damaged: %3. Restore it from a backup.")
+            .arg(name.isEmpty() ? QStringLiteral("suite") : name, path, damage);
+    }
+    return {};
+}
+
+void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
+    const QString text = error.text().trimmed();
+    if (FDialect && IsDamagedFileError(error, FDialect->Backend())) {
+        QString damage = DamagedSQLiteFile();
+        if (damage.isEmpty()) {
+            damage = QStringLiteral("a file of %1 is damaged (%2). Restore it from a backup.")
+                         .arg(DatabaseDescription(), text);
+        }
+        damage[0] = damage[0].toUpper();
+        throw EQmDatabaseError(damage);
+    }
+    if (FDialect && IsLockWaitError(error, FDialect->Backend())) {
+        throw EQmDatabaseError(QStringLiteral("Another program holds %1 and did not release it in time (waited up "
+                                              "to %2 seconds); try again when it has finished. (%3)")
+                                   .arg(DatabaseDescription())
+                                   .arg(FOptions.LockWaitMilliseconds() / 1000)
+                                   .arg(text));
+    }
+    throw EQmDatabaseError((text.isEmpty() ? QStringLiteral("The statement failed.") : text) +
+                           QStringLiteral("\nStatement: ") + statement.simplified());
 }
 
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
     QSqlDatabase db = SqlDatabase();
     if (!db.commit()) {
-        const QString text = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
         FInTransaction = false;
-        throw EQmDatabaseError(text);
+        FailStatement(error, QStringLiteral("COMMIT"));
     }
     FInTransaction = false;
 }

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -34,8 +35,13 @@ class TQmMSQuery;
 
 // Client options of a connection.
 struct TQmSQLDatabaseOptions {
-    // Milliseconds a statement waits for a database lock; -1 waits without limit.
+    // Milliseconds a statement waits for a database lock; -1 waits the
+    // generous DefaultLockWait. A wait that runs out fails with a message
+    // that another program holds the database, so nothing hangs forever.
     int DefaultLockTimeout = -1;
+    static constexpr int DefaultLockWait = 60000;
+    // The wait in effect.
+    int LockWaitMilliseconds() const { return DefaultLockTimeout < 0 ? DefaultLockWait : DefaultLockTimeout; }
     bool KeepDesignConnected = false;
     // The stored OLE DB provider of the on-site connection; the provider
     // actually used comes from the connection string.
@@ -80,7 +86,8 @@ public:
 
     // Refreshes the connection string from the configuration, then opens.
     // Throws EQmDatabaseError when the string is empty or names an unknown
-    // or unsupported provider, or when the back end refuses the connection.
+    // or unsupported provider, when a SQLite file of the suite is damaged,
+    // or when the back end refuses the connection.
     void Connect();
     // Closes every dataset on the connection, then the connection.
     void Disconnect();
@@ -99,6 +106,18 @@ public:
     // Params by name without regard to case). Connects first if needed.
     // Returns the number of rows affected.
     int ExecSQL(const QString& sql, const QVariantMap& params = {});
+
+    // Makes every other writer that locks Table under Key wait until the
+    // current transaction of this connection ends; waits itself up to the
+    // lock wait. REQUIRES: InTransaction(), and on SQLite that nothing of
+    // Table's database was read in the transaction yet.
+    void LockUntilTransactionEnds(const QString& table, qint64 key);
+
+    // Throws the EQmDatabaseError of a failed statement on this connection:
+    // a lock wait that ran out says that another program holds the
+    // database; a damaged SQLite file is named with its logical database;
+    // otherwise the driver's text and the statement.
+    [[noreturn]] void FailStatement(const QSqlError& error, const QString& statement) const;
 
     // Statements executed on this connection since it was created.
     qint64 StatementsExecuted() const { return FStatementsExecuted; }
@@ -137,6 +156,12 @@ private:
     void OpenSQLite(const TQmConnectionString& cs);
     void OpenPostgreSQL(const TQmConnectionString& cs);
     [[noreturn]] void FailConnect(const QString& reason) const;
+    // "the UCR database (/path/ucr.db)" and the like, for messages.
+    QString DatabaseDescription() const;
+    // SQLite: the first damaged file among this connection's file and the
+    // suite's files beside it, as "the OFFENSE database file ... is
+    // damaged: ...". Empty when every header is sound.
+    QString DamagedSQLiteFile() const;
 
     QString FProgramName;
     QPointer<TQmCustomConfigInfo> FQmConfigInfo;

@@ -101,6 +101,11 @@ QString TQmSqlDialect::ArrayLiteral(const QVariantList& values) {
     return u'{' + elements.join(u',') + u'}';
 }
 
+QString TQmSqlDialect::LockUntilTransactionEnds(const QString& table) const {
+    if (FBackend == TQmBackend::PostgreSQL) return QStringLiteral("SELECT pg_advisory_xact_lock(:LockKey)");
+    return QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table);
+}
+
 QString TQmSqlDialect::Translate(const QString& onSiteSql) const {
     std::vector<Token> t = Tokenize(onSiteSql);
     const bool pg = FBackend == TQmBackend::PostgreSQL;

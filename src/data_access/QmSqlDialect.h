@@ -78,6 +78,14 @@ public:
     // The PostgreSQL text of an array of Values: {"a","b",NULL}.
     static QString ArrayLiteral(const QVariantList& values);
 
+    // A statement that makes the other writers of Table wait until the
+    // current transaction ends. On SQLite it takes the write lock of the
+    // table's database (waiting for it up to the busy timeout; it must be
+    // the transaction's first statement on that database, or SQLite fails
+    // at once instead of waiting). On PostgreSQL it takes the advisory lock
+    // of the parameter ":LockKey" until the transaction ends.
+    QString LockUntilTransactionEnds(const QString& table) const;
+
 private:
     TQmBackend FBackend;
     QString FOwnDatabase;

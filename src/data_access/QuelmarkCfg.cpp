@@ -1,6 +1,7 @@
 #include "QuelmarkCfg.h"
 
 #include "IniFile.h"
+#include "QmConnectionString.h"
 #include "QmErrors.h"
 
 #include <QCoreApplication>
@@ -39,10 +40,11 @@ struct Setting {
     QString Value() const { return Text.mid(Text.indexOf(u'=') + 1); }
 };
 
-// The entries of Text: the text before each ";", then the rest after the
-// last ";" unless it is empty. An empty text gives one empty entry.
+// The entries of Text: the text before each ";" (outside quoted values),
+// then the rest after the last ";" unless it is empty. An empty text gives
+// one empty entry.
 std::vector<Setting> SplitSettings(const QString& text) {
-    QStringList parts = text.split(u';');
+    QStringList parts = TQmConnectionString::SplitEntries(text);
     if (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();
     std::vector<Setting> settings;
     for (QString& part : parts) settings.push_back({std::move(part)});

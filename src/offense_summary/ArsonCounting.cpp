@@ -1,5 +1,4 @@
 // Counting of arsons by the kind of property burned, and of their clearances.
-#include "data_access/QmErrors.h"
 #include "offense_summary/OffenseCounter.h"
 #include "offense_summary/OffenseRules.h"
 
@@ -40,22 +39,24 @@ int ArsonLine(int type) {
 }  // namespace
 
 int TOffenseCounter::ArsonLocationCode() {
-    try {
-        const int line = ArsonLine(CodeNumber(FRecord->LocationType));
-        if (line == 0) LogError(QStringLiteral("Arson Location Type Not Valid"));
-        return line;
-    } catch (const EQmError&) {
+    const std::optional<int> type = ParseCodeNumber(FRecord->LocationType);
+    if (!type) {
         LogError(QStringLiteral("Cannot determine Arson Location Type"));
         return 0;
     }
+    const int line = ArsonLine(*type);
+    if (line == 0) LogError(QStringLiteral("Arson Location Type Not Valid"));
+    return line;
 }
 
 qint64 TOffenseCounter::DamagedValue() {
     qint64 sum = 0;
     for (const TOffenseProperty& item : FRecord->Property)
-        if (item.IsDamaged()) sum += RoundValue(Amount(item.Value));
-    for (const TOffenseVehicle& vehicle : FRecord->Vehicles)
-        if (vehicle.IsDamaged()) sum += RoundValue(WholeNumber(vehicle.Value));
+        if (item.IsDamaged()) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
+    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
+        if (vehicle.IsDamaged())
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey);
+    }
     if (sum == 0) {
         LogError(QStringLiteral("Arson - No Damaged Property Value"));
         return 0;
@@ -67,17 +68,15 @@ void TOffenseCounter::CountArson(int status) {
     const int code = ArsonLocationCode();
     if (code == 0) return;
     std::optional<EArsonColumn> column;
-    try {
-        const int structure = CodeNumber(FRecord->LocationStatus);
-        if (structure == 7001) {
-            column = EArsonColumn::Total_Inhabited;
-        } else if (structure == 7002) {
-            column = EArsonColumn::Total_Abandoned;
-        } else {
-            LogError(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
-        }
-    } catch (const EQmError&) {
+    const std::optional<int> structure = ParseCodeNumber(FRecord->LocationStatus);
+    if (!structure) {
         LogError(QStringLiteral("Cannot determine Arson Location Status"));
+    } else if (*structure == 7001) {
+        column = EArsonColumn::Total_Inhabited;
+    } else if (*structure == 7002) {
+        column = EArsonColumn::Total_Abandoned;
+    } else {
+        LogError(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
     }
     if (!column) return;
     TArsonLine* line = FReport.Arsons.Find(code);

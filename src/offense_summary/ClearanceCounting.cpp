@@ -1,5 +1,4 @@
 // Counting of the clearances of offenses cleared in the period.
-#include "data_access/QmErrors.h"
 #include "offense_summary/OffenseCounter.h"
 #include "offense_summary/OffenseRules.h"
 
@@ -9,12 +8,14 @@ void TOffenseCounter::CountClearance(int code) {
     const TOffenseRecord& r = *FRecord;
     if (!r.LCleared) return;
     // A vehicle line counts once per vehicle.
-    const int n = InRange(code, 700, 799) ? 1 : WholeNumber(r.NumOfClearances);
+    const int n = InRange(code, 700, 799) ? 1 : SourceWholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
     TOffenseLine* line = FReport.Offenses.Find(code);
     if (!line) return;
     TOffenseLine& l = *line;
-    try {
-        switch (CodeNumber(r.ClearanceType)) {
+    if (const std::optional<int> type = ParseCodeNumber(r.ClearanceType); !type) {
+        LogError(QStringLiteral("Cannot determine Clearance Type"));
+    } else {
+        switch (*type) {
             case 9001:
                 l[EOffenseColumn::Clear_by_Arrests] += n;
                 if (FDomesticViolence) l[EOffenseColumn::DV_Arrests] += CountDomesticVictims();
@@ -27,8 +28,6 @@ void TOffenseCounter::CountClearance(int code) {
                 LogError(QStringLiteral("Clearance not Arrest or Exceptional"));
                 break;
         }
-    } catch (const EQmError&) {
-        LogError(QStringLiteral("Cannot determine Clearance Type"));
     }
     if (r.ClearAJ == u"A") {
         l[EOffenseColumn::Clear_for_Adult] += n;

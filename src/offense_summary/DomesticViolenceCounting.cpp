@@ -1,6 +1,5 @@
 // Domestic-violence relationships of an offense's victims, and the victims
 // behind a domestic-violence arrest.
-#include "data_access/QmErrors.h"
 #include "offense_summary/OffenseCounter.h"
 #include "offense_summary/OffenseRules.h"
 
@@ -46,9 +45,9 @@ int TOffenseCounter::CountDomesticViolence(TOffenseLine* line, QString* list) {
         if (!person.IsVictim()) continue;
         victimSeen = true;
         std::optional<EOffenseColumn> column;
-        try {
-            column = RelationshipColumn(CodeNumber(person.VicRelToOff));
-        } catch (const EQmError&) {
+        if (const std::optional<int> relation = ParseCodeNumber(person.VicRelToOff)) {
+            column = RelationshipColumn(*relation);
+        } else {
             LogError(QStringLiteral("Cannot determine Victim/Offender Relationship"));
         }
         if (!column) continue;
@@ -71,12 +70,9 @@ int TOffenseCounter::CountDomesticVictims() {
     bool otherVictimSeen = false;
     for (const TOffensePerson& person : FRecord->Persons) {
         if (!person.IsVictim()) continue;
-        bool domestic = false;
-        try {
-            domestic = IsDomesticRelationForArrest(CodeNumber(person.VicRelToOff));
-        } catch (const EQmError&) {
-            // A relationship that is no number is not a domestic one.
-        }
+        // A relationship that is no number is not a domestic one.
+        const std::optional<int> relation = ParseCodeNumber(person.VicRelToOff);
+        const bool domestic = relation && IsDomesticRelationForArrest(*relation);
         if (domestic) {
             ++count;
             continue;

@@ -5,6 +5,7 @@
 #include "offense_summary/OffenseRules.h"
 
 #include <cmath>
+#include <limits>
 
 using OffenseRules::InRange;
 using OffenseRules::kNoCode;
@@ -31,7 +32,13 @@ bool IsAttempted(const QString& goc) {
     return c == u'A' || c == u'L' || c == u'M' || c == u'Q';
 }
 
+bool FitsReportAmount(double x) {
+    return std::isfinite(x) && std::fabs(x) <= static_cast<double>(kMaxReportAmount);
+}
+
 qint64 RoundValue(double x) {
+    // Outside this range x * 10000 could overflow the rounding below.
+    if (!FitsReportAmount(x)) return 0;
     if (x > 0 && x < 1) return 1;
     const qint64 tenThousandths = std::llround(x * 10000.0);
     qint64 whole = tenThousandths / 10000;
@@ -52,6 +59,38 @@ void TOffenseCounter::SetOffense(const TOffenseRecord& record) {
 void TOffenseCounter::LogError(const QString& text) {
     if (!FLogErrors) return;
     FReport.Errors.Add(FOffenseNo + QStringLiteral(": ") + text);
+}
+
+int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table, const char* column) {
+    const std::optional<qint64> number = ParseWholeNumber(value);
+    if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
+        return static_cast<int>(*number);
+    LogError(QStringLiteral("%1.%2 '%3' is not a whole number the report can count; read as missing.")
+                 .arg(QLatin1String(table), QLatin1String(column), value.toString()));
+    return 0;
+}
+
+qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
+                                    const char* column, const QString& itemKey) {
+    // Shown is the value as written when it is no number, else the number.
+    const auto leftOut = [&](const QString& shown, const char* what) {
+        LogError(QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
+                     .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what)));
+        return 0;
+    };
+    const QString asWritten = u'\'' + value.toString() + u'\'';
+    if (kind == EMoney::WholeDollars) {
+        const std::optional<qint64> dollars = ParseWholeNumber(value);
+        if (!dollars) return leftOut(asWritten, "is not a whole number of dollars");
+        if (*dollars > kMaxReportAmount || *dollars < -kMaxReportAmount)
+            return leftOut(QString::number(*dollars), "is beyond what the report can hold");
+        return *dollars;
+    }
+    const std::optional<double> amount = ParseAmount(value);
+    if (!amount) return leftOut(asWritten, "is not an amount");
+    if (!FitsReportAmount(*amount))
+        return leftOut(QString::number(*amount, 'g', 15), "is beyond what the report can hold");
+    return RoundValue(*amount);
 }
 
 bool TOffenseCounter::HasAutoParts() const {
@@ -81,8 +120,8 @@ int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
     for (const TOffenseCharge& charge : FRecord->Charges) {
         const QString& goc = charge.GOC;
         FHateCrime = charge.HC;
-        const int ucrType = WholeNumber(charge.UCRType);
-        const int hierarchy = WholeNumber(charge.Hiearchy);
+        const int ucrType = SourceWholeNumber(charge.UCRType, "OFF_AFSS", "UCRType");
+        const int hierarchy = SourceWholeNumber(charge.Hiearchy, "CfgUcrNibrsChoices", "Hiearchy");
         if (ucrType == 0 || hierarchy == 0) continue;
 
         int code = hierarchy;
@@ -105,7 +144,7 @@ int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
                 break;
             case 900:
                 FArsonStatus = IsAttempted(goc) ? 1 : 2;
-                FArsons += WholeNumber(charge.Counts);
+                FArsons += SourceWholeNumber(charge.Counts, "OFF_AFSS", "counts");
                 code = kNoCode;
                 break;
             case 1000:

@@ -22,9 +22,15 @@
 // The attempt test of a general offense character: its first character is
 // "A", "L", "M" or "Q".
 bool IsAttempted(const QString& goc);
+// The largest amount of whole dollars a report's columns hold.
+constexpr qint64 kMaxReportAmount = 2147483647;
 // Whole dollars: 0 < x < 1 gives 1; otherwise the nearest whole number, a
 // half going to the even neighbour. Amounts are taken to four decimals first.
+// REQUIRES: x is finite and |x| <= kMaxReportAmount (see FitsReportAmount);
+// other values give 0.
 qint64 RoundValue(double x);
+// Whether X is finite and its whole dollars fit a report's columns.
+bool FitsReportAmount(double x);
 
 class TOffenseCounter {
 public:
@@ -36,6 +42,21 @@ public:
 
     // Stores FOffenseNo, ": " and Text as a report message (when FLogErrors).
     void LogError(const QString& text);
+
+    // Source values read as numbers. A value that holds no such number is a
+    // problem of the record: it becomes a message that names the source
+    // table and column (the offense number leads every message), and the
+    // rules go on as if the value were missing.
+    // Table.Column as a whole number of 32 bits; 0 when missing or bad.
+    int SourceWholeNumber(const QVariant& value, const char* table, const char* column);
+    // How a money column is written.
+    enum class EMoney { Amount, WholeDollars };
+    // The whole dollars of Table.Column of the item keyed ItemKey (amounts
+    // rounded with RoundValue). A value that is no number, not finite or
+    // beyond what the report's columns hold gives 0 and a message naming
+    // the item: the item is left out of every sum.
+    qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
+                       const QString& itemKey);
 
     // --- Classification and dispatch ---------------------------------------
     // The offense's UCR offense code by its most serious charge (9999: none);
@@ -99,7 +120,7 @@ public:
     bool FHateCrime = false;
     bool FPersonCrime = false;
     int FArsonStatus = 0;
-    int FArsons = 0;
+    qint64 FArsons = 0;
     bool FVehiclePropertyCounted = false;
     QString xsMsgShownFor;
     bool VehicleMsgShown = false;

@@ -1,7 +1,6 @@
 // Counting of reported offenses on the offense lines: the line itself with
 // its weapon and stolen value, robbery by place, burglary by entry, place
 // and lighting, larceny by value and motor vehicle theft by vehicle type.
-#include "data_access/QmErrors.h"
 #include "offense_summary/OffenseCounter.h"
 #include "offense_summary/OffenseRules.h"
 
@@ -33,7 +32,10 @@ void TOffenseCounter::CountOffense(int code, int n) {
             value += StolenValue(false, code);
             FVehiclePropertyCounted = true;
         }
-        if (!Attempted() && FVehicleInWork) value += WholeNumber(FVehicleInWork->Value);
+        if (!Attempted() && FVehicleInWork) {
+            value += ItemDollars(FVehicleInWork->Value, EMoney::WholeDollars, "OFF_Veh", "Value",
+                                 FVehicleInWork->UniqueKey);
+        }
     }
 
     TOffenseLine& l = *line;
@@ -68,13 +70,12 @@ std::optional<EOffenseColumn> TOffenseCounter::WeaponColumn() const {
 }
 
 int TOffenseCounter::RobberyLocationCode() {
-    int type = 0;
-    try {
-        type = CodeNumber(FRecord->LocationType);
-    } catch (const EQmError&) {
+    const std::optional<int> parsed = ParseCodeNumber(FRecord->LocationType);
+    if (!parsed) {
         LogError(QStringLiteral("Error in determining Robbery Location"));
         return kNoCode;
     }
+    const int type = *parsed;
     if (InRange(type, 27000, 28999)) return 310;
     if (InRange(type, 26000, 26999)) return 350;
     switch (type) {
@@ -103,7 +104,7 @@ qint64 TOffenseCounter::StolenItemsValue(bool includeAutos, bool excludeAttempts
     const bool none = excludeAttempts && Attempted();
     qint64 sum = 0;
     for (const TOffenseProperty& item : FRecord->Property) {
-        if (item.IsStolen() && !none) sum += RoundValue(Amount(item.Value));
+        if (item.IsStolen() && !none) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
     }
     for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
         if (!VehicleMsgShown && xsMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
@@ -113,7 +114,7 @@ qint64 TOffenseCounter::StolenItemsValue(bool includeAutos, bool excludeAttempts
             LogError(QStringLiteral("Stolen vehicle entered on burglary report"));
         }
         if (vehicle.IsStolen() && !none && (includeAutos || !vehicle.Automobile())) {
-            sum += RoundValue(WholeNumber(vehicle.Value));
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey);
         }
     }
     return sum;
@@ -128,31 +129,36 @@ void TOffenseCounter::CountBurglaryLines(const QString& prefix,
     } else {
         LogError(prefix + QStringLiteral("Required Entry-Method not selected"));
     }
-    try {
-        const int category = CodeNumber(r.LocationCategory);
-        const int place = category == 3001 ? 511 : InRange(category, 3002, 3004) ? 521 : 0;
-        if (place == 0) {
-            LogError(prefix + QStringLiteral("Required Residence/Non-Residence not selected"));
-            return;
-        }
-        countLine(place);
-        const int lighting = CodeNumber(r.LightingCond);
-        const int offset = lighting == 5004                  ? 1
-                           : InRange(lighting, 5001, 5003) ? 2
-                           : lighting == 5007                ? 3
-                                                             : 0;
-        if (offset != 0) {
-            countLine(place + offset);
-        } else {
-            LogError(prefix + QStringLiteral("Required Lighting Condition not selected"));
-        }
-    } catch (const EQmError&) {
-        LogError(QStringLiteral("Cannot determine Residence Status or Lighting Conditions"));
+    const QString cannotDetermine = QStringLiteral("Cannot determine Residence Status or Lighting Conditions");
+    const std::optional<int> category = ParseCodeNumber(r.LocationCategory);
+    if (!category) {
+        LogError(cannotDetermine);
+        return;
+    }
+    const int place = *category == 3001 ? 511 : InRange(*category, 3002, 3004) ? 521 : 0;
+    if (place == 0) {
+        LogError(prefix + QStringLiteral("Required Residence/Non-Residence not selected"));
+        return;
+    }
+    countLine(place);
+    const std::optional<int> lighting = ParseCodeNumber(r.LightingCond);
+    if (!lighting) {
+        LogError(cannotDetermine);
+        return;
+    }
+    const int offset = *lighting == 5004                  ? 1
+                       : InRange(*lighting, 5001, 5003) ? 2
+                       : *lighting == 5007                ? 3
+                                                          : 0;
+    if (offset != 0) {
+        countLine(place + offset);
+    } else {
+        LogError(prefix + QStringLiteral("Required Lighting Condition not selected"));
     }
 }
 
 void TOffenseCounter::CountBurglary() {
-    const int premises = WholeNumber(FRecord->OC_NoPrim);
+    const int premises = SourceWholeNumber(FRecord->OC_NoPrim, "Offense", "OC_NoPrim");
     if (premises < 1) LogError(QStringLiteral("Burglary - Num Prem entered not completed"));
     CountBurglaryLines(QStringLiteral("Burglary - "),
                        [this, premises](int line) { CountOffense(line, premises); });

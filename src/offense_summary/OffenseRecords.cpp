@@ -1,7 +1,6 @@
 #include "offense_summary/OffenseRecords.h"
 
-#include "data_access/QmErrors.h"
-#include "data_access/QmMSAccess.h"
+#include <cmath>
 
 namespace {
 
@@ -47,15 +46,52 @@ void TOffenseRecord::ClearDetails() {
     Vehicles.clear();
 }
 
-int WholeNumber(const QVariant& value) { return TQmField({}, value, true).AsInteger(); }
+std::optional<qint64> ParseWholeNumber(const QVariant& value) {
+    if (value.isNull()) return 0;
+    bool ok = false;
+    switch (value.metaType().id()) {
+        case QMetaType::QString: {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) return 0;
+            const qint64 number = text.toLongLong(&ok);
+            if (ok) return number;
+            return std::nullopt;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double number = value.toDouble();
+            // Within the range where rounding to 64 bits is defined.
+            if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
+            return qRound64(number);
+        }
+        default: {
+            const qint64 number = value.toLongLong(&ok);
+            if (ok) return number;
+            return std::nullopt;
+        }
+    }
+}
 
-double Amount(const QVariant& value) { return TQmField({}, value, true).AsFloat(); }
+std::optional<double> ParseAmount(const QVariant& value) {
+    if (value.isNull()) return 0.0;
+    bool ok = false;
+    double number = 0;
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) return 0.0;
+        number = text.toDouble(&ok);
+    } else {
+        number = value.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(number)) return std::nullopt;
+    return number;
+}
 
-int CodeNumber(const QString& code) {
+std::optional<int> ParseCodeNumber(const QString& code) {
     const QString text = code.trimmed();
     if (text.isEmpty()) return 0;
     bool ok = false;
     const int number = text.toInt(&ok);
-    if (!ok) throw EQmError(QStringLiteral("'%1' is not a valid integer value").arg(code));
+    if (!ok) return std::nullopt;
     return number;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 // One charge (OFF_AFSS) with the UCR offense code of its UCR type.
@@ -105,10 +106,12 @@ struct TOffenseRecord {
     void ClearDetails();
 };
 
-// Reading of raw values the way the rules read them. Null gives 0; a value
-// that is no whole number (or no amount) throws EQmError.
-int WholeNumber(const QVariant& value);
-double Amount(const QVariant& value);
-// A text code read as a whole number: empty gives 0 (nothing chosen); a
-// text that is no whole number throws EQmError.
-int CodeNumber(const QString& code);
+// Parse results of raw source values, the way the rules read them: null
+// and the empty text give 0 (nothing entered); a value that holds no such
+// number gives nothing, for the rule to report as a problem of the record.
+// A whole number of 64 bits (a fractional number is rounded).
+std::optional<qint64> ParseWholeNumber(const QVariant& value);
+// A finite amount.
+std::optional<double> ParseAmount(const QVariant& value);
+// A text code read as a whole number of 32 bits.
+std::optional<int> ParseCodeNumber(const QString& code);

@@ -115,16 +115,24 @@ void TOffenseReportStore::CreateLines(TOffenseReport& report) {
     AppendConfiguredLines(*FUcr.qryUCRCfgArson(), QStringLiteral("Location_Type"), report.Arsons);
 }
 
-void TOffenseReportStore::Write(TOffenseReport& report) {
+bool TOffenseReportStore::Write(TOffenseReport& report, const std::function<bool()>& cancelRequested) {
+    const auto cancelled = [&cancelRequested] { return cancelRequested && cancelRequested(); };
     TQmSQLDatabase& db = *FUcr.dbUCR();
     TQmTransaction transaction(db);
     FUcr.InsertReportHeader(report.Header);
     const QString& reportNo = report.Header.UcrReportNo;
-    InsertLines(db, reportNo, "UCROff", "Offense_Type", OffenseColumnName, report.Offenses.Lines());
-    InsertLines(db, reportNo, "UCRPrp", "Property_Type", PropertyColumnName,
-                report.Properties.Lines());
-    InsertLines(db, reportNo, "UCRVeh", "", VehicleColumnName, report.Vehicle);
-    InsertLines(db, reportNo, "UCRArson", "Location_Type", ArsonColumnName, report.Arsons.Lines());
-    InsertMessages(db, reportNo, report.Errors.Messages());
+    const std::function<void()> steps[] = {
+        [&] { InsertLines(db, reportNo, "UCROff", "Offense_Type", OffenseColumnName, report.Offenses.Lines()); },
+        [&] { InsertLines(db, reportNo, "UCRPrp", "Property_Type", PropertyColumnName, report.Properties.Lines()); },
+        [&] { InsertLines(db, reportNo, "UCRVeh", "", VehicleColumnName, report.Vehicle); },
+        [&] { InsertLines(db, reportNo, "UCRArson", "Location_Type", ArsonColumnName, report.Arsons.Lines()); },
+        [&] { InsertMessages(db, reportNo, report.Errors.Messages()); },
+    };
+    for (const auto& step : steps) {
+        if (cancelled()) return false;
+        step();
+    }
+    if (cancelled()) return false;
     transaction.Commit();
+    return true;
 }

@@ -4,6 +4,8 @@
 
 #include "offense_summary/OffenseReport.h"
 
+#include <functional>
+
 class TdtmUCR;
 
 class TOffenseReportStore {
@@ -19,9 +21,12 @@ public:
 
     // Writes the header, every line and every message of Report in one
     // transaction on the UCR store; the header's number moves on when it
-    // was taken meanwhile. On any error nothing is written and EQmError
-    // passes through (a count too large for its column included).
-    void Write(TOffenseReport& report);
+    // was taken meanwhile. CancelRequested is asked between the steps and
+    // last just before the commit: when it answers true the transaction is
+    // rolled back and the result is false. True: the report is committed.
+    // On any error nothing is written and EQmError passes through (a count
+    // too large for its column included).
+    bool Write(TOffenseReport& report, const std::function<bool()>& cancelRequested = {});
 
 private:
     TdtmUCR& FUcr;

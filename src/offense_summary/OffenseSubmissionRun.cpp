@@ -128,7 +128,12 @@ TOffenseRunResult TRun::Execute() {
     if (FCounters.Sum() < 1) return result;
 
     FReport.Header.ReportCompleted = QDateTime::currentDateTime();
-    FStore.Write(FReport);
+    FProgress.SetPanelText(QStringLiteral("Storing the report"));
+    // A cancel request is honoured until the commit.
+    if (!FStore.Write(FReport, [this] { return Cancelled(); })) {
+        result.Outcome = EOffenseRunOutcome::Cancelled;
+        return result;
+    }
     result.Outcome = EOffenseRunOutcome::Completed;
     result.ReportNo = FReport.Header.UcrReportNo;
     result.MessageCount = FReport.Errors.Count();

@@ -75,7 +75,10 @@ public:
     TOffenseSubmissionRun& operator=(const TOffenseSubmissionRun&) = delete;
 
     // Runs one offense submission for Choices (its KindText is set here).
-    // Database and data errors throw EQmError; nothing is stored then.
+    // Progress is asked for a cancel request between the records and, while
+    // the report is stored, up to just before the commit: a request seen
+    // there stores nothing (Cancelled). Database errors throw EQmError;
+    // nothing is stored then.
     TOffenseRunResult Run(const TUcrHeaderChoices& choices, IOffenseRunProgress& progress);
 
     // Statements executed and connections opened by the last run (by the

@@ -17,7 +17,8 @@ QString NotMappedMessage(const TOffenseProperty& item) {
 void TOffenseCounter::CountStolenProperty() {
     for (const TOffenseProperty& item : FRecord->Property) {
         if (!item.IsStolen()) continue;
-        const qint64 value = Attempted() ? 0 : RoundValue(Amount(item.Value));
+        const qint64 value =
+            Attempted() ? 0 : ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
         if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
             (*line)[EPropertyColumn::Stolen_Value] += value;
         } else {
@@ -26,7 +27,9 @@ void TOffenseCounter::CountStolenProperty() {
     }
     for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
         if (!vehicle.IsStolen()) continue;
-        const qint64 value = Attempted() ? 0 : WholeNumber(vehicle.Value);
+        const qint64 value = Attempted() ? 0
+                                         : ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh",
+                                                       "Value", vehicle.UniqueKey);
         if (vehicle.Automobile()) {
             if (TPropertyLine* all = FReport.Properties.Find(kMotorVehiclesLine)) {
                 (*all)[EPropertyColumn::Stolen_Value] += value;
@@ -46,7 +49,7 @@ void TOffenseCounter::CountStolenProperty() {
 
 void TOffenseCounter::CountRecoveredProperty(const TOffenseProperty& item) {
     if (!item.IsRecovered()) return;
-    const qint64 recovered = RoundValue(Amount(item.ValRecover));
+    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Prp", "ValRecover", item.UniqueKey);
     if (recovered == 0) {
         LogError(QStringLiteral("Property marked recovered, no recovery value"));
         return;
@@ -76,7 +79,7 @@ void TOffenseCounter::CountRecoveredVehicle(const TOffenseVehicle& item) {
         LogError(QStringLiteral("No Vehicle Type"));
         return;
     }
-    const qint64 recovered = RoundValue(Amount(item.ValRecover));
+    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Veh", "ValRecover", item.UniqueKey);
     if (recovered <= 0) LogError(QStringLiteral("Vehicle marked recovered, no recovery value"));
     if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
         (*line)[EPropertyColumn::Recovered_Value] += recovered;

@@ -14,6 +14,8 @@ TdtmUCR* dtmUCR = nullptr;
 namespace {
 
 const QString kReportNo = QStringLiteral("UcrReportNo");
+// Serialises the choice of report numbers among concurrent writers.
+constexpr qint64 kReportNumberLockKey = 0x5543524e6f;
 const QString kReportNoCondition = QStringLiteral("UcrReportNo = :UcrReportNo");
 const QString kClearedCondition =
     QStringLiteral("UcrReportNo = :UcrReportNo AND ClearDate is not null");
@@ -536,6 +538,9 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
 }
 
 void TdtmUCR::InsertReportHeader(TUcrHeader& header) {
+    // Writers choosing a number wait for each other until the chosen one is
+    // committed, so that no two choose the same free number.
+    if (FdbUCR->InTransaction()) FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
     header.UcrReportNo = FreeReportNo(header.ReportTime);
     const auto dateValue = [](const QDate& date) {
         return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
@@ -622,7 +627,11 @@ QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader
                                     const QDateTime& now) {
     const bool ownTransaction = !FdbUCR->InTransaction();
     std::optional<TQmTransaction> transaction;
-    if (ownTransaction) transaction.emplace(*FdbUCR);
+    if (ownTransaction) {
+        transaction.emplace(*FdbUCR);
+        // Before anything of the store is read (see InsertReportHeader).
+        FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
+    }
     TUcrHeader header = NewReportHeader(choices, now);
     InsertReportHeader(header);
     if (transaction) {
@@ -636,8 +645,8 @@ QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader
 
 // Deletion --------------------------------------------------------------------------
 
-void TdtmUCR::DeleteReportRows(const QString& reportNo,
-                               const std::function<void(const QString&)>& onStep) {
+int TdtmUCR::DeleteReportRows(const QString& reportNo,
+                              const std::function<void(const QString&)>& onStep) {
     const std::pair<TQmMSQuery*, const char*> steps[] = {
         {FqryDeleteUCROffense, "Deleting UCR Offense Count Info"},
         {FqryDeleteUCRProperty, "Deleting UCR Property Total Info"},
@@ -647,26 +656,28 @@ void TdtmUCR::DeleteReportRows(const QString& reportNo,
         {FqryDeleteUCRArson, "Deleting UCR Arson Info"},
         {FqryDeleteUCRArrest, "Deleting UCR Report Record"},
         {FqryDeleteUCR, nullptr}};
+    int headers = 0;
     for (const auto& [statement, stepText] : steps) {
         if (onStep && stepText) onStep(QLatin1String(stepText));
         statement->ParamByName(kReportNo).Value = reportNo;
-        statement->ExecSQL();
+        const int rows = statement->ExecSQL();
+        if (statement == FqryDeleteUCR) headers = rows;
     }
+    return headers;
 }
 
-void TdtmUCR::DeleteReport(const QString& reportNo,
+bool TdtmUCR::DeleteReport(const QString& reportNo,
                            const std::function<void(const QString& stepText)>& onStep) {
-    if (reportNo.isEmpty()) return;
-    if (FdbUCR->InTransaction()) {
-        DeleteReportRows(reportNo, onStep);
-        return;
-    }
+    if (reportNo.isEmpty()) return false;
+    if (FdbUCR->InTransaction()) return DeleteReportRows(reportNo, onStep) > 0;
+    bool deleted = false;
     {
         TQmTransaction transaction(*FdbUCR);
-        DeleteReportRows(reportNo, onStep);
+        deleted = DeleteReportRows(reportNo, onStep) > 0;
         transaction.Commit();
     }
     RefreshReports();
+    return deleted;
 }
 
 void TdtmUCR::RefreshReports() {

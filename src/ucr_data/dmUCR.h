@@ -219,7 +219,9 @@ public:
                                const QDateTime& now = QDateTime::currentDateTime());
     // Writes Header as a new UCR row inside the caller's transaction, if
     // any. When its number was taken meanwhile, moves number and
-    // ReportTime on to the next free second first. Does not refresh tblUCR.
+    // ReportTime on to the next free second first. Inside a transaction the
+    // choice and the insert are one step: concurrent writers wait for the
+    // chosen number to be committed. Does not refresh tblUCR.
     void InsertReportHeader(TUcrHeader& header);
     // Sets and stores the header's completion instant.
     void CompleteReportHeader(TUcrHeader& header,
@@ -242,8 +244,10 @@ public:
     // caller's, when one is open on dbUCR). OnStep receives the status text
     // before each step. On failure everything is rolled back and the error
     // passes through. Then reopens tblUCR (when this call committed).
-    // An empty ReportNo deletes nothing.
-    void DeleteReport(const QString& reportNo,
+    // Returns whether this call removed the header, from the rows its own
+    // delete removed: false when the report did not exist or another
+    // program deleted it first. An empty ReportNo deletes nothing.
+    bool DeleteReport(const QString& reportNo,
                       const std::function<void(const QString& stepText)>& onStep = {});
 
     // Reopens tblUCR, keeps the current report selected when it still
@@ -261,8 +265,9 @@ private:
     QString AgencyFact(const QString& agency, const QString& column) const;
     TUcrPreparer CurrentPreparer() const;
     QString FreeReportNo(QDateTime& instant) const;
-    void DeleteReportRows(const QString& reportNo,
-                          const std::function<void(const QString&)>& onStep);
+    // Returns the number of header rows removed.
+    int DeleteReportRows(const QString& reportNo,
+                         const std::function<void(const QString&)>& onStep);
     QString CurrentReportNo() const;
 
     bool FScopesEnabled = true;

@@ -85,6 +85,24 @@ TEST_P(AccessModule, AccountWithoutWindowsAuthenticationGetsTheDialog) {
     EXPECT_EQ(FUi.LoginDialogsShown, 1);
 }
 
+// Account names are case-sensitive: only the exact stored name signs in
+// silently ("records.admin" is RECORDS.ADMIN's account).
+TEST_P(AccessModule, SilentLoginMatchesTheAccountNameExactly) {
+    struct TCase {
+        const char* Account;
+        bool Silent;
+    };
+    const TCase cases[] = {
+        {"records.admin", true}, {"RECORDS.ADMIN", false}, {"Records.Admin", false}, {"records.admiN", false}};
+    for (const TCase& c : cases) {
+        TdtmAccess::SetOperatingSystemUserName(QLatin1String(c.Account));
+        FUi.LoginDialogsShown = 0;
+        const QString user = dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true);
+        EXPECT_EQ(user.toStdString(), c.Silent ? "RECORDS.ADMIN" : "") << c.Account;
+        EXPECT_EQ(FUi.LoginDialogsShown, c.Silent ? 0 : 1) << c.Account;
+    }
+}
+
 TEST_P(AccessModule, CancelledDialogGivesNoUser) {
     TdtmAccess::SetOperatingSystemUserName(QStringLiteral("nobody"));
     EXPECT_TRUE(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true).isEmpty());

@@ -14,11 +14,28 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -56,14 +73,24 @@ protected:
     // Runs ucr-batch on the installation with Arguments; Environment adds
     // to the test's own (without UCR_PASSWORD). Standard input is empty.
     TBatchRun Run(const QStringList& arguments, const QVariantMap& environment = {}) const {
+        const std::unique_ptr<QProcess> process = Start(arguments, environment);
+        return Finish(*process);
+    }
+
+    // Starts ucr-batch as Run does, without waiting for it.
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QVariantMap& environment = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("UCR_PASSWORD"));
         for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value().toString());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(UCR_BATCH_BINARY),
-                      QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
-        process.closeWriteChannel();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(UCR_BATCH_BINARY),
+                       QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    static TBatchRun Finish(QProcess& process) {
         process.waitForFinished(-1);
         TBatchRun run;
         run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -293,6 +320,87 @@ TEST_P(BatchDialogLogin, SignsInWithUserAndPasswordFromTheEnvironment) {
     EXPECT_EQ(ReportCount(), 0);
 }
 
+// How a run at the password prompt ends: a signal, or end of input (Ctrl-D).
+struct TPromptExit {
+    const char* Name;
+    int Signal;  // 0: end of input
+};
+
+// Runs ucr-batch on a pseudo-terminal up to its password prompt, ends it
+// the way the case says, and checks that the terminal echoes again.
+TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
+    const TPromptExit exits[] = {{"Ctrl-C", SIGINT}, {"terminate", SIGTERM}, {"hang-up", SIGHUP},
+                                 {"quit", SIGQUIT},  {"end of input", 0}};
+    for (const TPromptExit& way : exits) {
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios terminal{};
+        ASSERT_EQ(tcgetattr(slave, &terminal), 0);
+        ASSERT_TRUE(terminal.c_lflag & ECHO);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+        posix_spawn_file_actions_addclose(&actions, master);
+        posix_spawn_file_actions_addclose(&actions, slave);
+        std::vector<std::string> arguments = {UCR_BATCH_BINARY, "--config", FSite->IniFile().toStdString(),
+                                              "--user", "jclerk", "list"};
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("UCR_PASSWORD=", 0) != 0) environment.emplace_back(*e);
+        }
+        const auto pointers = [](std::vector<std::string>& texts) {
+            std::vector<char*> result;
+            for (std::string& t : texts) result.push_back(t.data());
+            result.push_back(nullptr);
+            return result;
+        };
+        std::vector<char*> argv = pointers(arguments);
+        std::vector<char*> envp = pointers(environment);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // The prompt, then the echo switched off.
+        std::string seen;
+        while (seen.find("Password for jclerk: ") == std::string::npos) {
+            char buffer[256];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        ASSERT_NE(seen.find("Password for jclerk: "), std::string::npos) << way.Name << ": " << seen;
+        int status = 0;
+        while (tcgetattr(slave, &terminal) == 0 && (terminal.c_lflag & ECHO) && waitpid(pid, &status, WNOHANG) == 0)
+            sched_yield();
+        EXPECT_FALSE(terminal.c_lflag & ECHO) << way.Name;
+
+        if (way.Signal != 0) {
+            kill(pid, way.Signal);
+        } else {
+            const char endOfInput = static_cast<char>(terminal.c_cc[VEOF]);
+            ASSERT_EQ(write(master, &endOfInput, 1), 1);
+        }
+        // Drain the output so that the tool never blocks on a full terminal.
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            char buffer[256];
+            pollfd out{master, POLLIN, 0};
+            if (poll(&out, 1, 0) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+            sched_yield();
+        }
+        if (way.Signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal) << way.Name << " status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << way.Name << " status " << status;
+        }
+        ASSERT_EQ(tcgetattr(slave, &terminal), 0);
+        EXPECT_TRUE(terminal.c_lflag & ECHO) << way.Name;
+        close(master);
+        close(slave);
+    }
+}
+
 TEST_P(BatchTool, OffenseOnAnEmptyPeriodGeneratesNoReport) {
     WriteOffenses();
     const TBatchRun run = Run({QStringLiteral("offense"), QStringLiteral("--from"), kEmptyFrom,
@@ -364,6 +472,90 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
 }
+
+// A damaged database file ends the run with one message that names the
+// logical database and the file, and exit status 4.
+TEST_P(BatchTool, DamagedDatabaseFileIsNamedOnce) {
+    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
+    struct TCase {
+        const char* Name;
+        const char* Database;
+        const char* File;
+        std::function<void(QFile&)> Damage;
+    };
+    const TCase cases[] = {
+        {"truncated", "UCR", "ucr.db", [](QFile& f) { ASSERT_TRUE(f.resize(f.size() / 2)); }},
+        {"zeroed", "OFFENSE", "offense.db",
+         [](QFile& f) {
+             const qint64 size = f.size();
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(size, '\0'));
+             f.close();
+         }},
+        {"overwritten with text", "CFG", "cfg.db",
+         [](QFile& f) {
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("not a database at all; something wrote over its first page");
+             f.close();
+         }},
+    };
+    const QString dataDir =
+        QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() + QStringLiteral("/../Quelmark.Data"));
+    for (const TCase& c : cases) {
+        const QString path = QDir(dataDir).filePath(QLatin1String(c.File));
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        const QString saved = path + QStringLiteral(".saved");
+        ASSERT_TRUE(QFile::copy(path, saved));
+        {
+            QFile file(path);
+            c.Damage(file);
+        }
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("list")},
+              QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"),
+                          kRecordsTo}}) {
+            const TBatchRun run = Run(arguments);
+            EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
+            const QString named = QStringLiteral("the %1 database file %2 is damaged").arg(QLatin1String(c.Database), path);
+            EXPECT_EQ(run.Err.count(named, Qt::CaseInsensitive), 1) << c.Name << "\n" << run;
+            EXPECT_FALSE(run.Err.contains(QStringLiteral("malformed"))) << c.Name << "\n" << run;
+            EXPECT_TRUE(run.Out.isEmpty()) << c.Name << "\n" << run;
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(saved, path));
+    }
+    EXPECT_EQ(Run({QStringLiteral("list")}).Exit, 0);
+}
+
+// Runs started together on one installation each store their own report
+// under their own number; none waits forever or fails on the other.
+TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
+    WriteOffenses();
+    constexpr int kRounds = 4;
+    constexpr int kTogether = 4;
+    const int offenseLines = Count(QStringLiteral("SELECT COUNT(*) FROM URCfgOff WHERE State = 'FL'"));
+    ASSERT_GT(offenseLines, 0);
+    const QStringList offense = {QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
+                                 QStringLiteral("--to"), kRecordsTo};
+    QSet<QString> reportNos;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < kTogether; ++i) processes.push_back(Start(offense));
+        for (auto& process : processes) {
+            const TBatchRun run = Finish(*process);
+            ASSERT_EQ(run.Exit, 0) << "round " << round << "\n" << run;
+            ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+            const QString reportNo = run.Out.trimmed();
+            EXPECT_FALSE(reportNos.contains(reportNo)) << reportNo.toStdString();
+            reportNos.insert(reportNo);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCROff WHERE UcrReportNo = :R"), {reportNo}),
+                      offenseLines)
+                << reportNo.toStdString();
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = :R"), {reportNo}), 1);
+        }
+    }
+    EXPECT_EQ(reportNos.size(), kRounds * kTogether);
+    EXPECT_EQ(ReportCount(), kRounds * kTogether);
 
 TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
     const QString reportNo = QStringLiteral("20250703120000");

@@ -2,6 +2,7 @@
 // providers, parameters, value conventions, trimming, cursors, selection
 // conditions, stored procedures and transactions.
 #include "data_access/QmConfigInfo.h"
+#include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSqlText.h"
@@ -197,6 +198,31 @@ protected:
     std::unique_ptr<TTestDatabase> FPlace;
     std::unique_ptr<TQmSQLDatabase> FDb;
 };
+
+// A writer that cannot get the database within its lock wait fails with a
+// message that another program holds it, instead of waiting without end;
+// once the holder is done, the writer gets it.
+TEST_P(DataSetOnBackend, AWriterThatCannotGetTheDatabaseSaysSo) {
+    constexpr qint64 kKey = 42;
+    FDb->StartTransaction();
+    FDb->LockUntilTransactionEnds(QStringLiteral("UCRVal"), kKey);
+    TQmSQLDatabase other;
+    other.Options().DefaultLockTimeout = 100;
+    other.SetConnectString(FDb->ConnectString());
+    other.StartTransaction();
+    try {
+        other.LockUntilTransactionEnds(QStringLiteral("UCRVal"), kKey);
+        ADD_FAILURE() << "the lock was granted twice";
+    } catch (const EQmDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Another program holds the UCR database")))
+            << e.Message().toStdString();
+    }
+    other.Rollback();
+    FDb->Commit();
+    other.StartTransaction();
+    EXPECT_NO_THROW(other.LockUntilTransactionEnds(QStringLiteral("UCRVal"), kKey));
+    other.Commit();
+}
 
 TEST_P(DataSetOnBackend, ValuesReadBackInTheirKinds) {
     TQmMSQuery query;

@@ -58,6 +58,29 @@ protected:
     std::unique_ptr<TQmConfigInfo> FConfig;
 };
 
+// A folder whose name holds ";", "=" and quotes keeps every database inside
+// it; one that no configuration can spell is refused before anything is made.
+TEST_P(DemoInstall, FolderNamesAreSpelledSafelyInConnectionStrings) {
+    TDemoInstallOptions options = Options(true);
+    const QString parent = FPlace->Folder();
+    options.Dir = QDir(parent).filePath(QStringLiteral("a;b = \"c\" 'd'"));
+    TDemoInstaller(options, {}).Install();
+    LoadConfig(options);
+    EXPECT_EQ(Count(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM URCfgPrp WHERE State = 'FL'")), 16);
+    EXPECT_NO_THROW(CheckInstallation(FConfig->QuelmarkIni()));
+    // Nothing outside the installation's folder.
+    const QStringList outside = QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(outside, QStringList{QStringLiteral("a;b = \"c\" 'd'")});
+    if (GetParam() == TQmBackend::SQLite) {
+        EXPECT_TRUE(QFile::exists(QDir(options.Dir).filePath(QStringLiteral("Quelmark.Data/ucr.db"))));
+    }
+
+    TDemoInstallOptions refused = Options(true);
+    refused.Dir = QDir(parent).filePath(QStringLiteral("line\nbreak"));
+    EXPECT_THROW(TDemoInstaller(refused, {}).Install(), EQmError);
+    EXPECT_FALSE(QDir(refused.Dir).exists());
+}
+
 TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {
     const TDemoInstallOptions options = Options(true);
     TDemoInstaller(options, {}).Install();

@@ -4,6 +4,8 @@
 
 #include "offense_summary/OffenseCounter.h"
 
+#include <limits>
+
 namespace {
 
 TEST(OffenseRules, RoundValueGivesWholeDollarsHalvesToEven) {
@@ -14,6 +16,30 @@ TEST(OffenseRules, RoundValueGivesWholeDollarsHalvesToEven) {
                  {3.5, 4},   {49.5, 50}, {350.5, 350}, {350.51, 351}, {2.675, 3},  {-2.5, -2},
                  {-3.5, -4}, {-0.4, 0},  {199.49, 199}, {1e9 + 0.5, 1000000000}};
     for (const auto& c : cases) EXPECT_EQ(RoundValue(c.Value), c.Rounded) << c.Value;
+}
+
+// Amounts a report can hold round without overflow up to the column's
+// limit; the others are refused before rounding.
+TEST(OffenseRules, OnlyAmountsTheReportHoldsAreRounded) {
+    const double limit = static_cast<double>(kMaxReportAmount);
+    const struct {
+        double Value;
+        bool Fits;
+        qint64 Rounded;  // when it fits; 0 otherwise
+    } cases[] = {{limit, true, kMaxReportAmount},
+                 {-limit, true, -kMaxReportAmount},
+                 {limit - 0.5, true, kMaxReportAmount - 1},
+                 {limit + 1, false, 0},
+                 {1e15, false, 0},
+                 {-1e15, false, 0},
+                 {1e308, false, 0},
+                 {std::numeric_limits<double>::infinity(), false, 0},
+                 {-std::numeric_limits<double>::infinity(), false, 0},
+                 {std::numeric_limits<double>::quiet_NaN(), false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitsReportAmount(c.Value), c.Fits) << c.Value;
+        EXPECT_EQ(RoundValue(c.Value), c.Rounded) << c.Value;
+    }
 }
 
 TEST(OffenseRules, AttemptIsTheFirstLetterInUpperCase) {

@@ -173,6 +173,44 @@ TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
     }
 }
 
+// A progress that asks to cancel at its Nth question once the report is
+// being stored (after the totals).
+class TCancelWhileStoring final : public IOffenseRunProgress {
+public:
+    explicit TCancelWhileStoring(int question) : FQuestion(question) {}
+    void BeginPass(const QString&, int, bool) override {}
+    void Step(const QString&, int) override {}
+    void SetPanelText(const QString& text) override { FStoring = FStoring || text == u"Calculating Totals"; }
+    bool CancelRequested() override { return FStoring && ++FAsked >= FQuestion; }
+    int Asked() const { return FAsked; }
+
+private:
+    int FQuestion;
+    bool FStoring = false;
+    int FAsked = 0;
+};
+
+TEST_P(OffenseRunTest, CancelWhileStoringIsHonouredUntilTheCommit) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(100, 4, {"GPD"});
+    // The questions asked while storing: one before each of the five
+    // detail tables and the last one just before the commit.
+    constexpr int kQuestions = 6;
+    for (int question = 1; question <= kQuestions; ++question) {
+        TCancelWhileStoring progress(question);
+        const TOffenseRunResult result = s.Run(Choices(QString()), progress);
+        EXPECT_EQ(result.Outcome, EOffenseRunOutcome::Cancelled) << "question " << question;
+        EXPECT_EQ(progress.Asked(), question);
+        EXPECT_EQ(StoredRows(*s.Ucr), 0) << "question " << question;
+    }
+    // A request after the commit changes nothing.
+    TCancelWhileStoring late(kQuestions + 1);
+    const TOffenseRunResult stored = s.Run(Choices(QString()), late);
+    EXPECT_EQ(stored.Outcome, EOffenseRunOutcome::Completed);
+    EXPECT_EQ(late.Asked(), kQuestions);
+    EXPECT_GT(StoredRows(*s.Ucr), 0);
+}
+
 TEST_P(OffenseRunTest, DatabaseErrorsStoreNothing) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(200, 5, {"GPD"});

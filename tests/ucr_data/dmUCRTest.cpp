@@ -485,6 +485,26 @@ TEST_P(UcrModuleBackendTest, FailedDeletionLeavesTheReportWhole) {
     EXPECT_EQ(Count(QStringLiteral("UCR"), reportNo), 1);
 }
 
+// Two programs delete the same report: the one whose delete removed the
+// header says so; the other, whose list still showed the report, learns
+// from its own delete that the report is gone.
+TEST_P(UcrModuleBackendTest, OnlyTheDeleteThatRemovedTheReportSaysSo) {
+    const QString reportNo = QStringLiteral("20240702090000");
+    const QString kept = QStringLiteral("20240702090001");
+    StoreReport(reportNo, true);
+    StoreReport(kept, true);
+    FModule->RefreshReports();
+    TdtmUCR other;
+    ASSERT_GE(FModule->ReportRow(reportNo), 0);
+    ASSERT_GE(other.ReportRow(reportNo), 0);
+
+    EXPECT_TRUE(FModule->DeleteReport(reportNo));
+    EXPECT_FALSE(other.DeleteReport(reportNo));
+    EXPECT_EQ(Count(QStringLiteral("UCR"), reportNo), 0);
+    EXPECT_EQ(Count(QStringLiteral("UCR"), kept), 1);
+    EXPECT_FALSE(other.dbUCR()->InTransaction());
+}
+
 TEST_P(UcrModuleBackendTest, DeletingAnEmptyReportNumberDoesNothing) {
     StoreReport(QStringLiteral("20240702090000"), true);
     int called = 0;

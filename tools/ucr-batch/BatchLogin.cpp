@@ -4,6 +4,8 @@
 #include "access/dmAccess.h"
 #include "data_access/QmMessages.h"
 
+#include <csignal>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,17 +17,59 @@ namespace {
 
 const QString kPasswordVariable = QStringLiteral("UCR_PASSWORD");
 
-// Reads one line from the terminal on standard input with echo off.
+// The terminal state that a signal ending the program at the prompt puts
+// back; set while THiddenInput hides the input.
+termios gShownTerminal{};
+volatile std::sig_atomic_t gInputHidden = 0;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreTerminalAndEnd(int signalNumber) {
+    // Only async-signal-safe calls here. The handler was reset to the
+    // default on entry, so the raised signal ends the program on return.
+    if (gInputHidden) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
+    raise(signalNumber);
+}
+
+// Switches the echo of the terminal on standard input off for its
+// lifetime and puts the terminal back on every way out: return, exception,
+// and the signals that end the program.
+class THiddenInput {
+public:
+    THiddenInput() {
+        if (tcgetattr(STDIN_FILENO, &gShownTerminal) != 0) return;
+        struct sigaction action {};
+        action.sa_handler = RestoreTerminalAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &FPrevious[i]);
+        gInputHidden = 1;
+        termios hidden = gShownTerminal;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    ~THiddenInput() {
+        if (!gInputHidden) return;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
+        gInputHidden = 0;
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &FPrevious[i], nullptr);
+    }
+    THiddenInput(const THiddenInput&) = delete;
+    THiddenInput& operator=(const THiddenInput&) = delete;
+
+private:
+    struct sigaction FPrevious[std::size(kEndingSignals)] {};
+};
+
+// Reads one line from the terminal on standard input with echo off; the
+// echo is off before the prompt appears.
 QString ReadHiddenLine(const QString& prompt) {
-    QmStdErr() << prompt << Qt::flush;
-    termios shown{};
-    tcgetattr(STDIN_FILENO, &shown);
-    termios hidden = shown;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     std::string line;
-    std::getline(std::cin, line);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+    {
+        const THiddenInput hidden;
+        QmStdErr() << prompt << Qt::flush;
+        std::getline(std::cin, line);
+    }
     QmStdErr() << Qt::endl;
     return QString::fromLocal8Bit(line);
 }
@@ -82,7 +126,7 @@ private:
 class TErrorNotingMessages final : public IQmMessages {
 public:
     TErrorNotingMessages() : FNext(QmMessages()) { SetQmMessages(this); }
-    ~TErrorNotingMessages() override { SetQmMessages(nullptr); }
+    ~TErrorNotingMessages() override { SetQmMessages(&FNext); }
 
     TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type, TQmMsgDlgButtons buttons,
                               const QString& caption) override {

@@ -1,6 +1,7 @@
 #include "BatchSession.h"
 
 #include "BatchConsole.h"
+#include "data_access/QmMessages.h"
 #include "access/dmAccess.h"
 #include "data_access/QuelmarkCfg.h"
 #include "master_config/dmMastCfg.h"
@@ -8,8 +9,39 @@
 #include "ucr_data/dmUCR.h"
 
 #include <QFileInfo>
+#include <QSet>
 
-TBatchSession::TBatchSession(const QString& configFile) : FModules(std::make_unique<QObject>()) {
+namespace {
+
+// Passes every message on to the messages installed before, except an
+// error whose text was reported already; restores them when destroyed.
+class TOnceMessages final : public IQmMessages {
+public:
+    TOnceMessages() : FNext(QmMessages()) { SetQmMessages(this); }
+    ~TOnceMessages() override { SetQmMessages(&FNext); }
+
+    TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type, TQmMsgDlgButtons buttons,
+                              const QString& caption) override {
+        return FNext.MessageDlg(text, type, buttons, caption);
+    }
+    void ShowTimedMessage(const QString& title, const QString& message, int seconds) override {
+        FNext.ShowTimedMessage(title, message, seconds);
+    }
+    void ReportError(const QString& message) override {
+        if (FReported.contains(message)) return;
+        FReported.insert(message);
+        FNext.ReportError(message);
+    }
+
+private:
+    IQmMessages& FNext;
+    QSet<QString> FReported;
+};
+
+}  // namespace
+
+TBatchSession::TBatchSession(const QString& configFile)
+    : FMessages(std::make_unique<TOnceMessages>()), FModules(std::make_unique<QObject>()) {
     if (!configFile.isEmpty()) {
         const QFileInfo file(configFile);
         if (!file.isFile())

@@ -1,12 +1,16 @@
 // The program's data modules for one run of the tool, created in the
 // desktop program's order and reachable through dtmAccess, dtmMastCfg and
 // dtmUCR while the session lives. Destroying the session destroys them in
-// reverse order; destroying dtmAccess logs the user out.
+// reverse order; destroying dtmAccess logs the user out. While the session
+// lives, an error reported again with the same text (a module that failed
+// while it was created fails the same way when used) is printed once.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <memory>
+
+class IQmMessages;
 
 class TBatchSession {
 public:
@@ -24,5 +28,6 @@ public:
     void OpenUcrModules();
 
 private:
-    std::unique_ptr<QObject> FModules;  // owner of the data modules
+    std::unique_ptr<IQmMessages> FMessages;  // installed while the session lives
+    std::unique_ptr<QObject> FModules;       // owner of the data modules
 };

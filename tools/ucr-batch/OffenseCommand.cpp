@@ -12,11 +12,16 @@ QString MessageCountText(int count) {
                       : QStringLiteral("%1 messages stored with the report.").arg(count);
 }
 
-EBatchExit ReportOutcome(const TOffenseRunResult& result) {
+// LateCancel: Ctrl-C was pressed after the run's last chance to honour it.
+EBatchExit ReportOutcome(const TOffenseRunResult& result, bool lateCancel) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Completed:
             QmStdOut() << result.ReportNo << Qt::endl;
             QmStdErr() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
+            if (lateCancel) {
+                QmStdErr() << "Ctrl-C came after the report was stored; report " << result.ReportNo
+                           << " was stored and kept." << Qt::endl;
+            }
             return EBatchExit::Done;
         case EOffenseRunOutcome::NothingSelected:
             QmStdErr() << result.Counters.Text() << "No Report Generated." << Qt::endl;
@@ -32,12 +37,14 @@ EBatchExit RunOffense(const TBatchCommandLine& line) {
     TUcrHeaderChoices choices = SelectionChoices(line);
     SetAgencyName(choices);
     TOffenseRunResult result;
+    bool lateCancel = false;
     {
         TConsoleProgress progress;
         TOffenseSubmissionRun run(*dtmUCR);
         result = run.Run(choices, progress);
+        lateCancel = progress.CancelRequested();
     }
-    return ReportOutcome(result);
+    return ReportOutcome(result, lateCancel);
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ QString ReportNo(const TBatchCommandLine& line) {
 
 EBatchExit RunDelete(const TBatchCommandLine& line) {
     const QString reportNo = ReportNo(line);
-    if (dtmUCR->ReportRow(reportNo) < 0)
+    // The outcome is what the delete itself removed: of two deletes at
+    // once, one finds the report gone.
+    if (!dtmUCR->DeleteReport(reportNo))
         throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
-    dtmUCR->DeleteReport(reportNo);
     QmStdErr() << "Report " << reportNo << " deleted." << Qt::endl;
     return EBatchExit::Done;
 }

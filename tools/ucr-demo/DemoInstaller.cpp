@@ -92,22 +92,29 @@ TDemoInstaller::TPgFacts TDemoInstaller::ParsePgConnInfo() const {
 }
 
 QString TDemoInstaller::ConnectionStringFor(const TQmLogicalDatabase& database) const {
+    // Values are quoted as they need, so that a folder or name holding ";",
+    // "=" or a quote reads back as written.
+    using Cs = TQmConnectionString;
     if (FOptions.Backend == TQmBackend::SQLite) {
-        return QStringLiteral("Provider=SQLITE;Data Source=") + QDir(DataDir()).filePath(database.FileName);
+        return QStringLiteral("Provider=SQLITE;") +
+               Cs::Entry(QStringLiteral("Data Source"), QDir(DataDir()).filePath(database.FileName));
     }
     // The password is never written down: the client reads it from
     // PGPASSFILE or ~/.pgpass.
-    QString text = QStringLiteral("Provider=PostgreSQL;Data Source=%1").arg(FPg.Host);
-    if (!FPg.Port.isEmpty()) text += QStringLiteral(";Port=") + FPg.Port;
-    text += QStringLiteral(";Initial Catalog=") + FPg.Database;
-    if (!FPg.User.isEmpty()) text += QStringLiteral(";User ID=") + FPg.User;
-    if (!database.SchemaName.isEmpty()) text += QStringLiteral(";Schema=") + database.SchemaName;
+    QString text = QStringLiteral("Provider=PostgreSQL;") + Cs::Entry(QStringLiteral("Data Source"), FPg.Host);
+    if (!FPg.Port.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("Port"), FPg.Port);
+    text += u';' + Cs::Entry(QStringLiteral("Initial Catalog"), FPg.Database);
+    if (!FPg.User.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("User ID"), FPg.User);
+    if (!database.SchemaName.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("Schema"), database.SchemaName);
     return text;
 }
 
 void TDemoInstaller::Install() {
     CheckTargetFolder();
     if (FOptions.Backend == TQmBackend::PostgreSQL) FPg = ParsePgConnInfo();
+    // What the configuration cannot spell is refused before anything is made.
+    TQmConnectionString::QuoteValue(FOptions.Dir, QStringLiteral("The folder \"%1\"").arg(FOptions.Dir));
+    for (const TQmLogicalDatabase& database : QmLogicalDatabases()) ConnectionStringFor(database);
     if (!FPg.Password.isEmpty()) {
         // Used for this run only; the installation relies on ~/.pgpass.
         qputenv("PGPASSWORD", FPg.Password.toLocal8Bit());

@@ -15,9 +15,13 @@
 
 namespace {
 
-int Fail(const QString& message) {
+// Exit status: 1 for wrong usage and other failures, 4 for a database
+// error (a damaged file, a refused connection).
+constexpr int kDatabaseFailed = 4;
+
+int Fail(const QString& message, int exitStatus = 1) {
     QmStdErr() << "ucr-demo: " << message << Qt::endl;
-    return 1;
+    return exitStatus;
 }
 
 bool ReadCount(const QCommandLineParser& parser, const QString& name, int& value, QString& error) {
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
         installer.Install();
         QmStdOut() << "Demo installation ready: " << installer.IniFile() << Qt::endl;
         return 0;
+    } catch (const EQmDatabaseError& e) {
+        return Fail(e.Message(), kDatabaseFailed);
     } catch (const EQmError& e) {
         return Fail(e.Message());
     } catch (const std::exception& e) {
