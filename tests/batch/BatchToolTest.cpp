@@ -556,6 +556,7 @@ TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
     }
     EXPECT_EQ(reportNos.size(), kRounds * kTogether);
     EXPECT_EQ(ReportCount(), kRounds * kTogether);
+}
 
 TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
     const QString reportNo = QStringLiteral("20250703120000");
