@@ -94,8 +94,7 @@ TArrestColumn AgeSexColumn(const QDate& dob, const QDate& arrestDate, const QStr
         result.Messages << QStringLiteral("Unable to determine age classifcation");
         return result;
     }
-    const bool adult =
-        YearsBetween(dob.toString(Qt::ISODate), arrestDate.toString(Qt::ISODate)) >= kAdultAge;
+    const bool adult = YearsBetween(dob, arrestDate) >= kAdultAge;
     if (sex == QLatin1String("M")) {
         result.Column = adult ? EArrestColumn::Adult_Male : EArrestColumn::Juvenile_Male;
     } else if (sex == QLatin1String("F")) {

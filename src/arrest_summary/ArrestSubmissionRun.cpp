@@ -21,12 +21,24 @@ namespace {
 const QString kKindText = QStringLiteral("Arrest Submission Report");
 const QString kCaption = QStringLiteral("Arrest Report Progress");
 
-QString PanelText(const char* pass, const TArrestRecord& record) {
-    return QLatin1String(pass) + QStringLiteral(" Arrest Number: ") + record.ArrestNo +
-           QStringLiteral(" Date: ") +
-           (record.ArrDate.isValid() ? QLocale().toString(record.ArrDate, QLocale::ShortFormat) : QString()) +
-           QString(14, u' ');
-}
+// The panel text of a record: "Pass N of 2 Arrest Number: ... Date: ..."
+// and 14 blanks. Records come in date order, so the last date's text is
+// kept rather than formatted again.
+class TPanelText {
+public:
+    QString operator()(const char* pass, const TArrestRecord& record) {
+        if (record.ArrDate != FDate || FDateText.isNull()) {
+            FDate = record.ArrDate;
+            FDateText = FDate.isValid() ? QLocale().toString(FDate, QLocale::ShortFormat) : QStringLiteral("");
+        }
+        return QLatin1String(pass) + QStringLiteral(" Arrest Number: ") + record.ArrestNo +
+               QStringLiteral(" Date: ") + FDateText + QString(14, u' ');
+    }
+
+private:
+    QDate FDate;
+    QString FDateText;
+};
 
 // An arrestee being collapsed from consecutive records.
 struct TPendingArrestee {
@@ -71,6 +83,7 @@ private:
     std::optional<TPendingArrestee> FPending;
     bool FDataInitialized = false;
     bool FCancelled = false;
+    TPanelText FPanelText;
 };
 
 TArrestRunResult TRun::Execute() {
@@ -153,7 +166,7 @@ void TRun::ProcessArrests() {
         const TArrestColumn race = RaceColumn(record.Race);
         LogArrestErrors(race.Messages);
         candidate.Arrestee.Race = race.Column;
-        FProgress.Step(PanelText("Pass 1 of 2", record), ++position);
+        FProgress.Step(FPanelText("Pass 1 of 2", record), ++position);
         const TArrestCode code = MostSeriousChargeCode(record.Charges);
         LogArrestErrors(code.Messages);
         candidate.Arrestee.Code = code.Code;
@@ -184,7 +197,7 @@ void TRun::ProcessArrestsWithoutAgency() {
     FReader.Read(false, [&](const TArrestRecord& record) {
         if (Cancelled()) return false;
         FArrestNo = record.ArrestNo;
-        FProgress.Step(PanelText("Pass 2 of 2", record), ++position);
+        FProgress.Step(FPanelText("Pass 2 of 2", record), ++position);
         LogArrestError(QStringLiteral("No Reporting Agency Listed"));
         return true;
     });
