@@ -14,12 +14,21 @@ constexpr int kFetchRows = TOffenseRecordReader::kFetchRows;
 // arrest's place in report order.
 const QString kSelected = QStringLiteral("SelectedArrest");
 
+// Ascending on a text column, empty values first, compared as TextKey
+// compares (so that both back ends give the same order).
+QString TextOrder(const TQmSqlDialect& dialect, const char* column) {
+    const QString c = QLatin1String(column);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, ").arg(c) + dialect.TextKey(c);
+}
+
+// Report order: arrest date, person number, arrest time, arrest number.
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
     return QStringLiteral("INSERT INTO SelectedArrest (ArrestNo, Seq) SELECT ") +
-           dialect.TextKey(QStringLiteral("A.ArrestNo")) +
+           dialect.TextKey(QStringLiteral("A.ArrestNo")) + QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
+           TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") + TextOrder(dialect, "A.Arr_Time") +
+           QStringLiteral(", ") + dialect.TextKey(QStringLiteral("A.ArrestNo")) +
            QStringLiteral(
-               ", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, AP.KVROID, A.Arr_Time, A.ArrestNo) "
-               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
+               ") FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
                "WHERE ") +
            condition;
 }

@@ -163,6 +163,12 @@ std::vector<TRunCase> RunCases() {
         {"EmptyPersonNumbersOnOneDateCollapse", kRegular,
          {Arrest("GPD1", person("")), Arrest("GPD2", person("")), Arrest("GPD3", person("P9"))},
          Expected({{300, "Adult_Male", "Race_White", 2}}), {}, 3, 0},
+        // Missing person numbers sort first on both back ends and read as empty.
+        {"MissingAndEmptyPersonNumbersCollapse", kRegular,
+         {Arrest("GPD1", [](auto& a) { a.Kvroid = QString(); }),
+          Arrest("GPD2", [](auto& a) { a.Kvroid = QStringLiteral("P0"); a.Time = "09:00"; }),
+          Arrest("GPD3", [](auto& a) { a.Kvroid = QStringLiteral(""); a.Time = "11:00"; })},
+         Expected({{300, "Adult_Male", "Race_White", 2}}), {}, 3, 0},
         {"JailBookMergesConsecutiveBookings", kJailBook,
          {Arrest("GPD1", [](auto& a) { a.JailBookNo = "J1"; a.Charges = {{kAggAssault}}; }),
           Arrest("GPD2", [](auto& a) { a.JailBookNo = "J1"; a.Time = "11:00"; })},
