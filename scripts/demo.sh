@@ -67,6 +67,20 @@ if [[ $status -ne 0 ]]; then
     exit "$status"
 fi
 
+# The offense validation listing of the same year, all categories, printed.
+echo
+echo "Offense validation listing for $YEAR, all categories:"
+status=0
+LISTING=$("$BATCH" --config "$INI" validate --category "All Categories" --from "$YEAR-01-01" \
+    --to "$YEAR-12-31" 2>"$COUNTERS") &&
+    "$BATCH" --config "$INI" print --report "$LISTING" \
+        --pdf "$PRINTS/offense-validation-$LISTING.pdf" 2>>"$COUNTERS" || status=$?
+sed 's/^/  /' "$COUNTERS"
+if [[ $status -ne 0 ]]; then
+    echo "The validation listing ended with exit status $status." >&2
+    exit "$status"
+fi
+
 # The state's submission files of that report.
 EXPORT="$DEMO/export"
 mkdir -p "$EXPORT"

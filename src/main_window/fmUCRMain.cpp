@@ -172,6 +172,9 @@ void TfrmUcrMain::CreateMenus() {
         }
         QAction* action = NewAction(this, c.ActionName, QString::fromLatin1(c.ItemCaption), true);
         action->setData(QString::fromLatin1(c.Category));
+        connect(action, &QAction::triggered, this, [category = QString::fromLatin1(c.Category)] {
+            if (frmUcrOffenseReport) frmUcrOffenseReport->DoOffValidation(category);
+        });
         menu->addAction(action);
     }
 

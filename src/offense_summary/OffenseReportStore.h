@@ -1,10 +1,14 @@
 // TOffenseReportStore: reads the state configuration that decides an
-// offense report's lines, and writes a counted report to the UCR store.
+// offense report's lines, and writes a counted report or a validation
+// listing to the UCR store.
 #pragma once
 
 #include "offense_summary/OffenseReport.h"
 
 #include <functional>
+#include <vector>
+
+struct TValidationEntry;
 
 class TdtmUCR;
 
@@ -28,6 +32,18 @@ public:
     // too large for its column included).
     bool Write(TOffenseReport& report, const std::function<bool()>& cancelRequested = {});
 
+    // Writes the header and messages of Report (its lines are not written)
+    // and Entries as the report's UCRVal rows, each with a new key, as
+    // Write does: in one transaction, asking CancelRequested between the
+    // steps and last before the commit. Texts are cut to their columns; a
+    // value or count beyond a 32-bit column throws EQmError.
+    bool WriteListing(TOffenseReport& report, const std::vector<TValidationEntry>& entries,
+                      const std::function<bool()>& cancelRequested = {});
+
 private:
+    // Writes Report's header, then runs Steps, in one transaction.
+    bool Commit(TOffenseReport& report, const std::vector<std::function<void()>>& steps,
+                const std::function<bool()>& cancelRequested);
+
     TdtmUCR& FUcr;
 };

@@ -39,8 +39,9 @@ struct TOffensePassCounters {
 class IOffenseRunProgress {
 public:
     virtual ~IOffenseRunProgress() = default;
-    // A pass begins: the window caption ("Offense Reports Progress", ...)
-    // and the gauge's maximum (the gauge goes to 0). Show: the window is to
+    // A pass begins: the window caption ("Offense Reports Progress", ...;
+    // empty: the caption stays) and the gauge's maximum (the gauge goes to
+    // 0). Show: the window is to
     // be shown (pass 1 only).
     virtual void BeginPass(const QString& caption, int maximum, bool show) = 0;
     // A row of the pass: the panel text and the gauge position.

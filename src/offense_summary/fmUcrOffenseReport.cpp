@@ -98,33 +98,43 @@ TfrmUcrOffenseReport::TfrmUcrOffenseReport(QWidget* parent) : TOrvThemeForm<QWid
 // --- The run -------------------------------------------------------------------
 
 void TfrmUcrOffenseReport::DoOffenseReport() {
-    if (FRunning || !dtmUCR || !frmDateRange) return;
+    RunFromDialog(QStringLiteral("Offense Submission Report"), [this](const TUcrHeaderChoices& choices) {
+        return TOffenseSubmissionRun(*dtmUCR).Run(choices, *this);
+    });
+}
+
+void TfrmUcrOffenseReport::DoOffValidation(const QString& sType) {
+    RunFromDialog(QStringLiteral("Offense Validation Report"), [this, sType](const TUcrHeaderChoices& choices) {
+        return TOffenseValidationRun(*dtmUCR).Run(choices, sType, *this);
+    });
+}
+
+template <typename Run>
+bool TfrmUcrOffenseReport::RunFromDialog(const QString& reportName, Run run) {
+    if (FRunning || !dtmUCR || !frmDateRange) return false;
     FRunning = true;
     const auto endRun = qScopeGuard([this] { FRunning = false; });
     FCancelRequested = false;
-    if (frmDateRange->exec() != QDialog::Accepted) return;
-    if (!ConfirmSelection(*frmDateRange)) return;
+    if (frmDateRange->exec() != QDialog::Accepted) return false;
+    if (!ConfirmSelection(*frmDateRange)) return false;
 
     TSuspendedUcrControls controls(*dtmUCR);
-    TOffenseRunResult result;
+    decltype(run(TUcrHeaderChoices())) result;
     try {
-        result = RunSubmission();
+        const auto hideWindow = qScopeGuard([this] { hide(); });
+        TQmBusyCursor busy;
+        QCoreApplication::processEvents();
+        result = run(ChoicesFromDialog(*frmDateRange));
     } catch (const EQmError& e) {
         controls.Resume();
-        ShowError(QStringLiteral("The Offense Submission Report was not created; nothing was stored.\n") +
+        ShowError(QStringLiteral("The ") + reportName + QStringLiteral(" was not created; nothing was stored.\n") +
                   e.Message() + QStringLiteral("\nPlease correct the problem and run the report again."));
-        return;
+        return false;
     }
     // The report list is to show the new report.
     if (result.Outcome == EOffenseRunOutcome::Completed) controls.Resume();
     ReportOutcome(result);
-}
-
-TOffenseRunResult TfrmUcrOffenseReport::RunSubmission() {
-    const auto hideWindow = qScopeGuard([this] { hide(); });
-    TQmBusyCursor busy;
-    QCoreApplication::processEvents();
-    return TOffenseSubmissionRun(*dtmUCR).Run(ChoicesFromDialog(*frmDateRange), *this);
+    return true;
 }
 
 void TfrmUcrOffenseReport::ReportOutcome(const TOffenseRunResult& result) {
@@ -137,10 +147,17 @@ void TfrmUcrOffenseReport::ReportOutcome(const TOffenseRunResult& result) {
         case EOffenseRunOutcome::Completed:
             break;
     }
-    if (frmUcrMain) frmUcrMain->RefreshReportList(result.ReportNo);
-    const TQmModalResult answer =
-        QmMessages().MessageDlg(result.Counters.Text() + QStringLiteral("View Final Report?"),
-                                TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
+    OfferFinalReport(result.ReportNo, result.Counters.Text());
+}
+
+void TfrmUcrOffenseReport::ReportOutcome(const TValidationRunResult& result) {
+    if (result.Outcome == EOffenseRunOutcome::Completed) OfferFinalReport(result.ReportNo, result.Text());
+}
+
+void TfrmUcrOffenseReport::OfferFinalReport(const QString& reportNo, const QString& text) {
+    if (frmUcrMain) frmUcrMain->RefreshReportList(reportNo);
+    const TQmModalResult answer = QmMessages().MessageDlg(text + QStringLiteral("View Final Report?"),
+                                                          TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
     if (answer == TQmModalResult::Yes && frmUcrMain) frmUcrMain->btnPrint->click();
 }
 
@@ -168,7 +185,7 @@ void TfrmUcrOffenseReport::RequestCancel() {
 // --- Progress ------------------------------------------------------------------
 
 void TfrmUcrOffenseReport::BeginPass(const QString& caption, int maximum, bool show) {
-    setWindowTitle(caption);
+    if (!caption.isEmpty()) setWindowTitle(caption);
     Gauge1->setMaximum(maximum);
     FPendingPosition = 0;
     if (show) ShowCentred();

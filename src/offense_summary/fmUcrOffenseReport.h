@@ -2,7 +2,9 @@
 // hidden at start-up (owned by the main window) and reused for every run.
 //
 // DoOffenseReport asks for the agency and period, runs one offense
-// submission (TOffenseSubmissionRun) and tells the user the outcome. While
+// submission (TOffenseSubmissionRun) and tells the user the outcome;
+// DoOffValidation does the same for the validation listing of a category
+// (TOffenseValidationRun). While
 // the run works the window shows its progress (IOffenseRunProgress); the
 // Cancel button and the close box ask the run to stop.
 //
@@ -12,6 +14,7 @@
 #pragma once
 
 #include "offense_summary/OffenseSubmissionRun.h"
+#include "offense_summary/OffenseValidationRun.h"
 #include "shell/utThemeSupport.h"
 
 #include <QElapsedTimer>
@@ -31,8 +34,12 @@ public:
     // One offense submission from the dialog to the final message. Does
     // nothing while a run of this window is going.
     void DoOffenseReport();
+    // One validation listing of category SType (the main window's category
+    // texts) from the dialog to the final message. Does nothing while a run
+    // of this window is going.
+    void DoOffValidation(const QString& sType);
 
-    // True while DoOffenseReport runs.
+    // True while DoOffenseReport or DoOffValidation runs.
     bool IsRunning() const { return FRunning; }
     // The cancel request as it stands, without handling pending events.
     bool IsCancelRequested() const { return FCancelRequested; }
@@ -66,11 +73,19 @@ private:
     // Shows "Canceling....", sets the cancel request and handles pending events.
     void RequestCancel();
 
-    // Runs the submission for the dialog's choices under the hourglass and
-    // hides the window afterwards. EQmError passes through (window hidden).
-    TOffenseRunResult RunSubmission();
+    // Asks for the agency, period and confirmation, then runs Run for the
+    // dialog's choices under the hourglass with the data-aware controls
+    // suspended, and hides the window afterwards. On EQmError shows that
+    // the report named ReportName was not created. Returns whether Run
+    // returned (the controls are then still suspended by Controls).
+    template <typename Run>
+    bool RunFromDialog(const QString& reportName, Run run);
     // The final message of a run that ended without an error.
     void ReportOutcome(const TOffenseRunResult& result);
+    void ReportOutcome(const TValidationRunResult& result);
+    // Shows the new report in the main window's list and asks Text followed
+    // by "View Final Report?"; Yes prints it.
+    void OfferFinalReport(const QString& reportNo, const QString& text);
     // Shows the window non-modally, centred over the main window.
     void ShowCentred();
     // Puts the latest panel text and gauge position on screen and handles

@@ -13,21 +13,6 @@ const TRbFont kHeading{10, true};
 const TRbFont kTable{10, false};
 const TRbFont kTableTitle{10, true};
 
-TRbRow PageHeader(const TUcrHeader& header, int page, int pageCount) {
-    TRbRow row(4.2);
-    row.AddText(0, 0, 75, QStringLiteral("Uniform Crime Reports Form"), kHeading);
-    row.AddText(76.5, 0.6, 12, QStringLiteral("Agency:"), kLabel);
-    row.AddText(88.9, 0.6, 22, PrintedAgency(header.Agency), kText);
-    row.AddText(111.4, 0.6, 16, QStringLiteral("Date From:"), kLabel);
-    row.AddText(128.3, 0.6, 17, PrintedDate(header.DateFrom), kText);
-    row.AddText(146.3, 0.6, 13, QStringLiteral("Date To:"), kLabel);
-    row.AddText(159.8, 0.6, 15, PrintedDate(header.DateTo), kText);
-    row.AddText(175.7, 0.6, 40, PrintedTypeSuffix(header.ReportType), kText);
-    row.AddText(211.6, 0.6, 30, PrintedPageNumber(page, pageCount), kLabel, ERbAlign::Right);
-    row.SetHeight(4.6);
-    return row;
-}
-
 TRbRow FactsRow(const TUcrHeader& header) {
     TRbRow row;
     row.AddMemo(17.7, 2.9, 167.7,
@@ -140,7 +125,11 @@ TRbLayout ArrestSubmissionLayout(const TPrintedReport& report, const TPrintTitle
     layout.Title = AgencyTitle(title, QStringLiteral("Uniform Crime Reports Arrest Submission Report"), kWidth, 18.3);
     layout.HeaderOnFirstPage = false;
     const TUcrHeader header = report.Header;
-    layout.PageHeader = [header](int page, int pageCount) { return PageHeader(header, page, pageCount); };
+    layout.PageHeader = [header](int page, int pageCount) {
+        TRbRow row = SubmissionPageHeader(header, page, pageCount, 128.3, 159.8, 241.6);
+        row.SetHeight(std::max(row.Height(), 4.2));
+        return row;
+    };
     TRbSection facts;
     facts.Rows.push_back(FactsRow(report.Header));
     layout.Body.push_back(std::move(facts));

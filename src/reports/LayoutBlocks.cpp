@@ -1,5 +1,7 @@
 #include "reports/LayoutBlocks.h"
 
+#include "reports/PrintTexts.h"
+
 namespace {
 constexpr double kCellPadding = 0.8;
 }
@@ -40,6 +42,23 @@ TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double widt
     row.AddText(0, line, width, title.AgencyHead, font, ERbAlign::Center);
     row.AddText(0, 2 * line, width, caption, font, ERbAlign::Center);
     row.SetHeight(std::max(height, 3 * line));
+    return row;
+}
+
+TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX, double dateToX,
+                            double right) {
+    const TRbFont text{8, false};
+    const TRbFont label{8, true};
+    TRbRow row;
+    row.AddText(0, 0, 75, QStringLiteral("Uniform Crime Reports Form"), TRbFont{10, true});
+    row.AddText(76.5, 0.6, 12, QStringLiteral("Agency:"), label);
+    row.AddText(88.9, 0.6, 22, PrintedAgency(header.Agency), text);
+    row.AddText(111.4, 0.6, dateFromX - 111.4, QStringLiteral("Date From:"), label);
+    row.AddText(dateFromX, 0.6, 18, PrintedDate(header.DateFrom), text);
+    row.AddText(146.3, 0.6, dateToX - 146.3, QStringLiteral("Date To:"), label);
+    row.AddText(dateToX, 0.6, 16, PrintedDate(header.DateTo), text);
+    row.AddText(175.7, 0.6, right - 30 - 175.7, PrintedTypeSuffix(header.ReportType), text);
+    row.AddText(right - 30, 0.6, 30, PrintedPageNumber(page, pageCount), label, ERbAlign::Right);
     return row;
 }
 

@@ -26,6 +26,12 @@ void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, d
 // agency head and Caption.
 TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double width, double height);
 
+// The page header of the submission forms from page 2 on: the form's
+// name, the agency, the period, the type's scope and "Page N of M" ending at
+// Right. DateFromX and DateToX place the two dates.
+TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX, double dateToX,
+                            double right);
+
 // The two sentences above a submission's facts.
 QString OffenseFormIntroduction();
 

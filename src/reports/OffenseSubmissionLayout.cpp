@@ -15,21 +15,6 @@ QString Count(const TStoredRow& row, const char* column) {
     return PrintedNumber(row.Number(QLatin1String(column)));
 }
 
-TRbRow PageHeader(const TUcrHeader& header, int page, int pageCount) {
-    TRbRow row(4.8);
-    row.AddText(0, 0, 75, QStringLiteral("Uniform Crime Reports Form"), kHeading);
-    row.AddText(76.5, 0.6, 12, QStringLiteral("Agency:"), kLabel);
-    row.AddText(88.9, 0.6, 22, PrintedAgency(header.Agency), kText);
-    row.AddText(111.4, 0.6, 16, QStringLiteral("Date From:"), kLabel);
-    row.AddText(127.5, 0.6, 18, PrintedDate(header.DateFrom), kText);
-    row.AddText(146.3, 0.6, 12.5, QStringLiteral("Date To:"), kLabel);
-    row.AddText(159.0, 0.6, 16, PrintedDate(header.DateTo), kText);
-    row.AddText(175.7, 0.6, 50, PrintedTypeSuffix(header.ReportType), kText);
-    row.AddText(226, 0.6, kWidth - 226, PrintedPageNumber(page, pageCount), kLabel, ERbAlign::Right);
-    row.SetHeight(4.8);
-    return row;
-}
-
 // The introduction and the lines of facts.
 TRbRow FactsRow(const TPrintedReport& report) {
     const TUcrHeader& header = report.Header;
@@ -244,7 +229,11 @@ TRbLayout OffenseSubmissionLayout(const TPrintedReport& report, const TPrintTitl
     layout.Title = AgencyTitle(title, QStringLiteral("Uniform Crime Reports Offense Submission Report"), kWidth, 19.05);
     layout.HeaderOnFirstPage = false;
     const TUcrHeader header = report.Header;
-    layout.PageHeader = [header](int page, int pageCount) { return PageHeader(header, page, pageCount); };
+    layout.PageHeader = [header](int page, int pageCount) {
+        TRbRow row = SubmissionPageHeader(header, page, pageCount, 127.5, 159.0, kWidth);
+        row.SetHeight(4.8);
+        return row;
+    };
 
     TRbSection detail;
     detail.Rows.push_back(FactsRow(report));

@@ -487,6 +487,65 @@ TEST_P(BatchTool, ArrestStoresAReportInBothVariants) {
     EXPECT_EQ(ReportCount(), 2);
 }
 
+TEST_P(BatchTool, ValidateStoresAListingThatPrints) {
+    WriteOffenses();
+    const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("All Categories"),
+                               QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), kRecordsTo,
+                               QStringLiteral("--agency"), QStringLiteral("gpd")});
+    ASSERT_EQ(run.Exit, 0) << run;
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+ Offense Reports Processed.\n\\d+ Clearances Processed.\n"))
+                    .match(run.Err)
+                    .hasMatch())
+        << run;
+    const QString reportNo = run.Out.trimmed();
+    EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+                  .toString(),
+              QStringLiteral("Offense Validation - All Categories"));
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"), {reportNo}), 0);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+    const TBatchRun printed =
+        Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(printed.Exit, 0) << printed;
+    const QString text = PdfText(pdf);
+    for (const char* expected : {"Uniform Crime Reports Offense Validation Report",
+                                 "Offense Validation - All Categories", "Offenses", "Clearances"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    }
+}
+
+TEST_P(BatchTool, ValidateRefusesAnUnknownCategoryWithTheValidOnes) {
+    struct TCase {
+        QStringList Arguments;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {{"validate", "--category", "Larceny - Bicycle", "--from", kRecordsFrom, "--to", kRecordsTo},
+         "Unknown category \"Larceny - Bicycle\"."},
+        {{"validate", "--from", kRecordsFrom, "--to", kRecordsTo}, "Give --category TEXT."},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Exit, 1) << run;
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Text))) << run;
+        for (const char* valid : {"\n  Larceny - Bicycles\n", "\n  DV - Threat Intimidation\n", "\n  Hate Crime\n"})
+            EXPECT_TRUE(run.Err.contains(QLatin1String(valid))) << valid << "\n" << run;
+    }
+    EXPECT_EQ(ReportCount(), 0);
+}
+
+TEST_P(BatchTool, ValidateOnAnEmptyPeriodStoresAListingThatSaysSo) {
+    const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("Murder"),
+                               QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"), kEmptyTo});
+    ASSERT_EQ(run.Exit, 0) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"
+                                                "2 messages stored with the report.")))
+        << run;
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRError WHERE UcrReportNo = :R"), {run.Out.trimmed()}), 2);
+}
+
 TEST_P(BatchTool, ListPrintsOneReportALineOldestFirst) {
     InsertReport(QStringLiteral("20250715093000"), QStringLiteral("Arrest Submission Report"), QString(),
                  QDate(2025, 1, 1), QDate(2025, 6, 30));

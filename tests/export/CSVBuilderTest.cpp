@@ -2,6 +2,8 @@
 // US-ASCII file and its replacement.
 #include <gtest/gtest.h>
 
+#include "export/FolderFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -11,12 +13,6 @@
 #include "export/CSVBuilder.h"
 
 namespace {
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
 
 TEST(CSVRecordBuilder, LinesFromValues) {
     struct TCase {

@@ -3,6 +3,8 @@
 // refusals and the replacement of an earlier export.
 #include <gtest/gtest.h>
 
+#include "export/FolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include "export/FDLECSVReporter.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "support/UcrModuleFixture.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -32,16 +35,6 @@ TReportFactSources LookupFacts(const TUcrHeader&) {
             QStringLiteral("850-555-0100")};
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Lines of a detail file: each after the same line head.
 QByteArray Lines(const char* head, std::initializer_list<const char*> lines) {
     QByteArray text;
@@ -51,33 +44,17 @@ QByteArray Lines(const char* head, std::initializer_list<const char*> lines) {
 
 const char* const kOffenseHead = "\"FL1234567\", \"S\", 2019, ";
 
-class FDLEExport : public ::testing::TestWithParam<TQmBackend> {
+class FDLEExport : public UcrModuleFixture {
 protected:
     void SetUp() override {
-        FSite = std::make_unique<TTestInstallation>(GetParam());
-        FModule = std::make_unique<TdtmUCR>();
+        UcrModuleFixture::SetUp();
         StoreOffenseReport();
         StoreArrestReport();
         StoreOtherReport();
     }
-    void TearDown() override {
-        FModule.reset();
-        FSite.reset();
-    }
 
-    // Inserts a row of Table from column values (a fresh UNIQUEKEY added).
-    void Insert(const char* table, QVariantMap values) const {
-        values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
-        QStringList names;
-        QStringList params;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            params << u':' + it.key();
-        }
-        FSite->Exec(kUcr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
-                                   params.join(QStringLiteral(", "))),
-                    values);
+    void Insert(const char* table, const QVariantMap& values) const {
+        FSite->Insert(kUcr, QLatin1String(table), values);
     }
 
     void InsertHeader(const QString& reportNo, const QString& type, const QDate& from, const QDate& to,
@@ -226,8 +203,6 @@ protected:
     }
 
     QTemporaryDir FFolder;
-    std::unique_ptr<TTestInstallation> FSite;
-    std::unique_ptr<TdtmUCR> FModule;
 };
 
 TEST_P(FDLEExport, OffenseSubmissionFiles) {

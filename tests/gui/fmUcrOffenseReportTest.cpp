@@ -210,6 +210,53 @@ TEST_F(OffenseReport, CompletedRunOffersTheFinalReportSelectedInTheList) {
     ExpectIdle();
 }
 
+TEST_F(OffenseReport, ValidationCommandsStoreTheListingOfTheirCategory) {
+    AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
+    struct Case {
+        const char* Action;
+        TQmModalResult ViewAnswer;
+        const char* ReportType;
+        int Entries;
+    };
+    const Case cases[] = {
+        {"actMurder", TQmModalResult::Yes, "Offense Validation - Murder", 1},
+        {"actBicycle", TQmModalResult::No, "Offense Validation - Larceny - Bicycles", 0},
+        {"actDvThreat", TQmModalResult::No, "Offense Validation - DV - Threat Intimidation", 0},
+    };
+    QString previewed;
+    QTimer closePreview;
+    QObject::connect(&closePreview, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TfrmReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        previewed = preview->windowTitle();
+        preview->actClose->trigger();
+    });
+    closePreview.start(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Action);
+        FMessages.Shown.clear();
+        previewed.clear();
+        FMessages.Answers = {TQmModalResult::Ok, c.ViewAnswer};
+        auto* action = frmUcrMain->findChild<QAction*>(QLatin1String(c.Action));
+        ASSERT_NE(action, nullptr);
+        AcceptPeriod();
+        action->trigger();
+        ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+        EXPECT_EQ(FMessages.Shown[0].Text, kVerifyAll);
+        EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
+        EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
+                  "1 Offense Reports Processed.\n0 Clearances Processed.\nView Final Report?");
+        const QString reportNo = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("ReportType")).toString().toStdString(), c.ReportType);
+        EXPECT_EQ(FInstall.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"),
+                                 {reportNo})
+                      .toInt(),
+                  c.Entries);
+        EXPECT_EQ(previewed.toStdString(), c.ViewAnswer == TQmModalResult::Yes ? c.ReportType : "");
+        ExpectIdle();
+    }
+}
+
 TEST_F(OffenseReport, DatabaseErrorShowsAnErrorAndStoresNothing) {
     AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
     FInstall.Exec(QStringLiteral("OFFENSE"), QStringLiteral("DROP TABLE OFF_AFSS"));

@@ -15,6 +15,7 @@
 #include "reports/ReportLayouts.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "support/UcrModuleFixture.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -80,28 +81,10 @@ TEST(ClearanceTotals, ExactValuesOnly) {
     EXPECT_EQ(totals.Exceptional, 1);
 }
 
-class PrintedReports : public ::testing::TestWithParam<TQmBackend> {
+class PrintedReports : public UcrModuleFixture {
 protected:
-    void SetUp() override {
-        FSite = std::make_unique<TTestInstallation>(GetParam());
-        FModule = std::make_unique<TdtmUCR>();
-    }
-    void TearDown() override {
-        FModule.reset();
-        FSite.reset();
-    }
-
-    void Insert(const QString& programId, const char* table, QVariantMap values) const {
-        if (!values.contains(QStringLiteral("UNIQUEKEY"))) values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
-        QStringList names;
-        QStringList params;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            params << u':' + it.key();
-        }
-        FSite->Exec(programId, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(QLatin1String(table), names.join(u','), params.join(u',')),
-                    values);
+    void Insert(const QString& programId, const char* table, const QVariantMap& values) const {
+        FSite->Insert(programId, QLatin1String(table), values);
     }
 
     void InsertReport(const QString& reportNo, const QString& type, const QString& agency) const {
@@ -139,8 +122,6 @@ protected:
     }
 
     QTemporaryDir FOut;
-    std::unique_ptr<TTestInstallation> FSite;
-    std::unique_ptr<TdtmUCR> FModule;
 };
 
 TEST_P(PrintedReports, OffenseSubmissionForm) {

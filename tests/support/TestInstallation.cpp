@@ -46,6 +46,20 @@ void TTestInstallation::Exec(const QString& programId, const QString& sql, const
     ConnectThroughConfig(config, programId)->ExecSQL(sql, params);
 }
 
+void TTestInstallation::Insert(const QString& programId, const QString& table, QVariantMap values) {
+    if (!values.contains(QStringLiteral("UNIQUEKEY"))) values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
+    QStringList names;
+    QStringList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        names << it.key();
+        params << u':' + it.key();
+    }
+    Exec(programId,
+         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+         values);
+}
+
 QVariant TTestInstallation::Value(const QString& programId, const QString& sql, const QVariantList& values) {
     TQmConfigInfo config;
     config.Loaded();

@@ -33,6 +33,9 @@ public:
 
     // Runs a statement on a logical database of the installation.
     void Exec(const QString& programId, const QString& sql, const QVariantMap& params = {});
+    // Inserts a row of Table from column values; a fresh UNIQUEKEY is added
+    // when Values has none.
+    void Insert(const QString& programId, const QString& table, QVariantMap values);
     // The first column of the first row; parameters by position.
     QVariant Value(const QString& programId, const QString& sql, const QVariantList& values = {});
 

@@ -8,22 +8,15 @@
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "support/UcrModuleFixture.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
 
 const QString kUcr = QStringLiteral("UCR");
 
-class UcrModuleTest : public ::testing::TestWithParam<TQmBackend> {
+class UcrModuleTest : public UcrModuleFixture {
 protected:
-    void SetUp() override {
-        FSite = std::make_unique<TTestInstallation>(GetParam());
-        FModule = std::make_unique<TdtmUCR>();
-    }
-    void TearDown() override {
-        FModule.reset();
-        FSite.reset();
-    }
 
     int Count(const QString& table, const QString& reportNo) {
         return FSite
@@ -103,8 +96,6 @@ protected:
         return choices;
     }
 
-    std::unique_ptr<TTestInstallation> FSite;
-    std::unique_ptr<TdtmUCR> FModule;
 };
 
 // Tests that need no server.

@@ -5,9 +5,11 @@
 #include "OffenseCommand.h"
 #include "PrintCommand.h"
 #include "ReportCommands.h"
+#include "ValidateCommand.h"
 
 const std::vector<TBatchCommand>& BatchCommands() {
-    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ArrestCommand(), ListCommand(), DeleteCommand(),
+    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ArrestCommand(), ValidateCommand(),
+                                                           ListCommand(), DeleteCommand(),
                                                            PrintCommand(), ArresteesCommand(),
                                                            ExportCommand()};
     return commands;

@@ -1,0 +1,139 @@
+#include "offense_summary/OffenseValidationRun.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "data_access/QmMSAccess.h"
+#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseRecordReader.h"
+#include "offense_summary/OffenseReportStore.h"
+#include "offense_summary/OffenseValidation.h"
+#include "ucr_data/dmUCR.h"
+
+QString TValidationRunResult::Text() const {
+    const QChar lf(10);
+    return QString::number(OffenseReports) + QStringLiteral(" Offense Reports Processed.") + lf +
+           QString::number(Clearances) + QStringLiteral(" Clearances Processed.") + lf;
+}
+
+namespace {
+
+const QString kKindText = QStringLiteral("Offense Validation - ");
+
+// "Pass N of 2 Offense Number: ... Date: ..." and six blanks.
+QString PanelText(const char* pass, const QString& offenseNo, const QDate& date) {
+    return QLatin1String(pass) + QStringLiteral(" Offense Number: ") + offenseNo + QStringLiteral(" Date: ") +
+           (date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString()) +
+           QStringLiteral("      ");
+}
+
+// The configured description of each offense line, by Offense_Type.
+QHash<int, QString> OffenseDescriptions(TQmMSQuery& configuration) {
+    QHash<int, QString> descriptions;
+    configuration.Close();
+    configuration.Open();
+    for (; !configuration.Eof(); configuration.Next()) {
+        const int code = configuration.FieldByName(QStringLiteral("Offense_Type")).AsInteger();
+        if (!descriptions.contains(code))
+            descriptions.insert(code, configuration.FieldByName(QStringLiteral("Description")).AsString());
+    }
+    configuration.Close();
+    return descriptions;
+}
+
+class TRun {
+public:
+    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, const QString& category, IOffenseRunProgress& progress)
+        : FChoices(choices), FCategory(category), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
+          FStore(ucr), FCounter(FReport), FDescriptions(OffenseDescriptions(*ucr.qryUCRCfgOff())),
+          FDescriber(FCounter, FDescriptions) {
+        FChoices.KindText = kKindText + category;
+        FReport.Header = ucr.NewReportHeader(FChoices);
+    }
+
+    TValidationRunResult Execute();
+
+private:
+    void ListReported();
+    void ListCleared();
+    void Append(std::optional<TValidationEntry> entry) {
+        if (entry) FEntries.push_back(std::move(*entry));
+    }
+    bool Cancelled() { return FCancelled || (FCancelled = FProgress.CancelRequested()); }
+
+    TUcrHeaderChoices FChoices;
+    QString FCategory;
+    IOffenseRunProgress& FProgress;
+    TOffenseRecordReader FReader;
+    TOffenseReportStore FStore;
+    TOffenseReport FReport;  // header and messages
+    TOffenseCounter FCounter;
+    QHash<int, QString> FDescriptions;
+    TOffenseDescriber FDescriber;
+    std::vector<TValidationEntry> FEntries;
+    TValidationRunResult FResult;
+    bool FCancelled = false;
+};
+
+TValidationRunResult TRun::Execute() {
+    ListReported();
+    if (!Cancelled()) ListCleared();
+    if (FCancelled) return FResult;
+    FReport.Header.ReportCompleted = QDateTime::currentDateTime();
+    FProgress.SetPanelText(QStringLiteral("Storing the report"));
+    if (!FStore.WriteListing(FReport, FEntries, [this] { return Cancelled(); })) return FResult;
+    FResult.Outcome = EOffenseRunOutcome::Completed;
+    FResult.ReportNo = FReport.Header.UcrReportNo;
+    FResult.EntryCount = static_cast<int>(FEntries.size());
+    FResult.MessageCount = FReport.Errors.Count();
+    return FResult;
+}
+
+void TRun::ListReported() {
+    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
+    if (count == 0) {
+        FReader.EndRead();
+        FReport.Errors.Add(QStringLiteral("No Reported Dates Match Request"));
+        return;
+    }
+    FResult.OffenseReports = count;
+    FProgress.BeginPass(QString(), count, true);
+    int position = 0;
+    FReader.Read({}, [&](const TOffenseRecord& record) {
+        if (Cancelled()) return false;
+        FProgress.Step(PanelText("Pass 1 of 2", record.OffenseNo, record.RepDate), ++position);
+        if (record.IsUnfounded()) return true;
+        FCounter.SetOffense(record);
+        Append(FDescriber.ReportedEntry(FCategory));
+        return true;
+    });
+}
+
+void TRun::ListCleared() {
+    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate));
+    if (count == 0) {
+        FReader.EndRead();
+        FReport.Errors.Add(QStringLiteral("No Clearance Dates Match Request"));
+        return;
+    }
+    FProgress.BeginPass(QString(), count, true);
+    int position = 0;
+    FReader.Read({}, [&](const TOffenseRecord& record) {
+        if (Cancelled()) return false;
+        if (record.LCleared) ++FResult.Clearances;
+        FProgress.Step(PanelText("Pass 2 of 2", record.OffenseNo, record.ClearDate), ++position);
+        if (!record.ClearDate.isValid() || record.IsUnfounded()) return true;
+        FCounter.SetOffense(record);
+        Append(FDescriber.ClearedEntry(FCategory));
+        return true;
+    });
+}
+
+}  // namespace
+
+TOffenseValidationRun::TOffenseValidationRun(TdtmUCR& ucr) : FUcr(ucr) {}
+
+TValidationRunResult TOffenseValidationRun::Run(const TUcrHeaderChoices& choices, const QString& category,
+                                                IOffenseRunProgress& progress) {
+    return TRun(FUcr, choices, category, progress).Execute();
+}
