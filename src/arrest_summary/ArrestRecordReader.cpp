@@ -42,11 +42,13 @@ QString ArrestsStatement(const TQmSqlDialect& d) {
                " INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey ORDER BY S.Seq");
 }
 
+// The charges of an arrest come in no particular order: the arrest code
+// does not depend on it.
 QString ChargesStatement(const TQmSqlDialect& d) {
     return QStringLiteral(
                "SELECT S.Seq, C.UCRType, C.FSN, C.GOC FROM SelectedArrest AS S JOIN ARR_AFSS AS C "
                "ON S.ArrestNo = ") +
-           d.TextKey(QStringLiteral("C.ArrestNo")) + QStringLiteral(" ORDER BY S.Seq, C.UNIQUEKEY");
+           d.TextKey(QStringLiteral("C.ArrestNo")) + QStringLiteral(" ORDER BY S.Seq");
 }
 
 // The arrests of base paper type Types (a type missing from CfgArrestType has none).

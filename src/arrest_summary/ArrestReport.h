@@ -47,7 +47,7 @@ struct TArrestCharge {
     QVariant Hiearchy;  // null when the UCR type has no configuration row
 };
 
-// An arrest with its person (ARR_PER) and its charges in key order.
+// An arrest with its person (ARR_PER) and its charges (in no set order).
 struct TArrestRecord {
     QString ArrestNo;
     QDate ArrDate;
