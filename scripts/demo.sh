@@ -38,13 +38,27 @@ if [[ $status -ne 0 ]]; then
 fi
 echo "  report number: $REPORT"
 
-# The printed offense submission form and the arrestee listing of the year.
+# And an arrest submission over the same year.
+echo
+echo "Arrest submission for $YEAR-01-01 to $YEAR-12-31, all agencies:"
+status=0
+ARREST_REPORT=$("$BATCH" --config "$INI" arrest --from "$YEAR-01-01" --to "$YEAR-12-31" 2>"$COUNTERS") || status=$?
+sed 's/^/  /' "$COUNTERS"
+if [[ $status -ne 0 ]]; then
+    echo "The arrest submission ended with exit status $status." >&2
+    exit "$status"
+fi
+echo "  report number: $ARREST_REPORT"
+
+# The printed offense and arrest submission forms and the arrestee listing of the year.
 PRINTS="$DEMO/print"
 mkdir -p "$PRINTS"
 echo
 echo "Printed pages:"
 status=0
 "$BATCH" --config "$INI" print --report "$REPORT" --pdf "$PRINTS/offense-submission-$REPORT.pdf" 2>"$COUNTERS" &&
+    "$BATCH" --config "$INI" print --report "$ARREST_REPORT" \
+        --pdf "$PRINTS/arrest-submission-$ARREST_REPORT.pdf" 2>>"$COUNTERS" &&
     "$BATCH" --config "$INI" arrestees --from "$YEAR-01-01" --to "$YEAR-12-31" \
         --pdf "$PRINTS/arrestees-$YEAR.pdf" 2>>"$COUNTERS" || status=$?
 sed 's/^/  /' "$COUNTERS"

@@ -1,7 +1,60 @@
 #include "arrest_summary/fmUcrArrestReport.h"
 
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
+#include "main_window/fmDateRange.h"
+#include "main_window/fmUCRMain.h"
+#include "ucr_data/dmUCR.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPushButton>
+#include <QScopeGuard>
+
 TfrmUcrArrestReport* frmUcrArrestReport = nullptr;
 
-TfrmUcrArrestReport::TfrmUcrArrestReport(QWidget* parent) : TOrvThemeForm<QWidget>(parent, Qt::Window) {
+TfrmUcrArrestReport::TfrmUcrArrestReport(QWidget* parent)
+    : TfrmUcrRunProgress(parent, QStringLiteral("Arrest Report Progress"), ClientWidth(),
+                         QFrame::Panel | QFrame::Sunken) {
     setObjectName(QStringLiteral("frmUcrArrestReport"));
+}
+
+void TfrmUcrArrestReport::DoReport(EArrestReportKind kind) {
+    if (!dtmUCR || !frmDateRange || !BeginRun()) return;
+    const auto endRun = qScopeGuard([this] { EndRun(); });
+    if (frmDateRange->exec() != QDialog::Accepted) return;
+    if (!ConfirmSelection(*frmDateRange)) return;
+
+    TSuspendedUcrControls controls(*dtmUCR);
+    TArrestRunResult result;
+    try {
+        const auto hideWindow = qScopeGuard([this] { hide(); });
+        TQmBusyCursor busy;
+        QCoreApplication::processEvents();
+        result = TArrestSubmissionRun(*dtmUCR).Run(ChoicesFromDialog(*frmDateRange), kind, *this);
+    } catch (const EQmError& e) {
+        controls.Resume();
+        ShowError(QStringLiteral("The Arrest Submission Report was not created; nothing was stored.\n") + e.Message() +
+                  QStringLiteral("\nPlease correct the problem and run the report again."));
+        return;
+    }
+    controls.Resume();
+    ReportOutcome(result);
+}
+
+void TfrmUcrArrestReport::ReportOutcome(const TArrestRunResult& result) {
+    switch (result.Outcome) {
+        case EOffenseRunOutcome::Cancelled:
+            return;
+        case EOffenseRunOutcome::NothingSelected:
+            ShowMessage(result.Counters.Text() + QStringLiteral("No Report Generated."));
+            return;
+        case EOffenseRunOutcome::Completed:
+            break;
+    }
+    if (frmUcrMain) frmUcrMain->RefreshReportList(result.ReportNo);
+    const TQmModalResult answer = QmMessages().MessageDlg(result.Counters.Text() + QStringLiteral("View Final Report?"),
+                                                          TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
+    if (answer == TQmModalResult::Yes && frmUcrMain) frmUcrMain->btnPrint->click();
 }

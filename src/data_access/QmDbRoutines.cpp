@@ -220,8 +220,11 @@ int YearsBetween(const QString& a, const QString& b) {
     const QDateTime from = ToDateTime(a);
     const QDateTime to = ToDateTime(b);
     if (to < from) return 0;
-    const QDate d1 = from.date();
-    const QDate d2 = to.date();
+    return YearsBetween(from.date(), to.date());
+}
+
+int YearsBetween(const QDate& d1, const QDate& d2) {
+    if (d2 < d1) return 0;
     int years = d2.year() - d1.year();
     if (d2.month() * 100 + d2.day() < d1.month() * 100 + d1.day()) --years;
     return years;

@@ -3,6 +3,7 @@
 // keys and a few text and date routines. None keeps state between calls.
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -65,6 +66,8 @@ QString NormalizeOrderBy(const QString& text);
 // written with four digits, or as yyyy-MM-dd, optionally with a time.
 // Throws EQmError "'x' is not a valid date".
 int YearsBetween(const QString& a, const QString& b);
+// The same for two dates: whole years from A to B, 0 when B is before A.
+int YearsBetween(const QDate& a, const QDate& b);
 
 // The characters before the first digit of X when that digit is its 2nd to
 // 5th character; otherwise empty.

@@ -13,6 +13,7 @@
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
+#include "arrest_summary/fmUcrArrestReport.h"
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
@@ -129,6 +130,12 @@ void TfrmUcrMain::CreateActions() {
     actArrSubmission = NewAction(this, "actArrSubmission", QStringLiteral("Arrest Submission Report"), false);
     actArrSubJailBook = NewAction(this, "actArrSubJailBook",
                                   QStringLiteral("Arrest Submission Report (Using Jailbook #)"), false);
+    connect(actArrSubmission, &QAction::triggered, this, [] {
+        if (frmUcrArrestReport) frmUcrArrestReport->DoArrestReport();
+    });
+    connect(actArrSubJailBook, &QAction::triggered, this, [] {
+        if (frmUcrArrestReport) frmUcrArrestReport->DoArrestReportJailBook();
+    });
     for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission, actArrSubmission,
                        actArrSubJailBook})
         addAction(a);

@@ -7,6 +7,7 @@
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "offense_summary/OffenseValidation.h"
+#include "ucr_data/ReportRowWriter.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -21,52 +22,6 @@ void AppendConfiguredLines(TQmMSQuery& configuration, const QString& codeColumn,
         lines.Append(configuration.FieldByName(codeColumn).AsInteger(), NewUniqueKey());
     }
     configuration.Close();
-}
-
-// A count as the store's 32-bit column holds it.
-QVariant StoredCount(qint64 value, const char* table, int code, const char* column) {
-    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
-        throw EQmError(QStringLiteral("The %1 of line %2 of %3 is %4, more than the report can store. "
-                                      "Check the values of the records counted on that line.")
-                           .arg(QLatin1String(column))
-                           .arg(code)
-                           .arg(QLatin1String(table))
-                           .arg(value));
-    }
-    return static_cast<int>(value);
-}
-
-// A column of the rows to insert: its name, its element type ("int4" or
-// "varchar") and one value per row.
-struct TInsertColumn {
-    QString Name;
-    const char* Type;
-    QVariantList Values;
-};
-
-// Inserts Rows rows in one statement (PostgreSQL) or one prepared batch.
-void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns, int rows) {
-    if (rows == 0) return;
-    QStringList names, types, params;
-    for (const TInsertColumn& c : columns) {
-        names << c.Name;
-        types << QLatin1String(c.Type);
-        params << u':' + c.Name;
-    }
-    TQmMSQuery insert;
-    insert.SetConnection(&db);
-    db.Connect();
-    const QString fromArrays = db.Dialect().InsertFromArrays(QLatin1String(table), names, types);
-    if (!fromArrays.isEmpty()) {
-        insert.SetSQL(fromArrays);
-        for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = TQmSqlDialect::ArrayLiteral(c.Values);
-        insert.ExecSQL();
-        return;
-    }
-    insert.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QLatin1String(table), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = c.Values;
-    insert.ExecBatch(rows);
 }
 
 // Inserts every line of Lines: UcrReportNo, CodeColumn (unless empty), the
@@ -90,18 +45,6 @@ void InsertLines(TQmSQLDatabase& db, const QString& reportNo, const char* table,
         columns.back().Values << line.UNIQUEKEY;
     }
     InsertRows(db, table, columns, static_cast<int>(lines.size()));
-}
-
-void InsertMessages(TQmSQLDatabase& db, const QString& reportNo, const QStringList& messages) {
-    std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}},
-                                       {QStringLiteral("Error"), "varchar", {}},
-                                       {QStringLiteral("UNIQUEKEY"), "varchar", {}}};
-    for (const QString& message : messages) {
-        columns[0].Values << reportNo;
-        columns[1].Values << message;
-        columns[2].Values << NewUniqueKey();
-    }
-    InsertRows(db, "UCRError", columns, static_cast<int>(messages.size()));
 }
 
 // A text cut to its UCRVal column; null when empty.

@@ -443,6 +443,50 @@ TEST_P(BatchTool, OffenseStoresAReportAndPrintsItsNumber) {
     }
 }
 
+// The arrest run in both variants: a stored arrest report with every
+// configured line, or no report for an empty period.
+TEST_P(BatchTool, ArrestStoresAReportInBothVariants) {
+    TDemoRecordOptions options;
+    options.Arrests = 60;
+    options.From = QDate(2025, 1, 1);
+    options.To = QDate(2025, 12, 31);
+    TQmConfigInfo config;
+    config.Loaded();
+    TQmSQLDatabase arrest;
+    arrest.SetQmConfigInfo(&config);
+    arrest.SetProgramName(QStringLiteral("ARREST"));
+    TDemoRecordGenerator(options).WriteArrests(arrest);
+    const QStringList period = {QStringLiteral("arrest"), QStringLiteral("--from"), kRecordsFrom,
+                                QStringLiteral("--to"), kRecordsTo};
+    for (const QStringList& variant : {QStringList{}, QStringList{QStringLiteral("--jailbook")}}) {
+        const TBatchRun run = Run(period + variant);
+        ASSERT_EQ(run.Exit, 0) << run;
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+ Arrest Reports Processed.\n\\d+ did not indicate "
+                                                      "Reporting Agency.\n\\d+ messages? stored with the report."))
+                        .match(run.Err)
+                        .hasMatch())
+            << run;
+        const QString reportNo = run.Out.trimmed();
+        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+                      .toString(),
+                  QStringLiteral("Arrest Submission Report"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRArr WHERE UcrReportNo = :R"), {reportNo}),
+                  Count(QStringLiteral("SELECT COUNT(*) FROM URCfgArr WHERE State = 'FL'")));
+        EXPECT_GT(Count(QStringLiteral("SELECT Race_White + Race_Black + Race_Indian + Race_Oriental FROM UCRArr "
+                                       "WHERE UcrReportNo = :R AND Arrest_Type = 5000"),
+                        {reportNo}),
+                  0);
+    }
+    const TBatchRun empty = Run({QStringLiteral("arrest"), QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"),
+                                 kEmptyTo, QStringLiteral("--jailbook")});
+    EXPECT_EQ(empty.Exit, 3) << empty;
+    EXPECT_TRUE(empty.Err.contains(QStringLiteral(
+        "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.")))
+        << empty;
+    EXPECT_EQ(ReportCount(), 2);
+}
+
 TEST_P(BatchTool, ValidateStoresAListingThatPrints) {
     WriteOffenses();
     const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("All Categories"),

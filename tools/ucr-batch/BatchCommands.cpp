@@ -1,5 +1,6 @@
 #include "BatchCommand.h"
 
+#include "ArrestCommand.h"
 #include "ExportCommand.h"
 #include "OffenseCommand.h"
 #include "PrintCommand.h"
@@ -7,7 +8,8 @@
 #include "ValidateCommand.h"
 
 const std::vector<TBatchCommand>& BatchCommands() {
-    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ValidateCommand(), ListCommand(), DeleteCommand(),
+    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ArrestCommand(), ValidateCommand(),
+                                                           ListCommand(), DeleteCommand(),
                                                            PrintCommand(), ArresteesCommand(),
                                                            ExportCommand()};
     return commands;

@@ -3,35 +3,10 @@
 #include "BatchChoices.h"
 #include "BatchCommandLine.h"
 #include "ConsoleProgress.h"
+#include "RunOutcome.h"
 #include "offense_summary/OffenseSubmissionRun.h"
 
 namespace {
-
-QString MessageCountText(int count) {
-    return count == 1 ? QStringLiteral("1 message stored with the report.")
-                      : QStringLiteral("%1 messages stored with the report.").arg(count);
-}
-
-// LateCancel: Ctrl-C was pressed after the run's last chance to honour it.
-EBatchExit ReportOutcome(const TOffenseRunResult& result, bool lateCancel) {
-    switch (result.Outcome) {
-        case EOffenseRunOutcome::Completed:
-            QmStdOut() << result.ReportNo << Qt::endl;
-            QmStdErr() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
-            if (lateCancel) {
-                QmStdErr() << "Ctrl-C came after the report was stored; report " << result.ReportNo
-                           << " was stored and kept." << Qt::endl;
-            }
-            return EBatchExit::Done;
-        case EOffenseRunOutcome::NothingSelected:
-            QmStdErr() << result.Counters.Text() << "No Report Generated." << Qt::endl;
-            return EBatchExit::NothingSelected;
-        case EOffenseRunOutcome::Cancelled:
-            break;
-    }
-    QmStdErr() << "Cancelled; nothing was stored." << Qt::endl;
-    return EBatchExit::Failed;
-}
 
 EBatchExit RunOffense(const TBatchCommandLine& line) {
     TUcrHeaderChoices choices = SelectionChoices(line);
@@ -44,10 +19,15 @@ EBatchExit RunOffense(const TBatchCommandLine& line) {
         result = run.Run(choices, progress);
         lateCancel = progress.CancelRequested();
     }
-    return ReportOutcome(result, lateCancel);
+    return ReportRunOutcome(result, lateCancel);
 }
 
 }  // namespace
+
+QString MessageCountText(int count) {
+    return count == 1 ? QStringLiteral("1 message stored with the report.")
+                      : QStringLiteral("%1 messages stored with the report.").arg(count);
+}
 
 TBatchCommand OffenseCommand() {
     return {QStringLiteral("offense"),

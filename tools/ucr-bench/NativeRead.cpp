@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <vector>
 
 #include "data_access/QmConnectionString.h"
 #include "data_access/QmErrors.h"
@@ -12,7 +13,7 @@ namespace {
 
 // One statement per table: the table's rows of the offenses reported in
 // [?1, ?2], every column.
-const char* const kStatements[] = {
+const std::vector<const char*> kOffenseStatements = {
     "SELECT * FROM Offense WHERE Rep_Date >= $1 AND Rep_Date <= $2",
     "SELECT * FROM OFF_AFSS WHERE OffenseNo IN "
     "(SELECT OffenseNo FROM Offense WHERE Rep_Date >= $1 AND Rep_Date <= $2)",
@@ -24,13 +25,23 @@ const char* const kStatements[] = {
     "(SELECT OffenseNo FROM Offense WHERE Rep_Date >= $1 AND Rep_Date <= $2)",
 };
 
+// The same for the arrests made in [?1, ?2].
+const std::vector<const char*> kArrestStatements = {
+    "SELECT * FROM Arrest WHERE Arr_Date >= $1 AND Arr_Date <= $2",
+    "SELECT * FROM ARR_PER WHERE UNIQUEKEY IN "
+    "(SELECT ArrestReportPersonFKey FROM Arrest WHERE Arr_Date >= $1 AND Arr_Date <= $2)",
+    "SELECT * FROM ARR_AFSS WHERE ArrestNo IN "
+    "(SELECT ArrestNo FROM Arrest WHERE Arr_Date >= $1 AND Arr_Date <= $2)",
+};
+
 qint64 Touch(const unsigned char* bytes, int length) {
     qint64 sum = length;
     if (bytes && length > 0) sum += bytes[0] + bytes[length - 1];
     return sum;
 }
 
-TNativeReadResult ReadSQLite(const QString& file, const QByteArray& from, const QByteArray& to) {
+TNativeReadResult ReadSQLite(const std::vector<const char*>& statements, const QString& file,
+                             const QByteArray& from, const QByteArray& to) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {
@@ -40,7 +51,7 @@ TNativeReadResult ReadSQLite(const QString& file, const QByteArray& from, const 
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
     TNativeReadResult result;
-    for (const char* sql : kStatements) {
+    for (const char* sql : statements) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
             throw EQmError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -53,7 +64,7 @@ TNativeReadResult ReadSQLite(const QString& file, const QByteArray& from, const 
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             ++result.Rows;
-            if (sql == kStatements[0]) ++result.Offenses;
+            if (sql == statements[0]) ++result.Offenses;
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
                     case SQLITE_INTEGER:
@@ -95,8 +106,8 @@ QByteArray PgConnInfo(const TQmConnectionString& cs) {
     return info.toUtf8();
 }
 
-TNativeReadResult ReadPostgreSQL(const TQmConnectionString& cs, const QByteArray& from,
-                                 const QByteArray& to) {
+TNativeReadResult ReadPostgreSQL(const std::vector<const char*>& statements, const TQmConnectionString& cs,
+                                 const QByteArray& from, const QByteArray& to) {
     PGconn* conn = PQconnectdb(PgConnInfo(cs).constData());
     const std::unique_ptr<PGconn, void (*)(PGconn*)> guard(conn, PQfinish);
     if (PQstatus(conn) != CONNECTION_OK)
@@ -122,7 +133,7 @@ TNativeReadResult ReadPostgreSQL(const TQmConnectionString& cs, const QByteArray
         ++result.Statements;
     }
     const char* values[] = {from.constData(), to.constData()};
-    for (const char* sql : kStatements) {
+    for (const char* sql : statements) {
         if (!PQsendQueryParams(conn, sql, 2, nullptr, values, nullptr, nullptr, 0) ||
             !PQsetSingleRowMode(conn))
             throw EQmError(QString::fromUtf8(PQerrorMessage(conn)));
@@ -132,7 +143,7 @@ TNativeReadResult ReadPostgreSQL(const TQmConnectionString& cs, const QByteArray
             const int columns = PQnfields(r);
             for (int row = 0; row < PQntuples(r); ++row) {
                 ++result.Rows;
-                if (sql == kStatements[0]) ++result.Offenses;
+                if (sql == statements[0]) ++result.Offenses;
                 for (int c = 0; c < columns; ++c) {
                     result.Checksum +=
                         Touch(reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, c)),
@@ -147,11 +158,14 @@ TNativeReadResult ReadPostgreSQL(const TQmConnectionString& cs, const QByteArray
 
 }  // namespace
 
-TNativeReadResult NativeRead(const QString& connectString, const QDate& from, const QDate& to) {
+TNativeReadResult NativeRead(const QString& connectString, const QDate& from, const QDate& to,
+                             ENativeRead what) {
+    const std::vector<const char*>& statements =
+        what == ENativeRead::Arrests ? kArrestStatements : kOffenseStatements;
     const TQmConnectionString cs(connectString);
     const QByteArray f = from.toString(Qt::ISODate).toUtf8();
     const QByteArray t = to.toString(Qt::ISODate).toUtf8();
     if (cs.Value(QStringLiteral("Provider")).compare(u"SQLITE", Qt::CaseInsensitive) == 0)
-        return ReadSQLite(cs.Value(QStringLiteral("Data Source")), f, t);
-    return ReadPostgreSQL(cs, f, t);
+        return ReadSQLite(statements, cs.Value(QStringLiteral("Data Source")), f, t);
+    return ReadPostgreSQL(statements, cs, f, t);
 }

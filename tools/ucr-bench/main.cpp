@@ -1,4 +1,4 @@
-// ucr-bench [--sizes N,N,...] [--dir FOLDER] [--pg CONNINFO]
+// ucr-bench [--sizes N,N,...] [--arrests N,N,...] [--dir FOLDER] [--pg CONNINFO]
 //
 // For each size N: lays out (once, kept in FOLDER/offenses-N) a demo
 // installation with N synthetic offenses, then measures in fresh child
@@ -10,6 +10,9 @@
 // ratio run / floor, the connections and statements of the run and each
 // child's peak memory. With --pg the same follows on PostgreSQL, each size
 // in its own database "ucrbench_N" on that server (created when missing).
+// --arrests does the same for arrest submissions (both variants) over N
+// synthetic arrests, against the native read of the arrests' rows
+// (FOLDER/arrests-N, database "ucrbench_arrests_N"); 0 skips them.
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -29,6 +32,7 @@
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QuelmarkCfg.h"
+#include "arrest_summary/ArrestSubmissionRun.h"
 #include "offense_summary/OffenseSubmissionRun.h"
 #include "ucr_data/dmUCR.h"
 
@@ -56,47 +60,66 @@ public:
     bool CancelRequested() override { return false; }
 };
 
-// Child: one measurement; prints "seconds statements offenses peakKiB connections".
+TUcrHeaderChoices BenchChoices(bool emptyPeriod) {
+    TUcrHeaderChoices choices;
+    choices.DateFrom = emptyPeriod ? QDate(2030, 1, 1) : kFrom;
+    choices.DateTo = emptyPeriod ? QDate(2030, 12, 31) : kTo;
+    choices.AgencyName = QStringLiteral("All Agencies");
+    choices.Preparer = TUcrPreparer{QStringLiteral("BENCH"), QStringLiteral("Bench Mark"),
+                                    QStringLiteral("8505550100")};
+    return choices;
+}
+
+// Runs the submission What names; returns the records its first pass
+// selected and the stored report's number.
+std::pair<qint64, QString> RunSubmission(TdtmUCR& ucr, const QString& what) {
+    TNoProgress progress;
+    const bool empty = what.endsWith(u"empty");
+    if (what.startsWith(u"arrest")) {
+        const EArrestReportKind kind =
+            what == u"arrest-jail" ? EArrestReportKind::JailBook : EArrestReportKind::Regular;
+        const TArrestRunResult result = TArrestSubmissionRun(ucr).Run(BenchChoices(empty), kind, progress);
+        return {result.Counters.Reported, result.ReportNo};
+    }
+    const TOffenseRunResult result = TOffenseSubmissionRun(ucr).Run(BenchChoices(empty), progress);
+    return {result.Counters.OffenseReports, result.ReportNo};
+}
+
+// Child: one measurement ("floor", "run", "empty", "arrest-floor",
+// "arrest-run", "arrest-jail", "arrest-empty"); prints "seconds statements
+// records peakKiB connections".
 int Measure(const QString& ini, const QString& what) {
     TQuelmarkIni::SetProcessIniFileName(ini);
     TdtmUCR ucr;
     QElapsedTimer timer;
     qint64 statements = 0;
-    qint64 offenses = 0;
+    qint64 records = 0;
     qint64 connections = 0;
-    if (what == u"floor") {
-        const QString connectString =
-            ucr.QmConfigInfo()->GetConnectString(QStringLiteral("OFFENSE"));
+    qint64 elapsed = 0;
+    if (what.endsWith(u"floor")) {
+        const bool arrests = what.startsWith(u"arrest");
+        const QString connectString = ucr.QmConfigInfo()->GetConnectString(
+            arrests ? QStringLiteral("ARREST") : QStringLiteral("OFFENSE"));
         timer.start();
-        const TNativeReadResult read = NativeRead(connectString, kFrom, kTo);
+        const TNativeReadResult read =
+            NativeRead(connectString, kFrom, kTo, arrests ? ENativeRead::Arrests : ENativeRead::Offenses);
+        elapsed = timer.nsecsElapsed();
         statements = read.Statements;
-        offenses = read.Offenses;
+        records = read.Offenses;
         connections = 1;
     } else {
-        TUcrHeaderChoices choices;
-        choices.DateFrom = what == u"empty" ? QDate(2030, 1, 1) : kFrom;
-        choices.DateTo = what == u"empty" ? QDate(2030, 12, 31) : kTo;
-        choices.AgencyName = QStringLiteral("All Agencies");
-        choices.Preparer = TUcrPreparer{QStringLiteral("BENCH"), QStringLiteral("Bench Mark"),
-                                        QStringLiteral("8505550100")};
-        TOffenseSubmissionRun run(ucr);
-        TNoProgress progress;
         const qint64 statementsBefore = TQmSQLDatabase::StatementsExecutedInProcess();
         const qint64 connectionsBefore = TQmSQLDatabase::ConnectionsOpenedInProcess();
         timer.start();
-        const TOffenseRunResult result = run.Run(choices, progress);
-        const qint64 elapsed = timer.nsecsElapsed();
+        const auto [selected, reportNo] = RunSubmission(ucr, what);
+        elapsed = timer.nsecsElapsed();
         statements = TQmSQLDatabase::StatementsExecutedInProcess() - statementsBefore;
         connections = TQmSQLDatabase::ConnectionsOpenedInProcess() - connectionsBefore;
-        offenses = result.Counters.OffenseReports;
-        if (!result.ReportNo.isEmpty())
-            ucr.DeleteReport(result.ReportNo);  // keeps the installation as it was
-        QmStdOut() << elapsed / 1e9 << ' ' << statements << ' ' << offenses << ' ' << PeakKiB()
-                   << ' ' << connections << Qt::endl;
-        return 0;
+        records = selected;
+        if (!reportNo.isEmpty()) ucr.DeleteReport(reportNo);  // keeps the installation as it was
     }
-    QmStdOut() << timer.nsecsElapsed() / 1e9 << ' ' << statements << ' ' << offenses << ' '
-               << PeakKiB() << ' ' << connections << Qt::endl;
+    QmStdOut() << elapsed / 1e9 << ' ' << statements << ' ' << records << ' ' << PeakKiB() << ' '
+               << connections << Qt::endl;
     return 0;
 }
 
@@ -143,19 +166,21 @@ void EnsurePgDatabase(const QString& connInfo, const QString& name) {
     if (!ok) throw EQmError(QStringLiteral("Cannot create database %1: %2").arg(name, error));
 }
 
-// The installation of N offenses; PgConnInfo empty: on SQLite.
-QString Installation(const QString& dir, int offenses, const QString& pgConnInfo) {
+// The installation of N offenses (Arrests: N arrests); PgConnInfo empty: on SQLite.
+QString Installation(const QString& dir, int size, const QString& pgConnInfo, bool arrests = false) {
     const bool pg = !pgConnInfo.isEmpty();
+    const QString kind = arrests ? QStringLiteral("arrests") : QStringLiteral("offenses");
     const QString folder = QDir(dir).filePath(
-        QStringLiteral("%1offenses-%2").arg(pg ? QStringLiteral("pg-") : QString()).arg(offenses));
+        QStringLiteral("%1%2-%3").arg(pg ? QStringLiteral("pg-") : QString(), kind).arg(size));
     TDemoInstallOptions options;
     options.Dir = folder;
-    options.Offenses = offenses;
-    options.Arrests = 0;
+    options.Offenses = arrests ? 0 : size;
+    options.Arrests = arrests ? size : 0;
     options.PeriodFrom = kFrom;
     options.PeriodTo = kTo;
     if (pg) {
-        const QString database = QStringLiteral("ucrbench_%1").arg(offenses);
+        const QString database =
+            (arrests ? QStringLiteral("ucrbench_arrests_%1") : QStringLiteral("ucrbench_%1")).arg(size);
         options.Backend = TQmBackend::PostgreSQL;
         options.PgConnInfo = pgConnInfo + QStringLiteral(" dbname=") + database;
         if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Quelmark.ini"))))
@@ -192,6 +217,30 @@ void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInf
     }
 }
 
+void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pgConnInfo) {
+    QmStdOut() << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << ", arrest submissions" << Qt::endl
+               << "arrests  floor s  run s  us/arrest  run/floor  jail-book s  us/arrest  jail/floor  "
+                  "empty-period s  connections  statements(run/floor)  peak MiB(run/floor)"
+               << Qt::endl;
+    for (int n : sizes) {
+        const QString ini = Installation(dir, n, pgConnInfo, true);
+        RunChild(ini, "arrest-floor");  // warms the file cache for the measurements
+        const TMeasurement floor = RunChild(ini, "arrest-floor");
+        const TMeasurement run = RunChild(ini, "arrest-run");
+        const TMeasurement jail = RunChild(ini, "arrest-jail");
+        const TMeasurement empty = RunChild(ini, "arrest-empty");
+        const double perArrest = 1e6 / std::max<qint64>(run.Offenses, 1);
+        QmStdOut() << QString::asprintf("%7lld  %7.2f  %5.2f  %9.1f  %9.2f  %11.2f  %9.1f  %10.2f  %13.3f  %11lld  "
+                                        "%10lld/%-10lld  %8.1f/%-8.1f",
+                                        run.Offenses, floor.Seconds, run.Seconds, run.Seconds * perArrest,
+                                        run.Seconds / floor.Seconds, jail.Seconds, jail.Seconds * perArrest,
+                                        jail.Seconds / floor.Seconds, empty.Seconds, run.Connections,
+                                        run.Statements, floor.Statements, run.PeakKiB / 1024.0,
+                                        floor.PeakKiB / 1024.0)
+                   << Qt::endl;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,12 +249,18 @@ int main(int argc, char** argv) {
     try {
         if (args.value(0) == u"--measure") return Measure(args.value(1), args.value(2));
         QList<int> sizes{10000, 100000, 1000000};
+        QList<int> arrestSizes{100000, 1000000};
         QString dir = QDir::current().filePath(QStringLiteral("bench"));
         QString pgConnInfo;
         for (int i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == u"--sizes") {
                 sizes.clear();
                 for (const QString& s : args[i + 1].split(u',')) sizes << s.toInt();
+            } else if (args[i] == u"--arrests") {
+                arrestSizes.clear();
+                for (const QString& s : args[i + 1].split(u',')) {
+                    if (s.toInt() > 0) arrestSizes << s.toInt();
+                }
             } else if (args[i] == u"--dir") {
                 dir = args[i + 1];
             } else if (args[i] == u"--pg") {
@@ -213,8 +268,12 @@ int main(int argc, char** argv) {
             }
         }
         QDir().mkpath(dir);
-        Bench(sizes, dir, {});
-        if (!pgConnInfo.isEmpty()) Bench(sizes, dir, pgConnInfo);
+        if (!sizes.isEmpty() && sizes.front() > 0) Bench(sizes, dir, {});
+        if (!arrestSizes.isEmpty()) BenchArrests(arrestSizes, dir, {});
+        if (!pgConnInfo.isEmpty()) {
+            if (!sizes.isEmpty() && sizes.front() > 0) Bench(sizes, dir, pgConnInfo);
+            if (!arrestSizes.isEmpty()) BenchArrests(arrestSizes, dir, pgConnInfo);
+        }
         return 0;
     } catch (const EQmError& e) {
         std::fprintf(stderr, "ucr-bench: %s\n", qPrintable(e.Message()));
