@@ -53,8 +53,5 @@ void TfrmUcrArrestReport::ReportOutcome(const TArrestRunResult& result) {
         case EOffenseRunOutcome::Completed:
             break;
     }
-    if (frmUcrMain) frmUcrMain->RefreshReportList(result.ReportNo);
-    const TQmModalResult answer = QmMessages().MessageDlg(result.Counters.Text() + QStringLiteral("View Final Report?"),
-                                                          TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
-    if (answer == TQmModalResult::Yes && frmUcrMain) frmUcrMain->btnPrint->click();
+    OfferFinalReport(result.ReportNo, result.Counters.Text());
 }

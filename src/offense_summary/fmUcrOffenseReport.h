@@ -15,18 +15,11 @@
 
 #include "offense_summary/OffenseSubmissionRun.h"
 #include "offense_summary/OffenseValidationRun.h"
-#include "shell/utThemeSupport.h"
+#include "shell/fmUcrRunProgress.h"
 
-#include <QElapsedTimer>
 #include <QString>
-#include <QWidget>
 
-class QCloseEvent;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-class TfrmUcrOffenseReport : public TOrvThemeForm<QWidget>, public IOffenseRunProgress {
+class TfrmUcrOffenseReport : public TfrmUcrRunProgress {
     Q_OBJECT
 public:
     explicit TfrmUcrOffenseReport(QWidget* parent = nullptr);
@@ -39,40 +32,9 @@ public:
     // of this window is going.
     void DoOffValidation(const QString& sType);
 
-    // True while DoOffenseReport or DoOffValidation runs.
-    bool IsRunning() const { return FRunning; }
-    // The cancel request as it stands, without handling pending events.
-    bool IsCancelRequested() const { return FCancelRequested; }
-
-    // IOffenseRunProgress.
-    void BeginPass(const QString& caption, int maximum, bool show) override;
-    void Step(const QString& panelText, int position) override;
-    void SetPanelText(const QString& text) override;
-    bool CancelRequested() override;
-
     static constexpr int ClientWidth() { return 533; }
-    static constexpr int ClientHeight() { return 42; }
-    static constexpr int PanelHeight() { return 32; }
-    static constexpr int FlushIntervalMs() { return 50; }
-
-    // Designed controls, owned by the form.
-    QProgressBar* Gauge1 = nullptr;
-    QLabel* pnlDesc = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-public slots:
-    // Cancel button: requests cancellation.
-    void btnCancelClick();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Close query: requests cancellation; the window may close.
-    void FormCloseQuery(bool& canClose);
-    // Shows "Canceling....", sets the cancel request and handles pending events.
-    void RequestCancel();
-
     // Asks for the agency, period and confirmation, then runs Run for the
     // dialog's choices under the hourglass with the data-aware controls
     // suspended, and hides the window afterwards. On EQmError shows that
@@ -83,21 +45,6 @@ private:
     // The final message of a run that ended without an error.
     void ReportOutcome(const TOffenseRunResult& result);
     void ReportOutcome(const TValidationRunResult& result);
-    // Shows the new report in the main window's list and asks Text followed
-    // by "View Final Report?"; Yes prints it.
-    void OfferFinalReport(const QString& reportNo, const QString& text);
-    // Shows the window non-modally, centred over the main window.
-    void ShowCentred();
-    // Puts the latest panel text and gauge position on screen and handles
-    // pending events; restarts the throttle interval.
-    void Flush();
-    bool FlushDue() const;
-
-    bool FRunning = false;
-    bool FCancelRequested = false;
-    QString FPendingText;
-    int FPendingPosition = 0;
-    QElapsedTimer FSinceFlush;
 };
 
 extern TfrmUcrOffenseReport* frmUcrOffenseReport;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kGaugeHeight = TfrmUcrRunProgress::ClientHeight() - TfrmUcrRunProgress::PanelHeight();
 constexpr int kCancelWidth = 75;
-constexpr int kCancelHeight = 23;
 constexpr int kCancelMargin = 4;
 
 }  // namespace
@@ -46,7 +45,8 @@ bool ConfirmSelection(const TfrmDateRange& dialog) {
            TQmModalResult::Ok;
 }
 
-TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame)
+TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
+                                       int cancelHeight)
     : TOrvThemeForm<QWidget>(parent, Qt::Window) {
     setWindowTitle(caption);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -70,8 +70,8 @@ TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, 
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlDesc);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(clientWidth - kCancelWidth - kCancelMargin, (PanelHeight() - kCancelHeight) / 2,
-                           kCancelWidth, kCancelHeight);
+    btnCancel->setGeometry(clientWidth - kCancelWidth - kCancelMargin, (PanelHeight() - cancelHeight) / 2,
+                           kCancelWidth, cancelHeight);
     btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmUcrRunProgress::btnCancelClick);
 }
@@ -103,7 +103,7 @@ void TfrmUcrRunProgress::RequestCancel() {
 }
 
 void TfrmUcrRunProgress::BeginPass(const QString& caption, int maximum, bool show) {
-    setWindowTitle(caption);
+    if (!caption.isEmpty()) setWindowTitle(caption);
     Gauge1->setMaximum(maximum);
     FPendingPosition = 0;
     if (show) ShowCentred();
@@ -132,6 +132,13 @@ void TfrmUcrRunProgress::ShowCentred() {
     }
     show();
     raise();
+}
+
+void TfrmUcrRunProgress::OfferFinalReport(const QString& reportNo, const QString& text) {
+    if (frmUcrMain) frmUcrMain->RefreshReportList(reportNo);
+    const TQmModalResult answer = QmMessages().MessageDlg(text + QStringLiteral("View Final Report?"),
+                                                          TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
+    if (answer == TQmModalResult::Yes && frmUcrMain) frmUcrMain->btnPrint->click();
 }
 
 bool TfrmUcrRunProgress::FlushDue() const {

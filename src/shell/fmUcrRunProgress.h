@@ -46,15 +46,17 @@ class TfrmUcrRunProgress : public TOrvThemeForm<QWidget>, public IOffenseRunProg
     Q_OBJECT
 public:
     // A window ClientWidth wide and ClientHeight() high, captioned Caption;
-    // PanelFrame: the frame style of the panel.
-    TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame);
+    // PanelFrame: the frame style of the panel; CancelHeight: the Cancel
+    // button's height.
+    TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
+                       int cancelHeight = 23);
 
     // True while a run of this window is going.
     bool IsRunning() const { return FRunning; }
     // The cancel request as it stands, without handling pending events.
     bool IsCancelRequested() const { return FCancelRequested; }
 
-    // IOffenseRunProgress.
+    // IOffenseRunProgress. An empty pass caption keeps the current one.
     void BeginPass(const QString& caption, int maximum, bool show) override;
     void Step(const QString& panelText, int position) override;
     void SetPanelText(const QString& text) override;
@@ -81,6 +83,9 @@ protected:
     void EndRun() { FRunning = false; }
     // Shows the window non-modally, centred over the main window.
     void ShowCentred();
+    // Shows the new report in the main window's list and asks Text followed
+    // by "View Final Report?"; Yes prints it.
+    void OfferFinalReport(const QString& reportNo, const QString& text);
 
 private:
     // Close query: requests cancellation; the window may close.
