@@ -125,12 +125,8 @@ void TArrestRecordReader::EndRead() { FRead.reset(); }
 
 int TArrestRecordReader::Select(const TArrestSelection& selection) {
     EndRead();
-    FArrest.Connect();
-    const TQmSqlDialect& dialect = FArrest.Dialect();
-    FRead = std::make_unique<TQmTransaction>(FArrest);
-    for (const QString& setting : dialect.BulkReadSettings()) FArrest.ExecSQL(setting);
-    FArrest.ExecSQL(dialect.CreateKeyTable(kSelected, QStringLiteral("ArrestNo"), 15, QStringLiteral("Seq int")));
-    return FArrest.ExecSQL(SelectStatement(dialect, selection.Condition()), selection.Parameters());
+    FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestNo"), 15, QStringLiteral("Seq int"));
+    return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition()), selection.Parameters());
 }
 
 void TArrestRecordReader::Read(bool charges, const std::function<bool(const TArrestRecord&)>& onRecord) {

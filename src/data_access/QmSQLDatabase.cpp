@@ -446,3 +446,12 @@ void TQmTransaction::Commit() {
     FDone = true;
     FDb.Commit();
 }
+
+std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
+                                              int length, const QString& otherColumns) {
+    db.Connect();
+    auto read = std::make_unique<TQmTransaction>(db);
+    for (const QString& setting : db.Dialect().BulkReadSettings()) db.ExecSQL(setting);
+    db.ExecSQL(db.Dialect().CreateKeyTable(table, keyColumn, length, otherColumns));
+    return read;
+}

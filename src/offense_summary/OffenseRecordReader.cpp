@@ -307,12 +307,8 @@ void TOffenseRecordReader::EndRead() { FRead.reset(); }
 
 int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
     EndRead();
-    FOffense.Connect();
+    FRead = BeginBulkRead(FOffense, kSelected, QStringLiteral("OffenseNo"), 15, QStringLiteral("ClearedInPeriod int"));
     const TQmSqlDialect& dialect = FOffense.Dialect();
-    FRead = std::make_unique<TQmTransaction>(FOffense);
-    for (const QString& setting : dialect.BulkReadSettings()) FOffense.ExecSQL(setting);
-    FOffense.ExecSQL(dialect.CreateKeyTable(kSelected, QStringLiteral("OffenseNo"), 15,
-                                            QStringLiteral("ClearedInPeriod int")));
     return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
                             selection.Parameters());
 }
