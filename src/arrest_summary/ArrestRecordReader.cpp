@@ -10,9 +10,23 @@ namespace {
 // Rows fetched at a time from a stream's cursor (PostgreSQL).
 constexpr int kFetchRows = TOffenseRecordReader::kFetchRows;
 
-// The selected arrests: the arrest number as the dialect keys it and the
-// arrest's place in report order.
+// The selected arrests: the arrest number as the dialect keys it, the
+// arrest's place in report order, and the arrest's and arrestee's columns
+// that the counting reads.
 const QString kSelected = QStringLiteral("SelectedArrest");
+
+const QList<TQmColumnDecl>& SelectedColumns() {
+    static const QList<TQmColumnDecl> columns = {
+        {QStringLiteral("Seq"), QStringLiteral("int")},
+        {QStringLiteral("ArrestNo"), QStringLiteral("varchar(15)")},
+        {QStringLiteral("Arr_Date"), QStringLiteral("date")},
+        {QStringLiteral("JailBookNo"), QStringLiteral("varchar(15)")},
+        {QStringLiteral("KVROID"), QStringLiteral("varchar(15)")},
+        {QStringLiteral("Race"), QStringLiteral("varchar(2)")},
+        {QStringLiteral("SEX"), QStringLiteral("varchar(1)")},
+        {QStringLiteral("DOB"), QStringLiteral("date")}};
+    return columns;
+}
 
 // Ascending on a text column, empty values first, compared as TextKey
 // compares (so that both back ends give the same order).
@@ -23,23 +37,22 @@ QString TextOrder(const TQmSqlDialect& dialect, const char* column) {
 
 // Report order: arrest date, person number, arrest time, arrest number.
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
-    return QStringLiteral("INSERT INTO SelectedArrest (ArrestNo, Seq) SELECT ") +
+    return QStringLiteral(
+               "INSERT INTO SelectedArrest (ArrestKey, Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, "
+               "DOB) SELECT ") +
            dialect.TextKey(QStringLiteral("A.ArrestNo")) + QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
            TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") + TextOrder(dialect, "A.Arr_Time") +
            QStringLiteral(", ") + dialect.TextKey(QStringLiteral("A.ArrestNo")) +
            QStringLiteral(
-               ") FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
-               "WHERE ") +
+               "), A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB "
+               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey WHERE ") +
            condition;
 }
 
-QString ArrestsStatement(const TQmSqlDialect& d) {
+// The arrests themselves come from the selection, in report order.
+QString ArrestsStatement(const TQmSqlDialect&) {
     return QStringLiteral(
-               "SELECT S.Seq, A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB "
-               "FROM SelectedArrest AS S JOIN Arrest AS A ON S.ArrestNo = ") +
-           d.TextKey(QStringLiteral("A.ArrestNo")) +
-           QStringLiteral(
-               " INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey ORDER BY S.Seq");
+        "SELECT Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, DOB FROM SelectedArrest ORDER BY Seq");
 }
 
 // The charges of an arrest come in no particular order: the arrest code
@@ -47,7 +60,7 @@ QString ArrestsStatement(const TQmSqlDialect& d) {
 QString ChargesStatement(const TQmSqlDialect& d) {
     return QStringLiteral(
                "SELECT S.Seq, C.UCRType, C.FSN, C.GOC FROM SelectedArrest AS S JOIN ARR_AFSS AS C "
-               "ON S.ArrestNo = ") +
+               "ON S.ArrestKey = ") +
            d.TextKey(QStringLiteral("C.ArrestNo")) + QStringLiteral(" ORDER BY S.Seq");
 }
 
@@ -125,7 +138,7 @@ void TArrestRecordReader::EndRead() { FRead.reset(); }
 
 int TArrestRecordReader::Select(const TArrestSelection& selection) {
     EndRead();
-    FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestNo"), 15, QStringLiteral("Seq int"));
+    FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestKey"), 15, SelectedColumns());
     return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition()), selection.Parameters());
 }
 

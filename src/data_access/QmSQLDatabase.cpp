@@ -260,6 +260,9 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
         setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
     setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.LockWaitMilliseconds()), {}});
+    // A bulk read keeps its selection in a temporary table; the setting can
+    // change only before the session's first one.
+    setup.push_back({QStringLiteral("SET temp_buffers TO '64MB'"), {}});
     OpenQtConnection(
         QStringLiteral("QPSQL"),
         [&](QSqlDatabase& db) {
@@ -448,10 +451,10 @@ void TQmTransaction::Commit() {
 }
 
 std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
-                                              int length, const QString& otherColumns) {
+                                              int length, const QList<TQmColumnDecl>& others) {
     db.Connect();
     auto read = std::make_unique<TQmTransaction>(db);
     for (const QString& setting : db.Dialect().BulkReadSettings()) db.ExecSQL(setting);
-    db.ExecSQL(db.Dialect().CreateKeyTable(table, keyColumn, length, otherColumns));
+    db.ExecSQL(db.Dialect().CreateKeyTable(table, keyColumn, length, others));
     return read;
 }

@@ -200,7 +200,7 @@ private:
 
 // Starts a bulk read on Db: a transaction with the back end's bulk-read
 // settings and the temporary key table Table (KeyColumn of up to Length
-// characters, then OtherColumns) that the read's selection fills. Rolling
-// the transaction back ends the read and drops the table.
+// characters, then Others) that the read's selection fills. Rolling the
+// transaction back ends the read and drops the table.
 std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
-                                              int length, const QString& otherColumns);
+                                              int length, const QList<TQmColumnDecl>& others);

@@ -42,12 +42,17 @@ QStringList TQmSqlDialect::PostgreSqlPrelude() {
 
 QString TQmSqlDialect::TextKey(const QString& expression) const {
     if (FBackend == TQmBackend::SQLite) return expression;
-    return QStringLiteral("upper(%1) COLLATE ucs_basic").arg(expression);
+    // ASCII letters folded byte-wise, as SQLite's NOCASE folds them.
+    return QStringLiteral("upper(%1 COLLATE ucs_basic)").arg(expression);
 }
 
 QString TQmSqlDialect::CreateKeyTable(const QString& table, const QString& keyColumn, int length,
-                                      const QString& otherColumns) const {
-    const QString others = otherColumns.isEmpty() ? QString() : QStringLiteral(", ") + otherColumns;
+                                      const QList<TQmColumnDecl>& columns) const {
+    QString others;
+    for (const TQmColumnDecl& column : columns) {
+        others += QStringLiteral(", ") + column.Name;
+        if (FBackend != TQmBackend::SQLite) others += u' ' + column.Type;
+    }
     if (FBackend == TQmBackend::SQLite) {
         return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE NOCASE PRIMARY KEY%4) WITHOUT ROWID")
             .arg(table, keyColumn)
@@ -64,7 +69,9 @@ QStringList TQmSqlDialect::BulkReadSettings() const {
     if (FBackend == TQmBackend::SQLite) {
         return {QStringLiteral("PRAGMA main.cache_size = -65536")};
     }
-    return {QStringLiteral("SET LOCAL work_mem = '256MB'")};
+    // For the transaction: sort memory, and no compiling of the read's plans
+    // (it costs more than it saves).
+    return {QStringLiteral("SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)")};
 }
 
 QString TQmSqlDialect::DeclareCursor(const QString& name, const QString& select) const {

@@ -22,7 +22,15 @@
 
 #include "QmConnectionString.h"
 
+#include <QList>
 #include <QString>
+
+// A column of a temporary table: its name and its type as PostgreSQL
+// spells it.
+struct TQmColumnDecl {
+    QString Name;
+    QString Type;
+};
 
 class TQmSqlDialect {
 public:
@@ -55,10 +63,11 @@ public:
     QString TextKey(const QString& expression) const;
     // CREATE of a temporary table of text keys (Table, its primary key
     // KeyColumn of up to Length characters compared as TextKey compares,
-    // then OtherColumns, a column list or empty). The table lives until it
-    // is dropped (SQLite) or the transaction ends (PostgreSQL).
+    // then Others). On SQLite the other columns have no type, so that a
+    // value copied into them stays as it was stored. The table lives until
+    // it is dropped (SQLite) or the transaction ends (PostgreSQL).
     QString CreateKeyTable(const QString& table, const QString& keyColumn, int length,
-                           const QString& otherColumns) const;
+                           const QList<TQmColumnDecl>& others) const;
     // Settings of a connection for a bulk read inside a transaction: a
     // larger page cache (64 MiB) on SQLite, sort memory for the transaction
     // on PostgreSQL.

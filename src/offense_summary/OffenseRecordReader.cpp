@@ -11,42 +11,72 @@
 namespace {
 
 // The temporary table of a pass's selected offenses: the selected number
-// as the dialect keys it, and whether the offense was cleared in the period.
+// as the dialect keys it, whether the offense was cleared in the period,
+// and the offense's own columns that the counting reads.
 const QString kSelected = QStringLiteral("SelectedOffense");
 
+const QList<TQmColumnDecl>& SelectedColumns() {
+    static const QList<TQmColumnDecl> columns = {
+        {QStringLiteral("ClearedInPeriod"), QStringLiteral("int")},
+        {QStringLiteral("OffenseNo"), QStringLiteral("varchar(15)")},
+        {QStringLiteral("Rep_Date"), QStringLiteral("date")},
+        {QStringLiteral("Rep_Time"), QStringLiteral("varchar(5)")},
+        {QStringLiteral("ClearDate"), QStringLiteral("date")},
+        {QStringLiteral("ClearanceType"), QStringLiteral("varchar(10)")},
+        {QStringLiteral("LCleared"), QStringLiteral("smallint")},
+        {QStringLiteral("NumOfClearances"), QStringLiteral("int")},
+        {QStringLiteral("Clear_AJ"), QStringLiteral("varchar(1)")},
+        {QStringLiteral("LocationType"), QStringLiteral("varchar(10)")},
+        {QStringLiteral("LocationStatus"), QStringLiteral("varchar(10)")},
+        {QStringLiteral("LocationCategory"), QStringLiteral("varchar(10)")},
+        {QStringLiteral("LightingCond"), QStringLiteral("varchar(10)")},
+        {QStringLiteral("EntryM_01"), QStringLiteral("smallint")},
+        {QStringLiteral("EntryM_02"), QStringLiteral("smallint")},
+        {QStringLiteral("EntryM_04"), QStringLiteral("smallint")},
+        {QStringLiteral("OC_NoPrim"), QStringLiteral("int")},
+        {QStringLiteral("OffDesc"), QStringLiteral("varchar(100)")},
+        {QStringLiteral("Weapon_01"), QStringLiteral("smallint")},
+        {QStringLiteral("Weapon_02"), QStringLiteral("smallint")},
+        {QStringLiteral("Weapon_03"), QStringLiteral("smallint")},
+        {QStringLiteral("Weapon_04"), QStringLiteral("smallint")}};
+    return columns;
+}
+
+// The offense's own columns of the selected table (all but ClearedInPeriod),
+// each after Prefix.
+QString OffenseColumns(const QString& prefix) {
+    QStringList names;
+    for (const TQmColumnDecl& column : SelectedColumns().mid(1)) names << prefix + column.Name;
+    return names.join(QStringLiteral(", "));
+}
+
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
-    return QStringLiteral("INSERT INTO SelectedOffense (OffenseNo, ClearedInPeriod) SELECT ") +
+    return QStringLiteral("INSERT INTO SelectedOffense (OffenseKey, ClearedInPeriod, ") +
+           OffenseColumns({}) + QStringLiteral(") SELECT ") +
            dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
            QStringLiteral(
                ", CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
-               "THEN 1 ELSE 0 END FROM Offense WHERE ") +
-           condition;
+               "THEN 1 ELSE 0 END, ") +
+           OffenseColumns(QStringLiteral("Offense.")) + QStringLiteral(" FROM Offense WHERE ") + condition;
 }
 
 // "SelectColumns FROM SelectedOffense AS S JOIN Table AS Alias ON ... ORDER BY
-// S.OffenseNo[, Alias.UNIQUEKEY]": the rows of the selected offenses in the
-// order the reader merges them, the selected number first.
+// S.OffenseKey, Alias.UNIQUEKEY": the detail rows of the selected offenses in
+// the order the reader merges them, the selected number first.
 QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns, const char* table,
-                           const char* alias, bool detailRows = true) {
+                           const char* alias) {
     const QString a = QLatin1String(alias);
-    return QStringLiteral("SELECT S.OffenseNo, ") + columns +
-           QStringLiteral(" FROM SelectedOffense AS S JOIN %1 AS %2 ON S.OffenseNo = ")
+    return QStringLiteral("SELECT S.OffenseKey, ") + columns +
+           QStringLiteral(" FROM SelectedOffense AS S JOIN %1 AS %2 ON S.OffenseKey = ")
                .arg(QLatin1String(table), a) +
            dialect.TextKey(a + QStringLiteral(".OffenseNo")) +
-           QStringLiteral(" ORDER BY S.OffenseNo") +
-           (detailRows ? QStringLiteral(", %1.UNIQUEKEY").arg(a) : QString());
+           QStringLiteral(" ORDER BY S.OffenseKey, %1.UNIQUEKEY").arg(a);
 }
 
-QString OffensesStatement(const TQmSqlDialect& d) {
-    return OfSelectedOffenses(
-        d,
-        QStringLiteral(
-            "O.OffenseNo, O.Rep_Date, O.Rep_Time, O.ClearDate, O.ClearanceType, O.LCleared, "
-            "O.NumOfClearances, O.Clear_AJ, O.LocationType, O.LocationStatus, "
-            "O.LocationCategory, O.LightingCond, O.EntryM_01, O.EntryM_02, O.EntryM_04, "
-            "O.OC_NoPrim, O.OffDesc, O.Weapon_01, O.Weapon_02, O.Weapon_03, O.Weapon_04, "
-            "S.ClearedInPeriod"),
-        "Offense", "O", false);
+// The offenses themselves come from the selection, in the order of its key.
+QString OffensesStatement(const TQmSqlDialect&) {
+    return QStringLiteral("SELECT OffenseKey, ") + OffenseColumns({}) +
+           QStringLiteral(", ClearedInPeriod FROM SelectedOffense ORDER BY OffenseKey");
 }
 
 QString ChargesStatement(const TQmSqlDialect& d) {
@@ -307,7 +337,7 @@ void TOffenseRecordReader::EndRead() { FRead.reset(); }
 
 int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
     EndRead();
-    FRead = BeginBulkRead(FOffense, kSelected, QStringLiteral("OffenseNo"), 15, QStringLiteral("ClearedInPeriod int"));
+    FRead = BeginBulkRead(FOffense, kSelected, QStringLiteral("OffenseKey"), 15, SelectedColumns());
     const TQmSqlDialect& dialect = FOffense.Dialect();
     return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
                             selection.Parameters());

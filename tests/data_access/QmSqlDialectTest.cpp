@@ -81,12 +81,13 @@ TEST(DialectFragments, TextPerBackend) {
         const char* Name;
         QString Lite, Pg, ExpectedLite, ExpectedPg;
     } cases[] = {
-        {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No", "upper(T.No) COLLATE ucs_basic"},
-        {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, "N int"), pg.CreateKeyTable("K", "No", 15, ""),
-         "CREATE TEMP TABLE K (No varchar(15) COLLATE NOCASE PRIMARY KEY, N int) WITHOUT ROWID",
-         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY) ON COMMIT DROP"},
+        {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No", "upper(T.No COLLATE ucs_basic)"},
+        {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
+         pg.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE NOCASE PRIMARY KEY, N, D) WITHOUT ROWID",
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY, N int, D date) ON COMMIT DROP"},
         {"BulkReadSettings", lite.BulkReadSettings().join(u';'), pg.BulkReadSettings().join(u';'),
-         "PRAGMA main.cache_size = -65536", "SET LOCAL work_mem = '256MB'"},
+         "PRAGMA main.cache_size = -65536", "SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)"},
         {"DeclareCursor", lite.DeclareCursor("C", "SELECT 1"), pg.DeclareCursor("C", "SELECT 1"), "",
          "DECLARE C NO SCROLL CURSOR FOR SELECT 1"},
         {"FetchCursor", lite.FetchCursor("C", 500), pg.FetchCursor("C", 500), "", "FETCH FORWARD 500 FROM C"},
@@ -214,7 +215,12 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
     {
         TQmTransaction read(*FOffense);
         for (const QString& setting : d.BulkReadSettings()) FOffense->ExecSQL(setting);
-        FOffense->ExecSQL(d.CreateKeyTable(QStringLiteral("Picked"), QStringLiteral("K"), 15, QStringLiteral("N int")));
+        EXPECT_EQ(Column(GetParam() == TQmBackend::SQLite
+                             ? QStringLiteral("PRAGMA main.cache_size")
+                             : QStringLiteral("SELECT current_setting('work_mem') || ' ' || current_setting('jit')")),
+                  QStringList{GetParam() == TQmBackend::SQLite ? QStringLiteral("-65536")
+                                                               : QStringLiteral("256MB off")});
+        FOffense->ExecSQL(d.CreateKeyTable(QStringLiteral("Picked"), QStringLiteral("K"), 15, {{QStringLiteral("N"), QStringLiteral("int")}}));
         EXPECT_EQ(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) SELECT ") +
                                     d.TextKey(QStringLiteral("OffenseNo")) +
                                     QStringLiteral(", UCRType FROM OFF_AFSS WHERE OC_County = 'leon'")),
@@ -231,6 +237,13 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
             EXPECT_EQ(Column(fetch), QStringList{QStringLiteral("Cy")});
             EXPECT_EQ(Column(fetch), QStringList());
         }
+        // Only ASCII letters are folded, on both back ends alike.
+        FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
+                          d.TextKey(QStringLiteral("'\u00c9a1'")) + QStringLiteral(", 0)"));
+        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") + d.TextKey(QStringLiteral("'\u00c9A1'"))),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") + d.TextKey(QStringLiteral("'\u00e9a1'"))),
+                  QStringList());
         EXPECT_THROW(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
                                        d.TextKey(QStringLiteral("'ab2025000001'")) + QStringLiteral(", 0)")),
                      EQmDatabaseError);
