@@ -134,6 +134,7 @@ TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
     FGrid->setColumnMinimumWidth(0, 0);
     FGrid->setColumnMinimumWidth(3, 0);
     FGrid->setColumnStretch(2, 1);
+    FGrid->setColumnMinimumWidth(2, kFieldWidth);
     FGrid->setRowMinimumHeight(0, 8);
     FGrid->setRowMinimumHeight(7, 8);
     Bevel1 = new QFrame(this);
@@ -143,7 +144,8 @@ TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
 
     const auto addRow = [this](int row, QLabel* label, QWidget* field) {
         FGrid->addWidget(label, row, 1);
-        field->setMinimumWidth(kFieldWidth);
+        // Never narrower than its text.
+        field->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         FGrid->addWidget(field, row, 2);
     };
 

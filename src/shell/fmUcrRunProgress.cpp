@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -214,6 +215,14 @@ void TfrmUcrRunProgress::ShowCentred() {
     PaintNow();
 }
 
+void TfrmUcrRunProgress::WidenForText() {
+    const int missing = pnlDesc->sizeHint().width() - pnlDesc->width();
+    if (missing <= 0) return;
+    const QScreen* s = screen();
+    const int available = s ? s->availableGeometry().width() : width() + missing;
+    resize(std::min(width() + missing, available), height());
+}
+
 void TfrmUcrRunProgress::PaintNow() {
     // A window just shown is painted once the window system exposes it;
     // the run's first read must not leave it blank.
@@ -242,6 +251,7 @@ void TfrmUcrRunProgress::Flush() {
     FFlushNext = false;
     // A requested cancel keeps "Canceling...." on the panel.
     if (!FCancelRequested) pnlDesc->setText(FPendingText);
+    WidenForText();
     Gauge1->setValue(FPendingPosition);
     QCoreApplication::processEvents();
     FSinceFlush.restart();

@@ -121,6 +121,9 @@ private:
     // clear of the button.
     void FitPanel();
     void PlaceCancel();
+    // Widens the window (never narrows it) until the panel text is whole,
+    // as far as the screen allows.
+    void WidenForText();
 
     QString FCaption;  // the designed caption
     int FCancelHeight;
