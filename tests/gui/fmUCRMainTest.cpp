@@ -174,12 +174,23 @@ TEST_F(MainWindow, CommandsActOnlyOnAVisiblySelectedReport) {
         {frmUcrMain->actPrint, "There are no reports to print."},
         {frmUcrMain->actExportText, "Report type must be a submission report."},
     };
+    // A preview or folder browser opened on a hidden report is closed and counted.
+    int dialogs = 0;
+    QTimer closeDialogs;
+    QObject::connect(&closeDialogs, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    closeDialogs.start(50);
     for (const TCase& c : cases) {
         FMessages.Shown.clear();
         FMessages.Answers = {TQmModalResult::Yes, TQmModalResult::Yes};
         c.Command->trigger();
         EXPECT_EQ(FMessages.Texts(), QStringList{QString::fromLatin1(c.Message)}) << c.Message;
     }
+    EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(frmUcrMain->ReportCount(), 2);
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260101090000")), 1);
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
