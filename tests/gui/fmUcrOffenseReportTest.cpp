@@ -378,7 +378,10 @@ TEST_F(OffenseReport, VerificationNamesTheChosenAreas) {
 // an empty gauge; the first row of a pass is shown at once.
 TEST_F(OffenseReport, ProgressStartsAfreshAtEveryRunAndPass) {
     TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
+    TEventWatch paints(window.pnlDesc, QEvent::Paint);
     window.BeginPass(QStringLiteral("Offense Reports Progress"), 10, true);
+    // Painted before the pass reads its first row.
+    EXPECT_GT(paints.Count, 0);
     window.Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
     EXPECT_EQ(window.pnlDesc->text(), u"Pass 1 of 4 Offense Number: GPD25000001");
     EXPECT_EQ(window.Gauge1->value(), 1);
