@@ -230,6 +230,8 @@ void TfrmUcrMain::CreateGrid() {
     // Tab leaves the grid; the arrow keys move within it.
     dgrUcrMain->setTabKeyNavigation(false);
     dgrUcrMain->verticalHeader()->setVisible(false);
+    // Rows as high as their text.
+    dgrUcrMain->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     dgrUcrMain->horizontalHeader()->setSectionsClickable(false);
     dgrUcrMain->horizontalHeader()->setStretchLastSection(true);
     FitGridColumns();

@@ -37,6 +37,7 @@
 #include "gui/WhenModal.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -56,6 +57,8 @@ const TFitCase kFitCases[] = {
     {"en_US_DejaVuSans9", QLocale::English, QLocale::UnitedStates, "DejaVu Sans", 9},
     {"C_DejaVuSans9", QLocale::C, QLocale::AnyTerritory, "DejaVu Sans", 9},
 };
+
+void PrintTo(const TFitCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Name(const QWidget* w) {
     return (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
@@ -107,6 +110,10 @@ void ExpectNothingCut(QWidget* window, const std::string& where) {
                 EXPECT_GE(width, header->sectionSizeHint(column)) << Name(w) << " title " << column;
                 EXPECT_GE(width, static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column))
                     << Name(w) << " values " << column;
+            }
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                EXPECT_GE(grid->rowHeight(row), static_cast<QAbstractItemView*>(grid)->sizeHintForRow(row))
+                    << Name(w) << " row " << row;
             }
             EXPECT_GE(header->height(), header->sizeHint().height()) << Name(w);
             EXPECT_LE(header->length(), grid->viewport()->width()) << Name(w) << " every column in view";
