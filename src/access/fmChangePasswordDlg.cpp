@@ -118,7 +118,7 @@ TfrmChangePasswordDlg::TfrmChangePasswordDlg(QWidget* parent)
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* button : {btnOK, btnCancel}) {
-        button->setFixedSize(75, 25);
+        button->setMinimumSize(75, 25);
         buttons->addWidget(button, 0, Qt::AlignBottom);
     }
     connect(btnOK, &QPushButton::clicked, this, &TfrmChangePasswordDlg::btnOKClick);

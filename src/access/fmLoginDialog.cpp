@@ -5,7 +5,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/utBrandArtwork.h"
 #include "shell/utUpperCaseValidator.h"
@@ -54,23 +58,29 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget* parent)
 
     pnlNameAndPassword = new QWidget(pnlLogin);
     pnlNameAndPassword->setObjectName(QStringLiteral("pnlNameAndPassword"));
+    pnlNameAndPassword->setMinimumHeight(kNameAndPasswordHeight);
     lblUserName = new QLabel(QStringLiteral("&User Name:"), pnlNameAndPassword);
-    lblUserName->setGeometry(16, 6, kEditWidth, 16);
     edtUserName = NewUpperCaseEdit(pnlNameAndPassword, QStringLiteral("edtUserName"));
-    edtUserName->setGeometry(16, 22, kEditWidth, 22);
     lblUserName->setBuddy(edtUserName);
     lblPassword = new QLabel(QStringLiteral("&Password:"), pnlNameAndPassword);
-    lblPassword->setGeometry(16, 48, kEditWidth, 16);
     edtPassword = NewUpperCaseEdit(pnlNameAndPassword, QStringLiteral("edtPassword"));
-    edtPassword->setGeometry(16, 64, kEditWidth, 22);
     // The platform's password character stands in for the Wingdings glyph.
     edtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(edtPassword);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(1);
+    for (QWidget* w : {static_cast<QWidget*>(lblUserName), static_cast<QWidget*>(edtUserName),
+                       static_cast<QWidget*>(lblPassword), static_cast<QWidget*>(edtPassword)}) {
+        fields->addWidget(w);
+    }
+    fields->insertSpacing(2, 4);
+    for (QLineEdit* edit : {edtUserName, edtPassword}) edit->setFixedWidth(kEditWidth);
 
     pnlLogo = new QFrame(pnlNameAndPassword);
     pnlLogo->setObjectName(QStringLiteral("pnlLogo"));
     pnlLogo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlLogo->setLineWidth(1);
+    pnlLogo->setFixedSize(kLogoSize);
     QPalette black = pnlLogo->palette();
     black.setColor(QPalette::Window, Qt::black);
     pnlLogo->setPalette(black);
@@ -80,23 +90,53 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget* parent)
     imgLogo->setGeometry(1, 1, kLogoSize.width() - 2, kLogoSize.height() - 2);
     imgLogo->setPixmap(TBrandArtwork::LoginLogo(imgLogo->size()));
 
+    auto* nameAndPassword = new QHBoxLayout(pnlNameAndPassword);
+    nameAndPassword->setContentsMargins(16, 4, 16, 4);
+    nameAndPassword->addLayout(fields);
+    nameAndPassword->addStretch(1);
+    nameAndPassword->addWidget(pnlLogo, 0, Qt::AlignVCenter);
+
     pnlRequestChangePassword = new QWidget(pnlLogin);
     pnlRequestChangePassword->setObjectName(QStringLiteral("pnlRequestChangePassword"));
+    pnlRequestChangePassword->setFixedHeight(kRequestChangePasswordHeight);
     ckRequestChangePassword =
         new QCheckBox(QStringLiteral("&Change password after login"), pnlRequestChangePassword);
     ckRequestChangePassword->setObjectName(QStringLiteral("ckRequestChangePassword"));
-    ckRequestChangePassword->setGeometry(16, 5, 300, 20);
+    auto* request = new QHBoxLayout(pnlRequestChangePassword);
+    request->setContentsMargins(16, 0, 16, 0);
+    request->addWidget(ckRequestChangePassword);
+    request->addStretch(1);
+
+    auto* login = new QVBoxLayout(pnlLogin);
+    login->setSpacing(0);
+    login->addWidget(pnlNameAndPassword);
+    login->addWidget(pnlRequestChangePassword);
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(kButtonsHeight);
     btnLogin = new QPushButton(QStringLiteral("&Login"), pnlButtons);
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout(pnlButtons);
+    buttons->setContentsMargins(0, 6, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
     // Enter is handled per control (eventFilter), never by a default button.
-    for (QPushButton* button : {btnLogin, btnCancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {btnLogin, btnCancel}) {
+        button->setAutoDefault(false);
+        button->setMinimumSize(75, 25);
+        buttons->addWidget(button);
+    }
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLoginDialog::btnLoginClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmLoginDialog::btnCancelClick);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    form->setSpacing(0);
+    form->addWidget(pnlLogin);
+    form->addWidget(pnlButtons);
 
     setTabOrder(edtUserName, edtPassword);
     setTabOrder(edtPassword, ckRequestChangePassword);
@@ -121,22 +161,19 @@ void TfrmLoginDialog::SetAllowChangePassword(bool value) {
 bool TfrmLoginDialog::RequestChangePassword() const { return ckRequestChangePassword->isChecked(); }
 
 void TfrmLoginDialog::UpdateLayout() {
-    const int bevel = pnlLogin->frameWidth();
-    const int innerWidth = kClientWidth - 2 * kBorderWidth;
-    const int rowWidth = innerWidth - 2 * bevel;
-    pnlNameAndPassword->setGeometry(bevel, bevel, rowWidth, kNameAndPasswordHeight);
-    pnlLogo->setGeometry(rowWidth - kLogoSize.width() - 16,
-                         (kNameAndPasswordHeight - kLogoSize.height()) / 2, kLogoSize.width(),
-                         kLogoSize.height());
-    pnlRequestChangePassword->setGeometry(bevel, bevel + kNameAndPasswordHeight, rowWidth,
-                                          kRequestChangePasswordHeight);
-    const int loginHeight = kNameAndPasswordHeight +
-                            (FAllowChangePassword ? kRequestChangePasswordHeight : 0) + 2 * bevel;
-    pnlLogin->setGeometry(kBorderWidth, kBorderWidth, innerWidth, loginHeight);
-    pnlButtons->setGeometry(kBorderWidth, kBorderWidth + loginHeight, innerWidth, kButtonsHeight);
-    btnCancel->setGeometry(innerWidth - 75, 6, 75, 25);
-    btnLogin->setGeometry(innerWidth - 2 * 75 - 8, 6, 75, 25);
-    setFixedSize(kClientWidth, loginHeight + kButtonsHeight + 2 * kBorderWidth);
+    // The designed width, wider when the font needs it; the height follows
+    // the rows shown.
+    pnlLogin->layout()->invalidate();
+    pnlLogin->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
+    const QSize needed = layout()->minimumSize();
+    setFixedSize(std::max(kClientWidth, needed.width()), needed.height());
+}
+
+void TfrmLoginDialog::changeEvent(QEvent* event) {
+    TOrvStartupForm::changeEvent(event);
+    if (event->type() == QEvent::FontChange && pnlRequestChangePassword) UpdateLayout();
 }
 
 bool TfrmLoginDialog::eventFilter(QObject* watched, QEvent* event) {

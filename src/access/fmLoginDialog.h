@@ -52,12 +52,15 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormShow();
     void FormClose();
     void btnLoginClick();
     void btnCancelClick();
+    // Fixes the size to the designed width (wider when the font needs it)
+    // and the height of the rows shown.
     void UpdateLayout();
 
     bool xbModalResult = false;

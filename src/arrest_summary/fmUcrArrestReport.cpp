@@ -46,6 +46,7 @@ void TfrmUcrArrestReport::DoReport(EArrestReportKind kind) {
 void TfrmUcrArrestReport::ReportOutcome(const TArrestRunResult& result) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Cancelled:
+            ReportCancelled(QStringLiteral("Arrest Submission Report"));
             return;
         case EOffenseRunOutcome::NothingSelected:
             ShowMessage(result.Counters.Text() + QStringLiteral("No Report Generated."));

@@ -14,7 +14,8 @@ public:
         switch (buttons) {
             case TQmMsgDlgButtons::Ok: return TQmModalResult::Ok;
             case TQmMsgDlgButtons::OkCancel: return TQmModalResult::Cancel;
-            case TQmMsgDlgButtons::YesNo: return TQmModalResult::No;
+            case TQmMsgDlgButtons::YesNo:
+            case TQmMsgDlgButtons::YesNoDefaultNo: return TQmModalResult::No;
         }
         return TQmModalResult::Cancel;
     }
@@ -70,5 +71,10 @@ void ShowError(const QString& text) {
 
 bool ConfirmYesNo(const QString& text) {
     return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation, TQmMsgDlgButtons::YesNo) ==
+           TQmModalResult::Yes;
+}
+
+bool ConfirmDestructive(const QString& text) {
+    return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation, TQmMsgDlgButtons::YesNoDefaultNo) ==
            TQmModalResult::Yes;
 }

@@ -8,7 +8,9 @@
 #include <exception>
 
 enum class TQmMsgDlgType { Information, Warning, Error, Confirmation };
-enum class TQmMsgDlgButtons { Ok, OkCancel, YesNo };
+// YesNoDefaultNo: Yes and No with No as the default button, for questions
+// whose Yes destroys something.
+enum class TQmMsgDlgButtons { Ok, OkCancel, YesNo, YesNoDefaultNo };
 enum class TQmModalResult { Ok, Cancel, Yes, No };
 
 class IQmMessages {
@@ -44,3 +46,6 @@ void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 // True when the user answers Yes.
 bool ConfirmYesNo(const QString& text);
+// True when the user answers Yes to a question whose Yes destroys
+// something; No is the default button.
+bool ConfirmDestructive(const QString& text);

@@ -4,6 +4,7 @@
 #include "data_access/QmSQLDatabase.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -15,17 +16,62 @@ QString DisplayText(const QString& field, const TQmField& value) {
     }
     if (field.compare(u"DateFrom", Qt::CaseInsensitive) == 0 ||
         field.compare(u"DateTo", Qt::CaseInsensitive) == 0) {
-        const QDate date = value.AsDate();
-        return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+        return TUcrReportListModel::DateText(value.AsDate());
     }
     if (field.compare(u"ReportTime", Qt::CaseInsensitive) == 0) {
-        const QDateTime time = value.AsDateTime();
-        return time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : QString();
+        return TUcrReportListModel::TimeText(value.AsDateTime());
     }
     return value.AsString();
 }
 
+// Format with every one- or two-letter year field widened to four digits.
+QString WithFourDigitYear(QString format) {
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,2}(?!y)"));
+    return format.replace(shortYear, QStringLiteral("yyyy"));
+}
+
+// Time format that shows seconds: a format without them gets ":ss" after
+// its minutes.
+QString WithSeconds(QString format) {
+    if (format.contains(u's')) return format;
+    static const QRegularExpression minutes(QStringLiteral("m{1,2}"));
+    const QRegularExpressionMatch match = minutes.match(format);
+    if (!match.hasMatch()) return format + QStringLiteral(":ss");
+    return format.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("mm:ss"));
+}
+
 }  // namespace
+
+QString TUcrReportListModel::DateText(const QDate& date) {
+    if (!date.isValid()) return {};
+    const QLocale locale;
+    return locale.toString(date, WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat)));
+}
+
+QString TUcrReportListModel::TimeText(const QDateTime& time) {
+    if (!time.isValid()) return {};
+    const QLocale locale;
+    return locale.toString(time, WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat)) + u' ' +
+                                     WithSeconds(locale.timeFormat(QLocale::ShortFormat)));
+}
+
+int TUcrReportListModel::ColumnOf(const QString& field) {
+    const auto& columns = Columns();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[i].Field == field) return i;
+    }
+    return -1;
+}
+
+QString TUcrReportListModel::Describe(int row) const {
+    const QString agency = Value(row, QStringLiteral("Agency")).toString().trimmed();
+    return QStringLiteral("Report %1, %2, %3, %4-%5")
+        .arg(Value(row, QStringLiteral("UcrReportNo")).toString().trimmed(),
+             Value(row, QStringLiteral("ReportType")).toString().trimmed(),
+             agency.isEmpty() ? QStringLiteral("ALL") : agency,
+             data(index(row, ColumnOf(QStringLiteral("DateFrom")))).toString(),
+             data(index(row, ColumnOf(QStringLiteral("DateTo")))).toString());
+}
 
 const std::vector<TUcrReportListModel::TColumn>& TUcrReportListModel::Columns() {
     static const std::vector<TColumn> columns = {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -19,6 +20,8 @@ public:
         int WidthChars;
     };
     static const std::vector<TColumn>& Columns();
+    // The grid column of Field; -1 when the grid does not show it.
+    static int ColumnOf(const QString& field);
 
     explicit TUcrReportListModel(QObject* parent = nullptr);
 
@@ -33,6 +36,14 @@ public:
 
     // A field of a row as read (not the display text); null when absent.
     QVariant Value(int row, const QString& field) const;
+    // One line naming the report of Row: "Report ", its number, its type,
+    // its agency ("ALL" when empty) and its period as the grid shows them.
+    QString Describe(int row) const;
+
+    // Dates and times as the grid shows them: the locale's short formats
+    // with four-digit years, times with seconds; empty when invalid.
+    static QString DateText(const QDate& date);
+    static QString TimeText(const QDateTime& time);
 
 private:
     QStringList FFieldNames;

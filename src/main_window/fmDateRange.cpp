@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,11 +30,7 @@ TfrmDateRange* frmDateRange = nullptr;
 
 namespace {
 
-constexpr int kLabelRight = 92;
-constexpr int kFieldX = 106;
 constexpr int kFieldWidth = 137;
-constexpr int kFieldHeight = 22;
-constexpr int kDateOnlyButtonTop = 88;
 
 // A lookup combo: a drop-down list of rows with titled columns, the first
 // column shown in the box. OnCloseUp runs when the list closes.
@@ -89,10 +87,9 @@ void FillLookupList(QComboBox* combo, const std::vector<std::array<QString, 3>>&
     }
 }
 
-QLabel* NewFieldLabel(QWidget* parent, const QString& text, int y) {
+QLabel* NewFieldLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(0, y, kLabelRight, kFieldHeight);
     return label;
 }
 
@@ -126,70 +123,99 @@ QDateTime TDateOnlyEdit::dateTimeFromText(const QString& text) const {
 TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
     setObjectName(QStringLiteral("frmDateRange"));
     setWindowTitle(QStringLiteral("Agency and Date Range"));
-    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(261, 260);
 
+    // The frame spans the rows of the fields; padding rows and columns keep
+    // the fields inside it.
+    FGrid = new QGridLayout(this);
+    FGrid->setContentsMargins(7, 8, 7, 8);
+    FGrid->setHorizontalSpacing(14);
+    FGrid->setVerticalSpacing(6);
+    FGrid->setColumnMinimumWidth(0, 0);
+    FGrid->setColumnMinimumWidth(3, 0);
+    FGrid->setColumnStretch(2, 1);
+    FGrid->setColumnMinimumWidth(2, kFieldWidth);
+    FGrid->setRowMinimumHeight(0, 8);
+    FGrid->setRowMinimumHeight(7, 8);
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    Bevel1->setGeometry(7, 8, 247, 191);
+    FGrid->addWidget(Bevel1, 0, 0, 8, 4);
 
-    lblAgency = NewFieldLabel(this, QStringLiteral("Agency:"), 24);
+    const auto addRow = [this](int row, QLabel* label, QWidget* field) {
+        FGrid->addWidget(label, row, 1);
+        // Never narrower than its text.
+        field->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        FGrid->addWidget(field, row, 2);
+    };
+
+    lblAgency = NewFieldLabel(this, QStringLiteral("Agency:"));
     auto* agency = new TLookupCombo(this);
     dlcAgency = agency;
     dlcAgency->setObjectName(QStringLiteral("dlcAgency"));
     SetUpLookupList(dlcAgency, {QStringLiteral("Agency"), QStringLiteral("Abbreviation")}, 340);
-    dlcAgency->setGeometry(kFieldX, 24, kFieldWidth, kFieldHeight);
+    // Wide enough for the longest agency name.
+    dlcAgency->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addRow(1, lblAgency, dlcAgency);
     agency->OnCloseUp = [this] { dlcAgencyCloseUp(); };
     connect(dlcAgency, &QComboBox::currentTextChanged, dlcAgency,
             [this](const QString& text) { dlcAgency->setToolTip(text); });
 
-    lblDateFrom = NewFieldLabel(this, QStringLiteral("Date From:"), 52);
+    lblDateFrom = NewFieldLabel(this, QStringLiteral("Date From:"));
     edDateFrom = new TDateOnlyEdit(this);
     edDateFrom->setObjectName(QStringLiteral("edDateFrom"));
-    edDateFrom->setGeometry(kFieldX, 52, kFieldWidth, kFieldHeight);
+    addRow(2, lblDateFrom, edDateFrom);
 
-    lblDateTo = NewFieldLabel(this, QStringLiteral("Date To:"), 80);
+    lblDateTo = NewFieldLabel(this, QStringLiteral("Date To:"));
     edDateTo = new TDateOnlyEdit(this);
     edDateTo->setObjectName(QStringLiteral("edDateTo"));
-    edDateTo->setGeometry(kFieldX, 80, kFieldWidth, kFieldHeight);
+    addRow(3, lblDateTo, edDateTo);
 
-    lblPrimaryGEO = NewFieldLabel(this, QStringLiteral("PrimaryGeo"), 108);
+    lblPrimaryGEO = NewFieldLabel(this, QStringLiteral("PrimaryGeo"));
     lblPrimaryGEO->setObjectName(QStringLiteral("lblPrimaryGEO"));
     dlcPrimaryGeo = new TLookupCombo(this);
     dlcPrimaryGeo->setObjectName(QStringLiteral("dlcPrimaryGeo"));
     SetUpLookupList(dlcPrimaryGeo, {QStringLiteral("Code"), QStringLiteral("Description")}, 240);
-    dlcPrimaryGeo->setGeometry(kFieldX, 108, kFieldWidth, kFieldHeight);
+    addRow(4, lblPrimaryGEO, dlcPrimaryGeo);
 
-    lblSubGeo1 = NewFieldLabel(this, QStringLiteral("SubGeo"), 136);
+    lblSubGeo1 = NewFieldLabel(this, QStringLiteral("SubGeo"));
     lblSubGeo1->setObjectName(QStringLiteral("lblSubGeo1"));
     dlcSub1GEO = new TLookupCombo(this);
     dlcSub1GEO->setObjectName(QStringLiteral("dlcSub1GEO"));
     SetUpLookupList(dlcSub1GEO, {QStringLiteral("Code"), QStringLiteral("Description")}, 240);
-    dlcSub1GEO->setGeometry(kFieldX, 136, kFieldWidth, kFieldHeight);
+    addRow(5, lblSubGeo1, dlcSub1GEO);
 
     SetGeoNames(QStringLiteral("PrimaryGeo"), QStringLiteral("SubGeo"));
 
-    lblCounty = NewFieldLabel(this, QStringLiteral("County:"), 164);
+    lblCounty = NewFieldLabel(this, QStringLiteral("County:"));
     dlcCounty = new QComboBox(this);
     dlcCounty->setObjectName(QStringLiteral("dlcCounty"));
     dlcCounty->setEditable(true);
     dlcCounty->setInsertPolicy(QComboBox::NoInsert);
     dlcCounty->lineEdit()->setMaxLength(50);
     TUpperCaseValidator::Install(dlcCounty->lineEdit());
-    dlcCounty->setGeometry(kFieldX, 164, kFieldWidth, kFieldHeight);
+    addRow(6, lblCounty, dlcCounty);
 
+    FGrid->setRowMinimumHeight(8, 6);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    buttons->addStretch(1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(31, 214, 101, 35);
+    btnOK->setMinimumSize(101, 35);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(btnOK);
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(137, 214, 96, 35);
+    btnCancel->setMinimumSize(96, 35);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+    FGrid->addLayout(buttons, 9, 0, 1, 4);
+    FGrid->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(QSize(261, 260).expandedTo(sizeHint()));
 
     lblAgency->setBuddy(dlcAgency);
     lblDateFrom->setBuddy(edDateFrom);
@@ -254,6 +280,7 @@ void TfrmDateRange::SetGeoNames(const QString& primary, const QString& sub1) {
 }
 
 void TfrmDateRange::SetDates(const QDate& from, const QDate& to) {
+    FDatesSet = true;
     edDateFrom->setDate(from);
     edDateTo->setDate(to);
 }
@@ -273,8 +300,15 @@ void TfrmDateRange::done(int result) {
 }
 
 void TfrmDateRange::FormShow() {
+    if (!FDatesSet) {
+        const auto [from, to] = LastCompleteHalfYear(QDate::currentDate());
+        SetDates(from, to);
+    }
     LoadAgencies();
     LoadGeography();
+    // Room for the longest agency name and the agency's area names.
+    FGrid->activate();
+    resize(size().expandedTo(minimumSizeHint()));
     FSavedAgency = dlcAgency->currentText();
     if (dlcAgency->isVisible()) dlcAgency->setFocus(Qt::OtherFocusReason);
 }
@@ -380,31 +414,31 @@ bool TfrmDateRange::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmDateRange::PromptDateRangeOnly() {
-    const QList<QWidget*> moved = {edDateTo, lblDateTo, edDateFrom, lblDateFrom, btnOK, btnCancel};
-    std::vector<QPoint> positions;
-    for (QWidget* w : moved) positions.push_back(w->pos());
-    const QList<QWidget*> hidden = {Bevel1,        lblAgency,  dlcAgency, lblPrimaryGEO,
-                                    dlcPrimaryGeo, lblSubGeo1, dlcSub1GEO};
+    // Hiding the agency, area and county rows lets the layout move the two
+    // date rows and the buttons up.
+    const QList<QWidget*> hidden = {Bevel1,     lblAgency,  dlcAgency, lblPrimaryGEO, dlcPrimaryGeo,
+                                    lblSubGeo1, dlcSub1GEO, lblCounty, dlcCounty};
     std::vector<bool> wasShown;
-    for (QWidget* w : hidden) wasShown.push_back(w->isVisibleTo(this));
-    const int savedHeight = height();
+    for (QWidget* w : hidden) wasShown.push_back(!w->isHidden());
+    const QSize savedSize = size();
     const QString savedCaption = windowTitle();
 
     for (QWidget* w : hidden) w->hide();
-    edDateTo->move(edDateTo->x(), edDateFrom->y());
-    edDateFrom->move(edDateFrom->x(), dlcAgency->y());
-    lblDateTo->move(lblDateTo->x(), lblDateFrom->y());
-    lblDateFrom->move(lblDateFrom->x(), lblAgency->y());
-    btnOK->move(btnOK->x(), kDateOnlyButtonTop);
-    btnCancel->move(btnCancel->x(), kDateOnlyButtonTop);
-    setFixedHeight(DateOnlyClientHeight());
     setWindowTitle(QStringLiteral("Enter Date Range"));
+    FGrid->activate();
+    resize(minimumSizeHint().width() > savedSize.width() ? minimumSizeHint().width() : savedSize.width(),
+           minimumSizeHint().height());
 
     const bool ok = exec() == QDialog::Accepted;
 
     for (int i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(wasShown[i]);
-    for (int i = 0; i < moved.size(); ++i) moved[i]->move(positions[i]);
-    setFixedHeight(savedHeight);
     setWindowTitle(savedCaption);
+    FGrid->activate();
+    resize(savedSize.expandedTo(minimumSizeHint()));
     return ok;
+}
+
+std::pair<QDate, QDate> LastCompleteHalfYear(const QDate& today) {
+    if (today.month() <= 6) return {QDate(today.year() - 1, 7, 1), QDate(today.year() - 1, 12, 31)};
+    return {QDate(today.year(), 1, 1), QDate(today.year(), 6, 30)};
 }

@@ -18,8 +18,10 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <utility>
 
 class QComboBox;
+class QGridLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -79,12 +81,15 @@ public:
     // The agency text shown when the dialog was last opened.
     QString SavedAgency() const { return FSavedAgency; }
 
-    // Presets both dates (for callers and tests).
+    // Presets both dates (for callers and tests). Until dates are set, the
+    // first showing proposes the last complete half-year.
     void SetDates(const QDate& from, const QDate& to);
 
     // Shows the dialog modally reduced to its two date fields (caption
-    // "Enter Date Range"); every moved or hidden control, the height and the
-    // caption are restored afterwards. True when closed with OK.
+    // "Enter Date Range"): the frame and the agency, area and county rows
+    // are hidden, so the dates and buttons move up. The hidden controls,
+    // the size and the caption are restored afterwards. True when closed
+    // with OK.
     bool PromptDateRangeOnly();
 
     // Agency list query; open from showing to closing.
@@ -107,10 +112,6 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Client height of the date-only mode: the window height 167 less the
-    // 34 pixels of caption and borders it includes.
-    static constexpr int DateOnlyClientHeight() { return 167 - 34; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -132,6 +133,8 @@ private:
 
     void SetGeoNames(const QString& primary, const QString& sub1);
 
+    QGridLayout* FGrid = nullptr;  // the form's layout
+    bool FDatesSet = false;        // dates chosen or proposed once
     QString FSavedAgency;
     QString FPrimaryGeoName;
     QString FSubGeo1Name;
@@ -139,6 +142,11 @@ private:
     QPointer<TQmSQLDatabase> FdbCAD;  // not owned
     TQmMSQuery* FqryCfgAgncy = nullptr;  // child
 };
+
+// The state's last complete reporting half-year before Today: 1 January to
+// 30 June of Today's year from July on, else 1 July to 31 December of the
+// year before.
+std::pair<QDate, QDate> LastCompleteHalfYear(const QDate& today);
 
 // The program's date-range dialog; set by start-up.
 extern TfrmDateRange* frmDateRange;

@@ -14,6 +14,7 @@
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
 #include "arrest_summary/fmUcrArrestReport.h"
+#include "shell/fmUcrRunProgress.h"
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
@@ -27,10 +28,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmUcrMain* frmUcrMain = nullptr;
 
@@ -38,6 +42,21 @@ namespace {
 
 const QString kSuite = QStringLiteral("RMS");
 const QString kModule = QStringLiteral("UCR");
+
+// A status-bar panel at least its designed width and never narrower than
+// its text.
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(int designedWidth, QWidget* parent) : QLabel(parent), FDesignedWidth(designedWidth) {}
+    QSize minimumSizeHint() const override {
+        const QSize text = QLabel::minimumSizeHint();
+        return {std::max(text.width(), FDesignedWidth), text.height()};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    int FDesignedWidth;
+};
 
 QAction* NewAction(QObject* owner, const char* name, const QString& caption, bool enabled) {
     auto* action = new QAction(caption, owner);
@@ -106,6 +125,11 @@ TfrmUcrMain::TfrmUcrMain(QWidget* parent) : TOrvThemeForm<QMainWindow>(parent) {
     CreateButtons();
     layout->addWidget(btnExport->parentWidget());
     CreateStatusBar();
+    // Tab and Shift+Tab: the grid, then the buttons left to right.
+    setTabOrder(dgrUcrMain, btnExport);
+    setTabOrder(btnExport, btnPrint);
+    setTabOrder(btnPrint, btnDelete);
+    setTabOrder(btnDelete, btnExit);
     dlgFolders = new TFolderDialog(this);
     dlgFolders->setObjectName(QStringLiteral("dlgFolders"));
     dlgFolders->SetCaption(QStringLiteral("Where would you like to save the export?"));
@@ -201,20 +225,43 @@ void TfrmUcrMain::CreateGrid() {
     dgrUcrMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgrUcrMain->setSelectionMode(QAbstractItemView::SingleSelection);
     dgrUcrMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgrUcrMain->setWordWrap(true);
+    dgrUcrMain->setWordWrap(false);
     dgrUcrMain->setShowGrid(true);
+    // Tab leaves the grid; the arrow keys move within it.
+    dgrUcrMain->setTabKeyNavigation(false);
     dgrUcrMain->verticalHeader()->setVisible(false);
+    // Rows as high as their text.
+    dgrUcrMain->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     dgrUcrMain->horizontalHeader()->setSectionsClickable(false);
-    const int charWidth = dgrUcrMain->fontMetrics().averageCharWidth();
-    const auto& columns = TUcrReportListModel::Columns();
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        dgrUcrMain->setColumnWidth(i, columns[i].WidthChars * charWidth + 6);
-    }
     dgrUcrMain->horizontalHeader()->setStretchLastSection(true);
+    FitGridColumns();
     connect(dgrUcrMain, &QTableView::doubleClicked, actPrint, &QAction::trigger);
     connect(dgrUcrMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmUcrMain::SelectionChanged);
     dgrUcrMain->installEventFilter(this);
+}
+
+void TfrmUcrMain::FitGridColumns() {
+    const int charWidth = dgrUcrMain->fontMetrics().averageCharWidth();
+    const auto& columns = TUcrReportListModel::Columns();
+    QHeaderView* header = dgrUcrMain->horizontalHeader();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        const int designed = columns[i].WidthChars * charWidth + 6;
+        const int needed =
+            std::max(header->sectionSizeHint(i), static_cast<QAbstractItemView*>(dgrUcrMain)->sizeHintForColumn(i));
+        dgrUcrMain->setColumnWidth(i, std::max(designed, needed));
+    }
+}
+
+int TfrmUcrMain::GridContentWidth() const {
+    int width = 2 * dgrUcrMain->frameWidth() + dgrUcrMain->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < FReports->columnCount(); ++i) width += dgrUcrMain->columnWidth(i);
+    return width;
+}
+
+void TfrmUcrMain::changeEvent(QEvent* event) {
+    TOrvThemeForm<QMainWindow>::changeEvent(event);
+    if (event->type() == QEvent::FontChange && dgrUcrMain) FitGridColumns();
 }
 
 void TfrmUcrMain::CreateButtons() {
@@ -222,11 +269,19 @@ void TfrmUcrMain::CreateButtons() {
     panel->setObjectName(QStringLiteral("pnlButtons"));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    panel->setFixedHeight(58);
-    const auto makeButton = [panel](const char* name, QAction* action, int x, int width) {
+    panel->setMinimumHeight(58);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The buttons keep to the right edge when the window is resized.
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 7, 16, 7);
+    row->setSpacing(6);
+    row->addStretch(1);
+    const auto makeButton = [panel, row](const char* name, QAction* action, int width) {
         auto* button = new QPushButton(action->text(), panel);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(x, 8, width, 41);
+        button->setMinimumSize(width, 41);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+        row->addWidget(button);
         button->setEnabled(action->isEnabled());
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
         QObject::connect(action, &QAction::changed, button, [button, action] {
@@ -235,10 +290,10 @@ void TfrmUcrMain::CreateButtons() {
         });
         return button;
     };
-    btnExport = makeButton("btnExport", actExportText, 216, 100);
-    btnPrint = makeButton("btnPrint", actPrint, 322, 80);
-    btnDelete = makeButton("btnDelete", actDelete, 408, 80);
-    btnExit = makeButton("btnExit", actExit, 494, 80);
+    btnExport = makeButton("btnExport", actExportText, 100);
+    btnPrint = makeButton("btnPrint", actPrint, 80);
+    btnDelete = makeButton("btnDelete", actDelete, 80);
+    btnExit = makeButton("btnExit", actExit, 80);
     btnExit->installEventFilter(this);
 }
 
@@ -247,14 +302,14 @@ void TfrmUcrMain::CreateStatusBar() {
     const QString initial[4] = {QStringLiteral("<User Name>"), QStringLiteral("<XX>"),
                                 QStringLiteral("Primary Agency"), QStringLiteral("<Version>")};
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(initial[i], this);
+        FStatusPanels[i] = new TStatusPanel(widths[i], this);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         FStatusPanels[i]->setAlignment(Qt::AlignCenter);
-        FStatusPanels[i]->setMinimumWidth(widths[i]);
+        FStatusPanels[i]->setText(initial[i]);
         statusBar()->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->setFixedHeight(19);
+    statusBar()->setMinimumHeight(19);
 }
 
 QString TfrmUcrMain::StatusPanelText(int panel) const {
@@ -309,14 +364,24 @@ void TfrmUcrMain::ShowReportList(const QString& selectReportNo) {
             row = i;
     }
     if (FReports->rowCount() > 0) dgrUcrMain->selectRow(row);
+    FitGridColumns();
+    // Wide enough to show every column, as far as the screen allows.
+    const QScreen* s = screen();
+    const int available = s ? s->availableGeometry().width() : width();
+    const int wanted = std::min(GridContentWidth(), available);
+    if (wanted > width()) resize(wanted, height());
 }
 
 int TfrmUcrMain::ReportCount() const { return FReports->rowCount(); }
 
+int TfrmUcrMain::SelectedRow() const {
+    const QModelIndexList rows = dgrUcrMain->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 QVariant TfrmUcrMain::SelectedReportValue(const QString& field) const {
-    const QModelIndex current = dgrUcrMain->selectionModel()->currentIndex();
-    if (!current.isValid()) return {};
-    return FReports->Value(current.row(), field);
+    const int row = SelectedRow();
+    return row < 0 ? QVariant() : FReports->Value(row, field);
 }
 
 void TfrmUcrMain::SetUcrScopes(bool scope) {
@@ -340,7 +405,7 @@ void TfrmUcrMain::SelectionChanged() {
 }
 
 void TfrmUcrMain::PrintReport() {
-    if (ReportCount() == 0) {
+    if (SelectedRow() < 0) {
         ShowMessage(QStringLiteral("There are no reports to print."));
         return;
     }
@@ -362,13 +427,14 @@ void TfrmUcrMain::PrintReport() {
 }
 
 void TfrmUcrMain::DeleteReport() {
+    const int row = SelectedRow();
     const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
     if (reportNo.isEmpty()) {
         ShowMessage(QStringLiteral("There are no reports to delete."));
         return;
     }
-    if (!ConfirmYesNo(QStringLiteral("Are you sure you want to Delete Report?"))) return;
-    const int row = dgrUcrMain->selectionModel()->currentIndex().row();
+    if (!ConfirmDestructive(QStringLiteral("Are you sure you want to Delete Report?\n") + FReports->Describe(row)))
+        return;
     {
         TQmBusyCursor busy;
         try {
@@ -428,7 +494,7 @@ void TfrmUcrMain::ExportReport() {
         }
         if (CheckRequiredExportInfo()) return;
         if (!dlgFolders->Execute()) return;
-        if (!ConfirmYesNo(QStringLiteral("Export ") + report->ReportType +
+        if (!ConfirmDestructive(QStringLiteral("Export ") + report->ReportType +
                           QStringLiteral(" to FDLE text file format?\n\rWarning: Any existing export in this "
                                          "folder will be overwritten!")))
             return;
@@ -459,7 +525,36 @@ bool TfrmUcrMain::eventFilter(QObject* watched, QEvent* event) {
     return TOrvThemeForm<QMainWindow>::eventFilter(watched, event);
 }
 
+TfrmUcrRunProgress* TfrmUcrMain::RunningReport() const {
+    for (TfrmUcrRunProgress* window :
+         {static_cast<TfrmUcrRunProgress*>(frmUcrOffenseReport), static_cast<TfrmUcrRunProgress*>(frmUcrArrestReport)}) {
+        if (window && window->IsRunning()) return window;
+    }
+    return nullptr;
+}
+
 void TfrmUcrMain::closeEvent(QCloseEvent* event) {
+    if (FExitAfterRun) {
+        // The cancelled run ends first; then the window closes.
+        event->setAccepted(FRunEnded);
+        return;
+    }
+    if (TfrmUcrRunProgress* run = RunningReport()) {
+        event->ignore();
+        if (!ConfirmDestructive(QStringLiteral("A report is being created. Cancel it and exit?\n"
+                                               "Nothing of this report will be stored.")))
+            return;
+        FExitAfterRun = true;
+        connect(
+            run, &TfrmUcrRunProgress::runEnded, this,
+            [this] {
+                FRunEnded = true;
+                close();
+            },
+            static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
+        run->CancelRun();
+        return;
+    }
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to exit?"))) {
         event->accept();
     } else {

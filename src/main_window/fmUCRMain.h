@@ -21,6 +21,7 @@ class QPushButton;
 class QTableView;
 class TQmCustomDataSet;
 class TFolderDialog;
+class TfrmUcrRunProgress;
 class TUcrReportListModel;
 
 class TfrmUcrMain : public TOrvThemeForm<QMainWindow> {
@@ -47,6 +48,9 @@ public:
     // Re-reads the report list; keeps the selection on ReportNo when given.
     void RefreshReportList(const QString& selectReportNo = {});
     int ReportCount() const;
+    // The row of the report the grid shows selected; -1 when none is (the
+    // grid's current row alone does not count).
+    int SelectedRow() const;
     // The selected report's field (null when no report is selected).
     QVariant SelectedReportValue(const QString& field) const;
 
@@ -89,7 +93,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While a run is going, asks whether to cancel it and exit; Yes
+    // cancels the run and closes the window when the run has ended.
+    // Otherwise asks "Are you sure you want to exit?".
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -111,12 +119,20 @@ private:
     // Asks for a date range and reopens the arrestee listing's query with it.
     void ArresteeReport();
     void SelectionChanged();
+    // Each column at least its designed width, its title and its values.
+    void FitGridColumns();
+    // The width the grid needs to show every column.
+    int GridContentWidth() const;
+    // The progress window whose run is going; nullptr when none is.
+    TfrmUcrRunProgress* RunningReport() const;
 
     QString xsUserName;
     QString xsAccessLevel;
     QString xsAgency;
     QString xsAgencyHead;
     bool FShown = false;
+    bool FExitAfterRun = false;  // exit confirmed; waiting for the run to end
+    bool FRunEnded = false;
     QLabel* FStatusPanels[4] = {};
     TUcrReportListModel* FReports = nullptr;  // owned (child)
 };

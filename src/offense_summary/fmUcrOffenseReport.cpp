@@ -55,13 +55,14 @@ bool TfrmUcrOffenseReport::RunFromDialog(const QString& reportName, Run run) {
     }
     // The report list is to show the new report.
     if (result.Outcome == EOffenseRunOutcome::Completed) controls.Resume();
-    ReportOutcome(result);
+    ReportOutcome(reportName, result);
     return true;
 }
 
-void TfrmUcrOffenseReport::ReportOutcome(const TOffenseRunResult& result) {
+void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TOffenseRunResult& result) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Cancelled:
+            ReportCancelled(reportName);
             return;
         case EOffenseRunOutcome::NothingSelected:
             ShowMessage(result.Counters.Text() + QStringLiteral("No Report Generated."));
@@ -72,6 +73,7 @@ void TfrmUcrOffenseReport::ReportOutcome(const TOffenseRunResult& result) {
     OfferFinalReport(result.ReportNo, result.Counters.Text());
 }
 
-void TfrmUcrOffenseReport::ReportOutcome(const TValidationRunResult& result) {
+void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TValidationRunResult& result) {
+    if (result.Outcome == EOffenseRunOutcome::Cancelled) ReportCancelled(reportName);
     if (result.Outcome == EOffenseRunOutcome::Completed) OfferFinalReport(result.ReportNo, result.Text());
 }

@@ -42,9 +42,9 @@ private:
     // returned (the controls are then still suspended by Controls).
     template <typename Run>
     bool RunFromDialog(const QString& reportName, Run run);
-    // The final message of a run that ended without an error.
-    void ReportOutcome(const TOffenseRunResult& result);
-    void ReportOutcome(const TValidationRunResult& result);
+    // The final message of the run of ReportName that ended without an error.
+    void ReportOutcome(const QString& reportName, const TOffenseRunResult& result);
+    void ReportOutcome(const QString& reportName, const TValidationRunResult& result);
 };
 
 extern TfrmUcrOffenseReport* frmUcrOffenseReport;

@@ -47,6 +47,11 @@ TQmModalResult TQmQtMessages::MessageDlg(const QString& text, TQmMsgDlgType type
             box.setDefaultButton(QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::No);
             break;
+        case TQmMsgDlgButtons::YesNoDefaultNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Ok:
@@ -62,6 +67,7 @@ TQmModalResult TQmQtMessages::MessageDlg(const QString& text, TQmMsgDlgType type
         case TQmMsgDlgButtons::Ok:
             return TQmModalResult::Ok;
         case TQmMsgDlgButtons::YesNo:
+        case TQmMsgDlgButtons::YesNoDefaultNo:
             return TQmModalResult::No;
         case TQmMsgDlgButtons::OkCancel:
             break;

@@ -10,12 +10,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kGaugeHeight = TfrmUcrRunProgress::ClientHeight() - TfrmUcrRunProgress::PanelHeight();
 constexpr int kCancelWidth = 75;
 constexpr int kCancelMargin = 4;
+constexpr int kExposeWaitMs = 500;
 
 }  // namespace
 
@@ -39,22 +46,33 @@ TUcrHeaderChoices ChoicesFromDialog(const TfrmDateRange& dialog) {
     return choices;
 }
 
+QString SelectionText(const TfrmDateRange& dialog) {
+    QString text = VerifySelectionText(dialog.AgencyAbbrev(), dialog.DateFromText(), dialog.DateToText());
+    const auto addLine = [&text](const QString& name, const QString& fallbackName, const QString& value) {
+        if (value.isEmpty()) return;
+        text += u'\n' + (name.isEmpty() ? fallbackName : name) + QStringLiteral(": ") + value;
+    };
+    addLine(QStringLiteral("County"), {}, dialog.County());
+    addLine(dialog.PrimaryGeoName(), QStringLiteral("Primary Area"), dialog.Zone());
+    addLine(dialog.SubGeo1Name(), QStringLiteral("Secondary Area"), dialog.District());
+    return text;
+}
+
 bool ConfirmSelection(const TfrmDateRange& dialog) {
-    const QString text = VerifySelectionText(dialog.AgencyAbbrev(), dialog.DateFromText(), dialog.DateToText());
+    const QString text = SelectionText(dialog);
     return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation, TQmMsgDlgButtons::OkCancel) ==
            TQmModalResult::Ok;
 }
 
 TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
                                        int cancelHeight)
-    : TOrvThemeForm<QWidget>(parent, Qt::Window) {
+    : TOrvThemeForm<QWidget>(parent, Qt::Window), FCaption(caption), FCancelHeight(cancelHeight) {
     setWindowTitle(caption);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(clientWidth, ClientHeight());
 
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(0, 0, clientWidth, kGaugeHeight);
+    Gauge1->setMinimumHeight(kGaugeHeight);
     Gauge1->setToolTip(QStringLiteral("Progress Bar"));
     Gauge1->setTextVisible(false);
     Gauge1->setRange(0, 100);
@@ -64,23 +82,85 @@ TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, 
 
     pnlDesc = new QLabel(this);
     pnlDesc->setObjectName(QStringLiteral("pnlDesc"));
-    pnlDesc->setGeometry(0, kGaugeHeight, clientWidth, PanelHeight());
     pnlDesc->setFrameStyle(panelFrame);
     pnlDesc->setAlignment(Qt::AlignCenter);
+    pnlDesc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pnlDesc->installEventFilter(this);
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlDesc);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(clientWidth - kCancelWidth - kCancelMargin, (PanelHeight() - cancelHeight) / 2,
-                           kCancelWidth, cancelHeight);
     btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmUcrRunProgress::btnCancelClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Gauge1, 1);
+    layout->addWidget(pnlDesc);
+    FitPanel();
+    resize(clientWidth, ClientHeight());
+}
+
+void TfrmUcrRunProgress::FitPanel() {
+    const QSize button(std::max(kCancelWidth, btnCancel->sizeHint().width()),
+                       std::max(FCancelHeight, btnCancel->sizeHint().height()));
+    btnCancel->resize(button);
+    // The text stays clear of the button at the panel's right end.
+    pnlDesc->setContentsMargins(0, 0, button.width() + 2 * kCancelMargin, 0);
+    pnlDesc->setFixedHeight(std::max({PanelHeight(), button.height() + 2 * pnlDesc->frameWidth() + 2,
+                                      pnlDesc->fontMetrics().height() + 2 * pnlDesc->frameWidth() + 4}));
+    PlaceCancel();
+}
+
+void TfrmUcrRunProgress::PlaceCancel() {
+    btnCancel->move(pnlDesc->width() - btnCancel->width() - kCancelMargin,
+                    (pnlDesc->height() - btnCancel->height()) / 2);
+}
+
+bool TfrmUcrRunProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlDesc && event->type() == QEvent::Resize) PlaceCancel();
+    return TOrvThemeForm<QWidget>::eventFilter(watched, event);
+}
+
+void TfrmUcrRunProgress::changeEvent(QEvent* event) {
+    TOrvThemeForm<QWidget>::changeEvent(event);
+    if (event->type() == QEvent::FontChange && btnCancel) FitPanel();
 }
 
 bool TfrmUcrRunProgress::BeginRun() {
     if (FRunning) return false;
     FRunning = true;
     FCancelRequested = false;
+    FQuietCancel = false;
+    // Nothing of the previous run stays on show.
+    setWindowTitle(FCaption);
+    ResetProgress(100);
     return true;
+}
+
+void TfrmUcrRunProgress::EndRun() {
+    FRunning = false;
+    emit runEnded();
+}
+
+void TfrmUcrRunProgress::CancelRun() {
+    FQuietCancel = true;
+    RequestCancel();
+}
+
+void TfrmUcrRunProgress::ReportCancelled(const QString& reportName) {
+    if (FQuietCancel) return;
+    ShowMessage(QStringLiteral("The ") + reportName + QStringLiteral(" was cancelled; nothing was stored."));
+}
+
+void TfrmUcrRunProgress::ResetProgress(int maximum) {
+    FPendingText.clear();
+    FPendingPosition = 0;
+    pnlDesc->clear();
+    Gauge1->setMaximum(maximum);
+    Gauge1->setValue(0);
+    // The first step of a pass is shown at once.
+    FFlushNext = true;
 }
 
 void TfrmUcrRunProgress::btnCancelClick() { RequestCancel(); }
@@ -104,16 +184,16 @@ void TfrmUcrRunProgress::RequestCancel() {
 
 void TfrmUcrRunProgress::BeginPass(const QString& caption, int maximum, bool show) {
     if (!caption.isEmpty()) setWindowTitle(caption);
-    Gauge1->setMaximum(maximum);
-    FPendingPosition = 0;
+    ResetProgress(maximum);
     if (show) ShowCentred();
     Flush();
+    FFlushNext = true;
 }
 
 void TfrmUcrRunProgress::Step(const QString& panelText, int position) {
     FPendingText = panelText;
     FPendingPosition = position;
-    if (position >= Gauge1->maximum() || FlushDue()) Flush();
+    if (FFlushNext || position >= Gauge1->maximum() || FlushDue()) Flush();
 }
 
 void TfrmUcrRunProgress::SetPanelText(const QString& text) {
@@ -132,6 +212,28 @@ void TfrmUcrRunProgress::ShowCentred() {
     }
     show();
     raise();
+    PaintNow();
+}
+
+void TfrmUcrRunProgress::WidenForText() {
+    const int missing = pnlDesc->sizeHint().width() - pnlDesc->width();
+    if (missing <= 0) return;
+    const QScreen* s = screen();
+    const int available = s ? s->availableGeometry().width() : width() + missing;
+    resize(std::min(width() + missing, available), height());
+}
+
+void TfrmUcrRunProgress::PaintNow() {
+    // A window just shown is painted once the window system exposes it;
+    // the run's first read must not leave it blank.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmUcrRunProgress::OfferFinalReport(const QString& reportNo, const QString& text) {
@@ -146,8 +248,10 @@ bool TfrmUcrRunProgress::FlushDue() const {
 }
 
 void TfrmUcrRunProgress::Flush() {
+    FFlushNext = false;
     // A requested cancel keeps "Canceling...." on the panel.
     if (!FCancelRequested) pnlDesc->setText(FPendingText);
+    WidenForText();
     Gauge1->setValue(FPendingPosition);
     QCoreApplication::processEvents();
     FSinceFlush.restart();

@@ -5,7 +5,8 @@
 //
 // Progress is throttled: the visible controls are updated and pending
 // events handled at most every FlushIntervalMs() milliseconds, and always
-// when a pass begins and on its last row. User-interface thread only.
+// when a pass begins, on its first and on its last row. A run and each
+// pass start with an empty panel and gauge. User-interface thread only.
 #pragma once
 
 #include "offense_summary/OffenseSubmissionRun.h"
@@ -39,7 +40,12 @@ private:
 
 // The dialog's choices as header choices; the run sets the kind text.
 TUcrHeaderChoices ChoicesFromDialog(const TfrmDateRange& dialog);
-// Asks "Verify selected information: ..." with OK and Cancel; true for OK.
+// "Verify selected information: ..." for the dialog's choices, followed by
+// one line for each of county, primary area and secondary area that is
+// chosen ("County: LEON", the agency's name of the area level, ": ", the
+// area code).
+QString SelectionText(const TfrmDateRange& dialog);
+// Asks SelectionText with OK and Cancel; true for OK.
 bool ConfirmSelection(const TfrmDateRange& dialog);
 
 class TfrmUcrRunProgress : public TOrvThemeForm<QWidget>, public IOffenseRunProgress {
@@ -53,6 +59,9 @@ public:
 
     // True while a run of this window is going.
     bool IsRunning() const { return FRunning; }
+    // Asks the going run to stop, as the Cancel button does, without the
+    // message that nothing was stored; runEnded follows when it has ended.
+    void CancelRun();
     // The cancel request as it stands, without handling pending events.
     bool IsCancelRequested() const { return FCancelRequested; }
 
@@ -71,16 +80,26 @@ public:
     QLabel* pnlDesc = nullptr;
     QPushButton* btnCancel = nullptr;
 
+signals:
+    // A run of this window has ended, whatever its outcome.
+    void runEnded();
+
 public slots:
     // Cancel button: requests cancellation.
     void btnCancelClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Starts a run: false while one is going. The run ends with EndRun.
+    // Starts a run: false while one is going. Resets caption, panel text
+    // and gauge. The run ends with EndRun, which emits runEnded.
     bool BeginRun();
-    void EndRun() { FRunning = false; }
+    void EndRun();
+    // Tells the user that the run named ReportName was cancelled and
+    // nothing was stored (not after CancelRun).
+    void ReportCancelled(const QString& reportName);
     // Shows the window non-modally, centred over the main window.
     void ShowCentred();
     // Shows the new report in the main window's list and asks Text followed
@@ -94,9 +113,24 @@ private:
     void RequestCancel();
     void Flush();
     bool FlushDue() const;
+    // Empty panel, gauge at 0 of Maximum; the next step is shown at once.
+    void ResetProgress(int maximum);
+    // Paints the shown window at once, after the window system exposed it.
+    void PaintNow();
+    // Sizes the Cancel button and the panel for the font; keeps the text
+    // clear of the button.
+    void FitPanel();
+    void PlaceCancel();
+    // Widens the window (never narrows it) until the panel text is whole,
+    // as far as the screen allows.
+    void WidenForText();
 
+    QString FCaption;  // the designed caption
+    int FCancelHeight;
     bool FRunning = false;
     bool FCancelRequested = false;
+    bool FQuietCancel = false;
+    bool FFlushNext = true;
     QString FPendingText;
     int FPendingPosition = 0;
     QElapsedTimer FSinceFlush;

@@ -208,33 +208,41 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
         const char* Name;
         bool Ok;
     };
+    FDialog->show();
+    FDialog->hide();
     for (const TAnswer answer : {TAnswer{"OK", true}, TAnswer{"Escape", false}}) {
         SCOPED_TRACE(answer.Name);
+        const QPoint agency = FDialog->dlcAgency->pos();
+        const QPoint agencyLabel = FDialog->lblAgency->pos();
         const QPoint dateFrom = FDialog->edDateFrom->pos();
         const QPoint dateTo = FDialog->edDateTo->pos();
         const QPoint labelFrom = FDialog->lblDateFrom->pos();
         const QPoint labelTo = FDialog->lblDateTo->pos();
         const QPoint ok = FDialog->btnOK->pos();
         const QPoint cancel = FDialog->btnCancel->pos();
-        const int height = FDialog->height();
+        const QSize size = FDialog->size();
+        ASSERT_LT(agency.y(), dateFrom.y());
 
         bool checked = false;
         WhenModal<TfrmDateRange>([&](TfrmDateRange* d) {
             EXPECT_EQ(d->windowTitle(), u"Enter Date Range");
-            EXPECT_EQ(d->height(), d->DateOnlyClientHeight());
-            EXPECT_EQ(d->edDateFrom->y(), 24);
-            EXPECT_EQ(d->edDateTo->y(), 52);
-            EXPECT_EQ(d->lblDateFrom->y(), 24);
-            EXPECT_EQ(d->lblDateTo->y(), 52);
-            EXPECT_EQ(d->btnOK->y(), 88);
-            EXPECT_EQ(d->btnCancel->y(), 88);
+            // The dates move up into the agency's and the first date's places.
+            EXPECT_EQ(d->edDateFrom->y(), agency.y());
+            EXPECT_EQ(d->lblDateFrom->y(), agencyLabel.y());
+            // Within the difference of a date picker's height and a combo's.
+            EXPECT_NEAR(d->edDateTo->y(), dateFrom.y(), 2);
+            EXPECT_NEAR(d->lblDateTo->y(), labelFrom.y(), 2);
+            EXPECT_GT(d->btnOK->y(), d->edDateTo->geometry().bottom());
+            EXPECT_EQ(d->btnCancel->y(), d->btnOK->y());
+            EXPECT_LT(d->btnOK->y(), ok.y());
+            EXPECT_LT(d->height(), size.height());
+            EXPECT_LE(d->btnOK->geometry().bottom(), d->height());
             for (QWidget* w : {static_cast<QWidget*>(d->Bevel1), static_cast<QWidget*>(d->lblAgency),
                                static_cast<QWidget*>(d->dlcAgency), static_cast<QWidget*>(d->lblPrimaryGEO),
                                static_cast<QWidget*>(d->dlcPrimaryGeo), static_cast<QWidget*>(d->lblSubGeo1),
-                               static_cast<QWidget*>(d->dlcSub1GEO)})
+                               static_cast<QWidget*>(d->dlcSub1GEO), static_cast<QWidget*>(d->lblCounty),
+                               static_cast<QWidget*>(d->dlcCounty)})
                 EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-            EXPECT_TRUE(d->dlcCounty->isVisible());
-            EXPECT_GE(d->dlcCounty->y(), d->height());
             checked = true;
             if (answer.Ok)
                 QTest::mouseClick(d->btnOK, Qt::LeftButton);
@@ -244,8 +252,9 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
         EXPECT_EQ(FDialog->PromptDateRangeOnly(), answer.Ok);
         EXPECT_TRUE(checked);
 
+        FDialog->show();
         EXPECT_EQ(FDialog->windowTitle(), u"Agency and Date Range");
-        EXPECT_EQ(FDialog->height(), height);
+        EXPECT_EQ(FDialog->size(), size);
         EXPECT_EQ(FDialog->edDateFrom->pos(), dateFrom);
         EXPECT_EQ(FDialog->edDateTo->pos(), dateTo);
         EXPECT_EQ(FDialog->lblDateFrom->pos(), labelFrom);
@@ -253,9 +262,39 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
         EXPECT_EQ(FDialog->btnOK->pos(), ok);
         EXPECT_EQ(FDialog->btnCancel->pos(), cancel);
         for (QWidget* w : {static_cast<QWidget*>(FDialog->Bevel1), static_cast<QWidget*>(FDialog->dlcAgency),
-                           static_cast<QWidget*>(FDialog->dlcSub1GEO)})
+                           static_cast<QWidget*>(FDialog->dlcSub1GEO), static_cast<QWidget*>(FDialog->dlcCounty)})
             EXPECT_TRUE(w->isVisibleTo(FDialog.get())) << w->objectName().toStdString();
+        FDialog->hide();
     }
+}
+
+TEST(LastCompleteHalfYear, IsTheStateReportingPeriodBeforeToday) {
+    struct TCase {
+        QDate Today, From, To;
+    };
+    const TCase cases[] = {
+        {QDate(2026, 1, 1), QDate(2025, 7, 1), QDate(2025, 12, 31)},
+        {QDate(2026, 6, 30), QDate(2025, 7, 1), QDate(2025, 12, 31)},
+        {QDate(2026, 7, 1), QDate(2026, 1, 1), QDate(2026, 6, 30)},
+        {QDate(2026, 12, 31), QDate(2026, 1, 1), QDate(2026, 6, 30)},
+    };
+    for (const TCase& c : cases) {
+        const auto [from, to] = LastCompleteHalfYear(c.Today);
+        EXPECT_EQ(from, c.From) << c.Today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(to, c.To) << c.Today.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(DateRangeDialog, FirstOpeningProposesTheLastHalfYearLaterOnesKeepTheChoice) {
+    const auto [from, to] = LastCompleteHalfYear(QDate::currentDate());
+    FDialog->show();
+    EXPECT_EQ(FDialog->DateFrom(), from);
+    EXPECT_EQ(FDialog->DateTo(), to);
+    FDialog->edDateTo->setDate(to.addDays(1));
+    FDialog->hide();
+    FDialog->show();
+    EXPECT_EQ(FDialog->DateFrom(), from);
+    EXPECT_EQ(FDialog->DateTo(), to.addDays(1));
 }
 
 }  // namespace

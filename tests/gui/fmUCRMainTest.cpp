@@ -139,13 +139,88 @@ TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
 
     FMessages.Answers = {TQmModalResult::Yes};
     frmUcrMain->actDelete->trigger();
-    EXPECT_EQ(FMessages.Shown.back().Text.toStdString(), "Are you sure you want to Delete Report?");
+    EXPECT_EQ(FMessages.Shown.back().Text.toStdString(),
+              "Are you sure you want to Delete Report?\n"
+              "Report 20260101090000, Offense Submission Report, GPD, 1/1/2025-12/31/2025");
+    EXPECT_EQ(FMessages.Shown.back().Buttons, TQmMsgDlgButtons::YesNoDefaultNo);
     EXPECT_EQ(frmUcrMain->ReportCount(), 1);
     for (const char* table : {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
         EXPECT_EQ(Rows(table, reportNo), 0) << table;
     }
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
     EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+}
+
+// Clicking the grid's empty space removes the visible selection; the
+// commands then act on no report, whatever the grid's current row.
+TEST_F(MainWindow, CommandsActOnlyOnAVisiblySelectedReport) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    QTableView* grid = frmUcrMain->dgrUcrMain;
+    grid->selectRow(1);
+    ASSERT_EQ(frmUcrMain->SelectedRow(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, grid->viewport()->height() - 3));
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    EXPECT_EQ(frmUcrMain->SelectedRow(), -1);
+
+    struct TCase {
+        QAction* Command;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {frmUcrMain->actDelete, "There are no reports to delete."},
+        {frmUcrMain->actPrint, "There are no reports to print."},
+        {frmUcrMain->actExportText, "Report type must be a submission report."},
+    };
+    // A preview or folder browser opened on a hidden report is closed and counted.
+    int dialogs = 0;
+    QTimer closeDialogs;
+    QObject::connect(&closeDialogs, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    closeDialogs.start(50);
+    for (const TCase& c : cases) {
+        FMessages.Shown.clear();
+        FMessages.Answers = {TQmModalResult::Yes, TQmModalResult::Yes};
+        c.Command->trigger();
+        EXPECT_EQ(FMessages.Texts(), QStringList{QString::fromLatin1(c.Message)}) << c.Message;
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(frmUcrMain->ReportCount(), 2);
+    EXPECT_EQ(Rows("UCROff", QStringLiteral("20260101090000")), 1);
+    EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
+}
+
+// Tab and Shift+Tab walk the grid and the buttons without changing the
+// selected report; the arrow keys move within the grid.
+TEST_F(MainWindow, TabMovesBetweenTheGridAndTheButtons) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    frmUcrMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmUcrMain));
+    QTableView* grid = frmUcrMain->dgrUcrMain;
+    grid->setFocus();
+    grid->selectRow(0);
+    const QList<QWidget*> order = {frmUcrMain->btnExport, frmUcrMain->btnPrint, frmUcrMain->btnDelete,
+                                   frmUcrMain->btnExit, grid};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    EXPECT_EQ(frmUcrMain->SelectedRow(), 0);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), frmUcrMain->btnExit);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(frmUcrMain->SelectedRow(), 1);
 }
 
 TEST_F(MainWindow, MissingExportFactsAreListedInOneMessage) {
@@ -353,6 +428,7 @@ TEST_F(MainWindowExport, ConfirmedExportWritesTheFiles) {
     EXPECT_EQ(FMessages.Shown[0].Text.toStdString(),
               "Export Offense Submission Report to FDLE text file format?\n\rWarning: Any existing export in "
               "this folder will be overwritten!");
+    EXPECT_EQ(FMessages.Shown[0].Buttons, TQmMsgDlgButtons::YesNoDefaultNo);
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(), "Export complete.");
     EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
                                       "Vehicle.txt", "Weapon.txt"}));

@@ -159,16 +159,19 @@ TEST_F(ArrestReport, CancelDuringTheRunStoresNothing) {
     AcceptPeriod();
     frmUcrArrestReport->DoArrestReportJailBook();
     EXPECT_EQ(cancel.Shows, 1);
-    EXPECT_EQ(FMessages.Texts(), QStringList{kVerifyAll});
+    EXPECT_EQ(FMessages.Texts(),
+              (QStringList{kVerifyAll,
+                           QStringLiteral("The Arrest Submission Report was cancelled; nothing was stored.")}));
     for (const char* table : {"UCR", "UCRArr", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }
 
 TEST_F(ArrestReport, WindowLayout) {
-    const TfrmUcrArrestReport& window = *frmUcrArrestReport;
+    TfrmUcrArrestReport& window = *frmUcrArrestReport;
     EXPECT_EQ(window.windowTitle(), u"Arrest Report Progress");
     EXPECT_TRUE(window.isWindow());
     EXPECT_FALSE(window.isVisible());
+    window.BeginPass(QString(), 1, true);
     EXPECT_EQ(window.size(), QSize(492, 42));
     EXPECT_EQ(window.Gauge1->geometry(), QRect(0, 0, 492, 10));
     EXPECT_EQ(window.Gauge1->toolTip(), u"Progress Bar");
@@ -176,8 +179,12 @@ TEST_F(ArrestReport, WindowLayout) {
     EXPECT_EQ(window.pnlDesc->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(window.btnCancel->parentWidget(), window.pnlDesc);
     EXPECT_EQ(window.btnCancel->text(), u"Cancel");
-    EXPECT_EQ(window.btnCancel->size(), QSize(75, 23));
+    EXPECT_GE(window.btnCancel->width(), 75);
+    EXPECT_EQ(window.btnCancel->height(), 23);
     EXPECT_GE(window.btnCancel->geometry().right(), 492 - 8);
+    // The text is laid out clear of the button.
+    EXPECT_LT(window.pnlDesc->contentsRect().right(), window.btnCancel->x());
+    window.hide();
 }
 
 }  // namespace

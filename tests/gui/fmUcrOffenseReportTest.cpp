@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <QLabel>
 #include <QMetaObject>
@@ -278,7 +279,9 @@ TEST_F(OffenseReport, CancelDuringTheRunStoresNothing) {
     AcceptPeriod();
     Run();
     EXPECT_EQ(shows.Count, 1);
-    EXPECT_EQ(FMessages.Texts(), QStringList{kVerifyAll});
+    EXPECT_EQ(FMessages.Texts(),
+              (QStringList{kVerifyAll,
+                           QStringLiteral("The Offense Submission Report was cancelled; nothing was stored.")}));
     for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }
@@ -339,12 +342,120 @@ TEST_F(OffenseReport, ProgressIsThrottledAndEndsOnTheLastRow) {
     EXPECT_EQ(window.Gauge1->value(), 0);
 }
 
+// The confirmation names every area restriction that is chosen.
+TEST_F(OffenseReport, VerificationNamesTheChosenAreas) {
+    struct TCase {
+        const char* County;
+        const char* Zone;
+        const char* District;
+        const char* Lines;
+    };
+    const TCase cases[] = {
+        {"", "", "", ""},
+        {"LEON", "", "", "\nCounty: LEON"},
+        {"", "N", "", "\nZone: N"},
+        {"", "", "D3", "\nDistrict: D3"},
+        {"LEON", "S", "D3", "\nCounty: LEON\nZone: S\nDistrict: D3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        FMessages.Shown.clear();
+        FMessages.Answers = {TQmModalResult::Cancel};
+        WhenModal<TfrmDateRange>([&c](TfrmDateRange* dialog) {
+            dialog->SetDates(kFrom, kTo);
+            dialog->dlcCounty->setEditText(QLatin1String(c.County));
+            dialog->dlcPrimaryGeo->setCurrentIndex(dialog->dlcPrimaryGeo->findText(QLatin1String(c.Zone)));
+            dialog->dlcSub1GEO->setCurrentIndex(dialog->dlcSub1GEO->findText(QLatin1String(c.District)));
+            dialog->btnOK->click();
+        });
+        Run();
+        EXPECT_EQ(FMessages.Texts(), QStringList{kVerifyAll + QLatin1String(c.Lines)});
+        EXPECT_EQ(Rows("UCR"), 0);
+    }
+}
+
+// A run and each pass start with the designed caption, an empty panel and
+// an empty gauge; the first row of a pass is shown at once.
+TEST_F(OffenseReport, ProgressStartsAfreshAtEveryRunAndPass) {
+    TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
+    TEventWatch paints(window.pnlDesc, QEvent::Paint);
+    window.BeginPass(QStringLiteral("Offense Reports Progress"), 10, true);
+    // Painted before the pass reads its first row.
+    EXPECT_GT(paints.Count, 0);
+    window.Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
+    EXPECT_EQ(window.pnlDesc->text(), u"Pass 1 of 4 Offense Number: GPD25000001");
+    EXPECT_EQ(window.Gauge1->value(), 1);
+    window.Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000002"), 2);
+
+    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 3, false);
+    EXPECT_EQ(window.pnlDesc->text(), u"");
+    EXPECT_EQ(window.Gauge1->value(), 0);
+    EXPECT_EQ(window.Gauge1->maximum(), 3);
+    window.Step(QStringLiteral("Pass 2 of 4 Offense Number: GPD25000001"), 1);
+    EXPECT_EQ(window.pnlDesc->text(), u"Pass 2 of 4 Offense Number: GPD25000001");
+    window.SetPanelText(QStringLiteral("Calculating Totals"));
+    window.hide();
+
+    bool checked = false;
+    WhenModal<TfrmDateRange>([&](TfrmDateRange* dialog) {
+        checked = true;
+        EXPECT_EQ(window.windowTitle(), u"Offense Report Progress");
+        EXPECT_EQ(window.pnlDesc->text(), u"");
+        EXPECT_EQ(window.Gauge1->value(), 0);
+        dialog->btnCancel->click();
+    });
+    Run();
+    EXPECT_TRUE(checked);
+}
+
+// Exiting while a run is going asks whether to cancel it; Yes cancels the
+// run, stores nothing and closes the window, No lets the run complete.
+TEST_F(OffenseReport, ExitDuringARunAsksToCancelIt) {
+    AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
+    AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
+    const QString question =
+        QStringLiteral("A report is being created. Cancel it and exit?\nNothing of this report will be stored.");
+    struct TCase {
+        const char* Name;
+        TQmModalResult Answer;
+        int Reports;
+        bool MainWindowOpen;
+    };
+    const TCase cases[] = {
+        {"No", TQmModalResult::No, 1, true},
+        {"Yes", TQmModalResult::Yes, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("DELETE FROM UCR"));
+        frmUcrMain->show();
+        FMessages.Shown.clear();
+        // Verify, the exit question, then "View Final Report?" when the run completes.
+        FMessages.Answers = {TQmModalResult::Ok, c.Answer, TQmModalResult::No};
+        TEventWatch shows(frmUcrOffenseReport, QEvent::Show, [] { frmUcrMain->close(); });
+        AcceptPeriod();
+        Run();
+        QCoreApplication::processEvents();
+        ASSERT_GE(FMessages.Shown.size(), 2u);
+        EXPECT_EQ(FMessages.Shown[1].Text, question);
+        EXPECT_EQ(FMessages.Shown[1].Buttons, TQmMsgDlgButtons::YesNoDefaultNo);
+        EXPECT_FALSE(FMessages.Texts().contains(QStringLiteral("Are you sure you want to exit?")));
+        EXPECT_EQ(Rows("UCR"), c.Reports);
+        EXPECT_EQ(frmUcrMain->isVisible(), c.MainWindowOpen);
+        if (c.Answer == TQmModalResult::Yes) {
+            EXPECT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+        }
+        ExpectIdle();
+    }
+}
+
 TEST_F(OffenseReport, WindowLayout) {
-    const TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
+    TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
     EXPECT_EQ(window.windowTitle(), u"Offense Report Progress");
     EXPECT_TRUE(window.isWindow());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    window.BeginPass(QString(), 1, true);
     EXPECT_EQ(window.size(), QSize(533, 42));
 
     const QRect panel = window.pnlDesc->geometry();
@@ -360,6 +471,8 @@ TEST_F(OffenseReport, WindowLayout) {
     EXPECT_GE(cancel.right(), panel.width() - 8);
     EXPECT_GE(cancel.top(), 0);
     EXPECT_LE(cancel.bottom(), panel.height() - 1);
+    // The text is laid out clear of the button.
+    EXPECT_LT(window.pnlDesc->contentsRect().right(), cancel.left());
 
     frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 1, true);
     const QPoint offset = window.geometry().center() - frmUcrMain->geometry().center();

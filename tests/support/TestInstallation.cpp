@@ -73,21 +73,22 @@ TRecordingMessages::~TRecordingMessages() { SetQmMessages(nullptr); }
 TQmModalResult TRecordingMessages::MessageDlg(const QString& text, TQmMsgDlgType type,
                                               TQmMsgDlgButtons buttons, const QString& caption) {
     static const char* kinds[] = {"Information", "Warning", "Error", "Confirmation"};
-    Shown.push_back({QString::fromLatin1(kinds[static_cast<int>(type)]), caption, text});
+    Shown.push_back({QString::fromLatin1(kinds[static_cast<int>(type)]), caption, text, buttons});
     if (!Answers.empty()) {
         const TQmModalResult answer = Answers.front();
         Answers.pop_front();
         return answer;
     }
-    return buttons == TQmMsgDlgButtons::YesNo ? TQmModalResult::Yes : TQmModalResult::Ok;
+    const bool yesNo = buttons == TQmMsgDlgButtons::YesNo || buttons == TQmMsgDlgButtons::YesNoDefaultNo;
+    return yesNo ? TQmModalResult::Yes : TQmModalResult::Ok;
 }
 
 void TRecordingMessages::ShowTimedMessage(const QString& title, const QString& message, int) {
-    Shown.push_back({QStringLiteral("Timed"), title, message});
+    Shown.push_back({QStringLiteral("Timed"), title, message, TQmMsgDlgButtons::Ok});
 }
 
 void TRecordingMessages::ReportError(const QString& message) {
-    Shown.push_back({QStringLiteral("Report"), QString(), message});
+    Shown.push_back({QStringLiteral("Report"), QString(), message, TQmMsgDlgButtons::Ok});
 }
 
 QStringList TRecordingMessages::Texts() const {

@@ -55,6 +55,7 @@ public:
         QString Kind;  // "Information", "Warning", "Error", "Confirmation", "Timed", "Report"
         QString Title;
         QString Text;
+        TQmMsgDlgButtons Buttons = TQmMsgDlgButtons::Ok;
     };
     std::deque<TQmModalResult> Answers;
     std::vector<TShown> Shown;
