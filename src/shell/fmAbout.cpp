@@ -177,6 +177,7 @@ void TfrmAbout::BuildFileVersionsPage() {
     lvFileVersions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvFileVersions->setHeaderLabels(
         {QStringLiteral("Name"), QStringLiteral("Version"), QStringLiteral("Full Path")});
+    lvFileVersions->header()->setStretchLastSection(false);
     lvFileVersions->setColumnWidth(0, 150);
     lvFileVersions->setColumnWidth(1, 100);
     lvFileVersions->setColumnWidth(2, 385);
