@@ -13,9 +13,10 @@ struct TQmModuleInfo {
     QString Path;     // full path
 };
 
-// The files mapped in MapsText (the format of /proc/<pid>/maps), each once,
-// in the order of their first mapping; anonymous and special mappings
-// ("[heap]", "[vdso]") and deleted files are left out.
+// The modules of MapsText (the format of /proc/<pid>/maps): the files with
+// an executable mapping, each once, in the order of their first mapping.
+// Data files (fonts, locales), anonymous and special mappings ("[heap]",
+// "[vdso]") and deleted files are left out.
 std::vector<TQmModuleInfo> ModulesOfMaps(const QString& mapsText);
 // ModulesOfMaps of this process; nullopt when the map cannot be read.
 std::optional<std::vector<TQmModuleInfo>> LoadedModules();

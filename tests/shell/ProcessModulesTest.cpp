@@ -10,24 +10,26 @@
 
 namespace {
 
-TEST(ProcessModules, MappedFilesOnceInOrderOfFirstMapping) {
+TEST(ProcessModules, FilesWithCodeOnceInOrderOfFirstMapping) {
     const QString maps = QStringLiteral(
         "55d0c000-55d0d000 r--p 00000000 08:01 1234 /opt/ucr/bin/ucr-tool\n"
+        "55d0d000-55d0e000 r-xp 00001000 08:01 1234 /opt/ucr/bin/ucr-tool\n"
         "7f00a000-7f00b000 r--p 00000000 08:01 2222 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6.4.2\n"
         "7f00b000-7f00c000 r-xp 00001000 08:01 2222 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6.4.2\n"
         "7f00c000-7f00d000 rw-p 00000000 00:00 0 \n"
         "7f00d000-7f00e000 rw-p 00000000 00:00 0 [heap]\n"
         "7f00e000-7f00f000 r--p 00000000 08:01 3333 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
-        "7f00f000-7f010000 r--p 00000000 08:01 4444 /tmp/gone.so (deleted)\n"
+        "7f00e800-7f00f000 r--p 00000000 08:01 6666 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+        "7f00f000-7f010000 r-xp 00000000 08:01 4444 /tmp/gone.so (deleted)\n"
         "7f010000-7f011000 r--p 00000000 08:01 5555 /usr/lib/locale/C.utf8/LC_CTYPE\n"
+        "7f011000-7f012000 r-xp 00001000 08:01 3333 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
         "7ffd0000-7ffd1000 r-xp 00000000 00:00 0 [vdso]\n");
     const std::vector<TQmModuleInfo> modules = ModulesOfMaps(maps);
-    ASSERT_EQ(modules.size(), 4u);
+    ASSERT_EQ(modules.size(), 3u);
     const struct {
         const char* Name;
         const char* Version;
-    } expected[] = {{"ucr-tool", ""}, {"libQt6Core.so.6.4.2", "6.4.2"}, {"libc.so.6", "6"},
-                    {"LC_CTYPE", ""}};
+    } expected[] = {{"ucr-tool", ""}, {"libQt6Core.so.6.4.2", "6.4.2"}, {"libc.so.6", "6"}};
     for (size_t i = 0; i < modules.size(); ++i) {
         EXPECT_EQ(modules[i].Name.toStdString(), expected[i].Name) << i;
         EXPECT_EQ(modules[i].Version.toStdString(), expected[i].Version) << i;
