@@ -9,16 +9,23 @@
 
 std::vector<TQmModuleInfo> ModulesOfMaps(const QString& mapsText) {
     // address perms offset dev inode path
-    static const QRegularExpression line(QStringLiteral(R"(^\S+\s+\S+\s+\S+\s+\S+\s+(\d+)\s+(/.*)$)"));
-    std::vector<TQmModuleInfo> modules;
-    QSet<QString> seen;
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\S+\s+(\S+)\s+\S+\s+\S+\s+(\d+)\s+(/.*)$)"));
+    QStringList order;
+    QSet<QString> withCode;
     for (const QString& text : mapsText.split(u'\n')) {
         const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch() || match.captured(1) == QLatin1String("0")) continue;
-        const QString path = match.captured(2);
-        if (path.endsWith(QLatin1String(" (deleted)")) || seen.contains(path)) continue;
-        seen.insert(path);
-        modules.push_back({QFileInfo(path).fileName(), ModuleFileVersion(path), path});
+        if (!match.hasMatch() || match.captured(2) == QLatin1String("0")) continue;
+        const QString path = match.captured(3);
+        if (path.endsWith(QLatin1String(" (deleted)"))) continue;
+        if (!order.contains(path)) order << path;
+        if (match.captured(1).contains(u'x')) withCode.insert(path);
+    }
+    std::vector<TQmModuleInfo> modules;
+    for (const QString& path : order) {
+        if (withCode.contains(path)) {
+            modules.push_back({QFileInfo(path).fileName(), ModuleFileVersion(path), path});
+        }
     }
     return modules;
 }

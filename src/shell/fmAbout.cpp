@@ -109,7 +109,7 @@ void TfrmAbout::BuildAboutPage() {
     tsAbout->setWindowTitle(QStringLiteral("About"));
     pgcAbout->addWidget(tsAbout);
 
-    constexpr int kWarningHeight = 52;
+    constexpr int kWarningHeight = 58;
     imgArtwork = new QLabel(tsAbout);
     imgArtwork->setObjectName(QStringLiteral("imgArtwork"));
     imgArtwork->setGeometry(0, 0, 390, kClientHeight - kWarningHeight);
@@ -141,15 +141,15 @@ void TfrmAbout::BuildAboutPage() {
     lblDBAccessTypes = NewValue(tsAbout, "lblDBAccessTypes", 192);
 
     memLegal = NewMemo<QPlainTextEdit>(tsAbout, "memLegal");
-    memLegal->setGeometry(kRightLeft, 214, kRightWidth, 58);
+    memLegal->setGeometry(kRightLeft, 212, kRightWidth, 54);
     memLegal->setPlainText(QString::fromLatin1(kLegalNotice));
 
     btnFileVersions = new QPushButton(QStringLiteral("File &Versions"), tsAbout);
     btnFileVersions->setObjectName(QStringLiteral("btnFileVersions"));
-    btnFileVersions->setGeometry(kRightLeft, 278, 100, 25);
+    btnFileVersions->setGeometry(kRightLeft, 270, 100, 25);
     btnOk = new QPushButton(QStringLiteral("OK"), tsAbout);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(kClientWidth - 10 - 80, 278, 80, 25);
+    btnOk->setGeometry(kClientWidth - 10 - 80, 270, 80, 25);
     btnOk->setDefault(true);
     connect(btnFileVersions, &QPushButton::clicked, this, &TfrmAbout::btnFileVersionsClick);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -160,6 +160,7 @@ void TfrmAbout::BuildAboutPage() {
     grey.setColor(QPalette::Base, palette().color(QPalette::Window));
     grey.setColor(QPalette::Text, Qt::darkGray);
     memWarning->setPalette(grey);
+    memWarning->document()->setDocumentMargin(3);
     memWarning->setPlainText(QString::fromLatin1(kWarningNotice));
 }
 
