@@ -1,5 +1,7 @@
 #include "shell/QmCrashNote.h"
 
+#include "shell/sysinfo_funcs.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -136,7 +138,7 @@ std::optional<TQmErrorFacts> TakeCrashNote(const QString& path) {
         } else if (line.startsWith(QLatin1String("Time=")) && !facts.Time.isValid()) {
             facts.Time = QDateTime::fromSecsSinceEpoch(line.mid(5).toLongLong());
         } else {
-            facts.StackTrace << line;
+            facts.StackTrace << DemangledFrame(line);
         }
     }
     if (facts.ClassName.isEmpty()) facts.ClassName = QStringLiteral("unknown");

@@ -171,24 +171,26 @@ TQmNetworkFacts NetworkFacts() {
     return facts;
 }
 
+QString DemangledFrame(QString frame) {
+    // "module(mangled+0x1f) [0x...]"
+    const qsizetype open = frame.indexOf(u'(');
+    const qsizetype plus = frame.indexOf(u'+', open);
+    if (open < 0 || plus <= open + 1) return frame;
+    const QByteArray mangled = frame.mid(open + 1, plus - open - 1).toLatin1();
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
+    if (status == 0 && name) frame.replace(open + 1, plus - open - 1, QString::fromLatin1(name));
+    std::free(name);
+    return frame;
+}
+
 QStringList CurrentStackTrace(int skip) {
     void* frames[64];
     const int count = backtrace(frames, 64);
     char** symbols = backtrace_symbols(frames, count);
     QStringList stack;
     for (int i = skip + 1; symbols && i < count; ++i) {
-        QString line = QString::fromLocal8Bit(symbols[i]);
-        // "module(mangled+0x1f) [0x...]": demangle the function name.
-        const qsizetype open = line.indexOf(u'(');
-        const qsizetype plus = line.indexOf(u'+', open);
-        if (open >= 0 && plus > open + 1) {
-            const QByteArray mangled = line.mid(open + 1, plus - open - 1).toLatin1();
-            int status = 0;
-            char* name = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
-            if (status == 0 && name) line.replace(open + 1, plus - open - 1, QString::fromLatin1(name));
-            std::free(name);
-        }
-        stack << line;
+        stack << DemangledFrame(QString::fromLocal8Bit(symbols[i]));
     }
     std::free(symbols);
     return stack;

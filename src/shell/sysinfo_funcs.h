@@ -45,6 +45,8 @@ QStringList NameServersOf(const QString& resolvConf);
 // when there is none.
 QString DefaultGatewayOf(const QString& procNetRoute);
 
+// Frame, a line of backtrace_symbols(), with its C++ function name demangled.
+QString DemangledFrame(QString frame);
 // The calling thread's stack, innermost frame first, without the first
 // Skip frames (this function's own is always left out): "module(function+offset) [address]"
 // with C++ names demangled.

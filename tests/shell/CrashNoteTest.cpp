@@ -80,14 +80,17 @@ TEST(CrashNote, WrittenAndTakenBack) {
     written.ClassName = QStringLiteral("EQmDatabaseError");
     written.Message = QStringLiteral("two\nlines");
     written.Time = QDateTime::fromSecsSinceEpoch(1800000000);
-    written.StackTrace = {QStringLiteral("frame 1"), QStringLiteral("frame 2")};
+    written.StackTrace = {QStringLiteral("frame 1"),
+                          QStringLiteral("/usr/lib/libQt6Core.so.6(_ZN16QCoreApplication4execEv+0x98)[0x7f16]")};
     WriteCrashNote(note, written);
     const std::optional<TQmErrorFacts> read = TakeCrashNote(note);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->ClassName, written.ClassName);
     EXPECT_EQ(read->Message.toStdString(), "The program ended in its previous run: two lines");
     EXPECT_EQ(read->Time, written.Time);
-    EXPECT_EQ(read->StackTrace, written.StackTrace);
+    EXPECT_EQ(read->StackTrace,
+              (QStringList{QStringLiteral("frame 1"),
+                           QStringLiteral("/usr/lib/libQt6Core.so.6(QCoreApplication::exec()+0x98)[0x7f16]")}));
 }
 
 }  // namespace
