@@ -1,11 +1,10 @@
 #include "shell/QmErrorReport.h"
 
+#include "data_access/QmErrors.h"
 #include "data_access/QmVersionInfo.h"
 #include "shell/QmProcessModules.h"
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "shell/sysinfo_funcs.h"
-
-#include "data_access/QmErrors.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

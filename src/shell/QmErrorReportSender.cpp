@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -90,7 +89,7 @@ void EnsureCurlGlobalInit() {
 }  // namespace
 
 QString TQmSendRequest::Describe() const {
-    QString text = Url;
+    QString text = QUrl(Url).toString(QUrl::RemovePassword);
     if (!UserName.isEmpty()) text += QStringLiteral(" as ") + UserName;
     if (!Recipients.isEmpty()) text += QStringLiteral(" to ") + Recipients.join(QStringLiteral(", "));
     return text;

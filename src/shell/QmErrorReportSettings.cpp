@@ -6,7 +6,6 @@
 #include "data_access/QuelmarkCfg.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>

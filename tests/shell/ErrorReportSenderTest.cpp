@@ -159,6 +159,20 @@ TEST_F(ErrorReportSender, FtpUploadsIntoTheUrlsFolder) {
     }
 }
 
+TEST_F(ErrorReportSender, DescriptionNeverShowsAPassword) {
+    TQmErrorReportSending s;
+    s.Method = TQmReportMethod::Http;
+    s.URL = QStringLiteral("http://reporter:url-secret@127.0.0.1/reports");
+    s.WebPort = 80;
+    s.WebUser = QStringLiteral("reporter");
+    s.WebPassword = QStringLiteral("web-secret");
+    const std::vector<TQmSendRequest> requests = BuildSendRequests(s, FArchive);
+    ASSERT_EQ(requests.size(), 1u);
+    const QString text = requests[0].Describe();
+    EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+}
+
 TEST_F(ErrorReportSender, HttpsKeepsItsSchemeAndPort) {
     TQmErrorReportSending s;
     s.Method = TQmReportMethod::Https;
