@@ -1,10 +1,13 @@
 #include "shell/QmCrashNote.h"
 
+#include "shell/QuelmarkEurekaProcs7.h"
 #include "shell/sysinfo_funcs.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,10 @@ namespace {
 char gNotePath[PATH_MAX] = {};
 volatile sig_atomic_t gNoteWritten = 0;
 alignas(16) char gSignalStack[64 * 1024];
+// The user fields as note lines ("Field=QMUserName=..."), written only while
+// gFieldsBusy is set; the signal handler skips them then.
+char gFieldLines[1024] = {};
+std::atomic<int> gFieldsBusy{0};
 
 const struct {
     int Number;
@@ -73,6 +80,7 @@ void OnFatalSignal(int number) {
             WriteText(fd, ").\nTime=");
             WriteNumber(fd, static_cast<long long>(time(nullptr)));
             WriteText(fd, "\n");
+            if (gFieldsBusy.load() == 0) WriteText(fd, gFieldLines);
             void* frames[64];
             backtrace_symbols_fd(frames, backtrace(frames, 64), fd);
             close(fd);
@@ -85,12 +93,22 @@ void OnFatalSignal(int number) {
 [[noreturn]] void OnTerminate() {
     if (!gNoteWritten && gNotePath[0]) {
         gNoteWritten = 1;
-        WriteCrashNote(QFile::decodeName(gNotePath), CurrentExceptionFacts());
+        TQmErrorFacts facts = CurrentExceptionFacts();
+        facts.CustomData = QmErrorReportCustomData();
+        WriteCrashNote(QFile::decodeName(gNotePath), facts);
     }
     std::abort();
 }
 
 QString OneLine(QString text) { return text.replace(u'\n', u' ').replace(u'\r', u' '); }
+
+const QLatin1String kFieldPrefix("Field=");
+
+QString FieldLines(const QStringList& customData) {
+    QString lines;
+    for (const QString& line : customData) lines += kFieldPrefix + OneLine(line) + u'\n';
+    return lines;
+}
 
 }  // namespace
 
@@ -112,12 +130,27 @@ void InstallFatalErrorHandlers(const QString& notePath) {
     std::set_terminate(OnTerminate);
 }
 
+void RefreshCrashNoteUserFields() {
+    static QStringList names;
+    static QStringList values;
+    if (names.isSharedWith(QmErrorFieldNames()) && values.isSharedWith(QmErrorFieldValues())) return;
+    names = QmErrorFieldNames();
+    values = QmErrorFieldValues();
+    const QByteArray lines = FieldLines(QmErrorReportCustomData()).toUtf8();
+    gFieldsBusy.store(1);
+    const size_t size = std::min(sizeof gFieldLines - 1, static_cast<size_t>(lines.size()));
+    std::memcpy(gFieldLines, lines.constData(), size);
+    gFieldLines[size] = '\0';
+    gFieldsBusy.store(0);
+}
+
 void WriteCrashNote(const QString& path, const TQmErrorFacts& facts) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     QString text = QStringLiteral("Class=%1\nMessage=%2\nTime=%3\n")
                        .arg(OneLine(facts.ClassName), OneLine(facts.Message))
                        .arg(facts.Time.toSecsSinceEpoch());
+    text += FieldLines(facts.CustomData);
     for (const QString& frame : facts.StackTrace) text += OneLine(frame) + u'\n';
     file.write(text.toUtf8());
     file.commit();
@@ -135,6 +168,8 @@ std::optional<TQmErrorFacts> TakeCrashNote(const QString& path) {
             facts.ClassName = line.mid(6);
         } else if (line.startsWith(QLatin1String("Message=")) && facts.Message.isEmpty()) {
             facts.Message = line.mid(8);
+        } else if (line.startsWith(kFieldPrefix)) {
+            facts.CustomData << line.mid(kFieldPrefix.size());
         } else if (line.startsWith(QLatin1String("Time=")) && !facts.Time.isValid()) {
             facts.Time = QDateTime::fromSecsSinceEpoch(line.mid(5).toLongLong());
         } else {

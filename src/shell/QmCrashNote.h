@@ -17,6 +17,11 @@
 // exists). Call once, on the main thread, at start.
 void InstallFatalErrorHandlers(const QString& notePath);
 
+// Copies the user fields of the error-report set-up for the signal
+// handler's note when they changed since the last call (a cheap test when
+// they did not). Call on the main thread, e.g. for every event.
+void RefreshCrashNoteUserFields();
+
 // Writes Facts as a note at Path, replacing an older one.
 void WriteCrashNote(const QString& path, const TQmErrorFacts& facts);
 // The error the note at Path describes, removing the note; nullopt when

@@ -86,9 +86,10 @@ void AddNetwork(TQmErrorReport& report) {
                {QStringLiteral("DNS 2"), net.NameServer2}};
 }
 
-void AddCustomData(TQmErrorReport& report) {
+void AddCustomData(TQmErrorReport& report, const TQmErrorFacts& error) {
     auto& s = report.AddSection(QStringLiteral("Custom Data"));
-    for (const QString& line : QmErrorReportCustomData()) s.Lines.push_back({{}, line});
+    const QStringList lines = error.CustomData.isEmpty() ? QmErrorReportCustomData() : error.CustomData;
+    for (const QString& line : lines) s.Lines.push_back({{}, line});
 }
 
 void AddModules(TQmErrorReport& report) {
@@ -161,7 +162,7 @@ TQmErrorReport BuildErrorReport(const TQmErrorFacts& error) {
     AddComputer(report);
     AddOperatingSystem(report);
     AddNetwork(report);
-    AddCustomData(report);
+    AddCustomData(report, error);
     AddModules(report);
     return report;
 }

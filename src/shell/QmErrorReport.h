@@ -19,6 +19,9 @@ struct TQmErrorFacts {
     QString ActiveFormCaption;
     QString ActiveControlClass;
     QString ActiveControlText;
+    // The user fields of the run the error happened in ("QMUserName=..."
+    // lines); empty: the current ones.
+    QStringList CustomData;
 };
 
 // Inside a handler of an exception (a catch block, std::terminate with an

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -34,6 +35,7 @@ void ReportEscapedException() {
 TQmReportingApplication::TQmReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TQmReportingApplication::notify(QObject* receiver, QEvent* event) {
+    if (QThread::currentThread() == thread()) RefreshCrashNoteUserFields();
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

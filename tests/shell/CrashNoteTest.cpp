@@ -2,6 +2,7 @@
 // std::terminate in a child process, the note read back in the parent.
 #include "data_access/QmErrors.h"
 #include "shell/QmCrashNote.h"
+#include "shell/QuelmarkEurekaProcs7.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +62,33 @@ TEST(CrashNote, FatalSignalLeavesANoteAndKeepsItsDefaultAction) {
     }
 }
 
+TEST(CrashNote, SignalNoteCarriesTheUserFieldsOfTheCrashedRun) {
+    const QStringList savedNames = QmErrorFieldNames();
+    const QStringList savedValues = QmErrorFieldValues();
+    QmErrorFieldNames() = {QStringLiteral("QMUserName"), QStringLiteral("QMFullName")};
+    QmErrorFieldValues() = {QStringLiteral("CLERK"), QString(60, u'F')};
+    RefreshCrashNoteUserFields();
+    QmErrorInfo().SetUserName(QStringLiteral("CLERK2"));  // a change in place is seen too
+    RefreshCrashNoteUserFields();
+    QTemporaryDir dir;
+    const QString note = dir.filePath(QStringLiteral("CrashNote.txt"));
+    EXPECT_EQ(SignalOfChild(note, [] { raise(SIGSEGV); }), SIGSEGV);
+    // The next run starts before any login.
+    QmErrorFieldNames() = {QStringLiteral("QMUserName")};
+    QmErrorFieldValues() = {QStringLiteral("UNKNOWN")};
+    const std::optional<TQmErrorFacts> facts = TakeCrashNote(note);
+    ASSERT_TRUE(facts.has_value());
+    const QStringList expected = {QStringLiteral("QMUserName=CLERK2"),
+                                  QStringLiteral("QMFullName=") + QString(50, u'F')};
+    EXPECT_EQ(facts->CustomData, expected);
+    const QString log = BuildErrorReport(*facts).ToText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Custom Data]\nQMUserName=CLERK2\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("UNKNOWN")));
+    QmErrorFieldNames() = savedNames;
+    QmErrorFieldValues() = savedValues;
+    RefreshCrashNoteUserFields();
+}
+
 TEST(CrashNote, TerminateWritesTheExceptionBeforeTheAbort) {
     QTemporaryDir dir;
     const QString note = dir.filePath(QStringLiteral("CrashNote.txt"));
@@ -80,6 +108,7 @@ TEST(CrashNote, WrittenAndTakenBack) {
     written.ClassName = QStringLiteral("EQmDatabaseError");
     written.Message = QStringLiteral("two\nlines");
     written.Time = QDateTime::fromSecsSinceEpoch(1800000000);
+    written.CustomData = {QStringLiteral("QMUserName=CLERK"), QStringLiteral("QMState=FL")};
     written.StackTrace = {QStringLiteral("frame 1"),
                           QStringLiteral("/usr/lib/libQt6Core.so.6(_ZN16QCoreApplication4execEv+0x98)[0x7f16]")};
     WriteCrashNote(note, written);
@@ -88,6 +117,7 @@ TEST(CrashNote, WrittenAndTakenBack) {
     EXPECT_EQ(read->ClassName, written.ClassName);
     EXPECT_EQ(read->Message.toStdString(), "The program ended in its previous run: two lines");
     EXPECT_EQ(read->Time, written.Time);
+    EXPECT_EQ(read->CustomData, written.CustomData);
     EXPECT_EQ(read->StackTrace,
               (QStringList{QStringLiteral("frame 1"),
                            QStringLiteral("/usr/lib/libQt6Core.so.6(QCoreApplication::exec()+0x98)[0x7f16]")}));
