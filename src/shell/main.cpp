@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     TQmQtMessages messages;
     SetQmMessages(&messages);
     StartErrorReporting();
+    const std::unique_ptr<TQmHangWatch> hangWatch = StartHangWatch();
     TQmQtLoginUi loginUi;
     SetQmLoginUi(&loginUi);
     SetBusyCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },

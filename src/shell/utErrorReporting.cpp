@@ -25,10 +25,12 @@ QString ControlText(const QWidget* control) {
     return {};
 }
 
-void ReportEscapedException() {
-    const TQmErrorReporter::TResult result = QmErrorReporter().ReportCurrentException();
-    if (result.EndProgram) QCoreApplication::exit(1);
+// Reports Error; the user may end the program from the dialog.
+void ReportAndMaybeEnd(const TQmErrorFacts& error) {
+    if (QmErrorReporter().Report(error).EndProgram) QCoreApplication::exit(1);
 }
+
+void ReportEscapedException() { ReportAndMaybeEnd(CurrentExceptionFacts()); }
 
 }  // namespace
 
@@ -83,5 +85,9 @@ void StartErrorReporting() {
     const QString note = CrashNotePath();
     const std::optional<TQmErrorFacts> crash = TakeCrashNote(note);
     InstallFatalErrorHandlers(note);
-    if (crash) QmErrorReporter().Report(*crash);
+    if (crash) ReportAndMaybeEnd(*crash);
+}
+
+std::unique_ptr<TQmHangWatch> StartHangWatch() {
+    return std::make_unique<TQmHangWatch>(std::chrono::seconds(60), ReportAndMaybeEnd);
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "shell/QmErrorReporter.h"
+#include "shell/QmHangWatch.h"
 
 #include <QApplication>
+#include <memory>
 
 // A QApplication whose event delivery reports every exception that escapes
 // an event handler through QmErrorReporter() and goes on; when the user
@@ -36,3 +38,8 @@ QString CrashNotePath();
 // fatal-signal handlers and reports the crash note a previous run left.
 // Call once after the application object and the messages exist.
 void StartErrorReporting();
+
+// Watches the main thread's event loop: a hang of 60 seconds is reported
+// through QmErrorReporter() once the loop answers again. Free it before the
+// application object.
+std::unique_ptr<TQmHangWatch> StartHangWatch();
