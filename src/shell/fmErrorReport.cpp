@@ -50,7 +50,7 @@ TfrmErrorReport::TfrmErrorReport(const TQmErrorDialogRequest& request, QWidget* 
     memDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
     memDetails->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memDetails->setPlainText(request.Details);
-    memDetails->setMinimumHeight(220);
+    memDetails->setMinimumSize(560, 220);
     memDetails->hide();
 
     lblCountdown = new QLabel(this);
