@@ -13,6 +13,9 @@ PACKAGES=(
     fonts-liberation sqlite3 xvfb xauth
     # pdftotext and pdftoppm read printed pages back in the tests
     poppler-utils
+    # error reports: encrypted zip archives, sending by mail, HTTP and FTP,
+    # the desktop's mail program; the tests' loopback HTTP and SMTP servers
+    libzip-dev libcurl4-openssl-dev xdg-utils python3
 )
 
 missing=()

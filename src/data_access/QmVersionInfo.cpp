@@ -32,6 +32,16 @@ QString TQmVersionInfo::FileVersion() const {
     return HasVersionInfo() ? FourPartVersion(QStringLiteral(QM_FILE_VERSION)) : QString();
 }
 
+QString TQmVersionInfo::Value(const QString& key) const {
+    if (!HasVersionInfo()) return kValueNotAvailable;
+    if (key == QLatin1String("ProductName")) return ProductName();
+    if (key == QLatin1String("FileDescription")) return FileDescription();
+    if (key == QLatin1String("FileVersion")) return FileVersion();
+    if (key == QLatin1String("DataAccessMethod") && !QStringLiteral(QM_DATA_ACCESS_METHOD).isEmpty())
+        return QStringLiteral(QM_DATA_ACCESS_METHOD);
+    return kValueNotAvailable;
+}
+
 QString TQmVersionInfo::FourPartVersion(const QString& version) {
     const QStringList parts = version.split(QLatin1Char('.'));
     QStringList numbers;

@@ -20,6 +20,12 @@ public:
     QString FileDescription() const;
     // Four dot-separated numbers, "1.0.0.0".
     QString FileVersion() const;
+    // The value of a key of the version facts ("ProductName",
+    // "FileDescription", "FileVersion", "DataAccessMethod" when the build
+    // sets it); kValueNotAvailable for a key the file does not have.
+    QString Value(const QString& key) const;
+
+    static inline const QString kValueNotAvailable = QStringLiteral("Value Not Available");
 
     // Version padded or cut to four dot-separated numbers; parts that are no
     // number become 0.

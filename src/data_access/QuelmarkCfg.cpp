@@ -72,9 +72,11 @@ void TQuelmarkIni::SetProcessIniFileName(const QString& path) { ProcessIniFile()
 
 QString TQuelmarkIni::ProcessIniFileName() { return ProcessIniFile(); }
 
-QString TQuelmarkIni::SearchConfigFile() const {
+QString TQuelmarkIni::SearchConfigFile() const { return SearchedConfigFile(ExecutablePath()); }
+
+QString SearchedConfigFile(const QString& exePath) {
     if (!ProcessIniFile().isEmpty()) return ProcessIniFile();
-    return LocateConfigFile(ExecutablePath(), QDir::currentPath());
+    return LocateConfigFile(exePath, QDir::currentPath());
 }
 
 void TQuelmarkIni::Loaded() {

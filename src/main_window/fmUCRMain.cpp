@@ -18,6 +18,7 @@
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
+#include "shell/fmAbout.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QAction>
@@ -215,6 +216,7 @@ void TfrmUcrMain::CreateMenus() {
     mnuAbout = help->addAction(QStringLiteral("&About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     mnuAbout->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(mnuAbout, &QAction::triggered, this, [] { ShowAboutBox(); });
 }
 
 void TfrmUcrMain::CreateGrid() {

@@ -1,6 +1,14 @@
 #include "QuelmarkEurekaProcs7.h"
 
-#include <set>
+#include "data_access/QmEditErrors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -14,9 +22,18 @@ const TReportKey kReportKeys[] = {
     {"QMAgencyName", 50}, {"QMAgencyAbbrev", 4}, {"QMState", 2},
 };
 
-std::set<std::type_index>& IgnoredClasses() {
-    static std::set<std::type_index> ignored;
+QSet<QString>& IgnoredClasses() {
+    static QSet<QString> ignored = {QmExceptionClassName(typeid(EDBEditError)),
+                                    QStringLiteral("EQmDBLockError")};
     return ignored;
+}
+
+// The source name of a mangled type name; the mangled name when it is none.
+QString DemangledName(const char* mangled) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
 }
 
 }  // namespace
@@ -72,6 +89,23 @@ QStringList QmErrorReportCustomData() {
     return lines;
 }
 
-void AddIgnoredExceptionClass(std::type_index type) { IgnoredClasses().insert(type); }
+QString QmExceptionClassName(const std::type_info& type) { return DemangledName(type.name()); }
 
-bool IsIgnoredExceptionClass(std::type_index type) { return IgnoredClasses().count(type) > 0; }
+void AddIgnoredExceptionClass(const QString& className) { IgnoredClasses().insert(className); }
+
+void AddIgnoredExceptionClass(std::type_index type) {
+    AddIgnoredExceptionClass(DemangledName(type.name()));
+}
+
+bool IsIgnoredExceptionClass(const QString& className) {
+    return IgnoredClasses().contains(className);
+}
+
+bool IsIgnoredExceptionClass(std::type_index type) {
+    return IsIgnoredExceptionClass(DemangledName(type.name()));
+}
+
+QString QmProgramName() {
+    static const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return name;
+}

@@ -1,11 +1,15 @@
 // The error-report set-up shared by the suite's programs: the user fields
-// every report carries and the error classes that produce no report.
-// Sending reports is added with its own module; this unit keeps the data.
+// every report carries, the error classes that produce no report and the
+// program name reports are made under. The reports themselves are made by
+// TQmErrorReporter (QmErrorReporter.h).
+//
+// User-interface thread only.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <typeindex>
+#include <typeinfo>
 
 // A view over a pair of parallel lists: field names and their values.
 class TQmCustomErrorInfo {
@@ -51,6 +55,18 @@ TQmCustomErrorInfo& QmErrorInfo();
 // value cut to its key's length and trimmed; absent keys give no line.
 QStringList QmErrorReportCustomData();
 
-// Error classes that produce no error report (exact class, not subclasses).
+// The class name of Type as written in the source, with its namespaces
+// ("EQmDBLockError", "std::runtime_error").
+QString QmExceptionClassName(const std::type_info& type);
+
+// Error classes that produce no error report, only a plain message. Classes
+// are matched by their exact name, so a subclass is not covered, and a class
+// may be added by name before the unit that defines it is linked. The list
+// starts with EDBEditError and EQmDBLockError.
+void AddIgnoredExceptionClass(const QString& className);
 void AddIgnoredExceptionClass(std::type_index type);
+bool IsIgnoredExceptionClass(const QString& className);
 bool IsIgnoredExceptionClass(std::type_index type);
+
+// The running program's file name without folder and extension.
+QString QmProgramName();

@@ -8,19 +8,20 @@
 #include "main_window/fmUCRMain.h"
 #include "shell/fmQtMessages.h"
 #include "shell/utDisableProcessWindowsGhosting.h"
+#include "shell/utErrorReporting.h"
 #include "shell/utStartup.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
     DisableProcessWindowsGhosting();
-    QApplication app(argc, argv);
+    TQmReportingApplication app(argc, argv);
     const TQmVersionInfo version;
     QApplication::setApplicationName(QStringLiteral("Uniform Crime Reporting Module"));
     QApplication::setApplicationVersion(version.FileVersion());
 
     TQmQtMessages messages;
     SetQmMessages(&messages);
+    StartErrorReporting();
+    const std::unique_ptr<TQmHangWatch> hangWatch = StartHangWatch();
     TQmQtLoginUi loginUi;
     SetQmLoginUi(&loginUi);
     SetBusyCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },

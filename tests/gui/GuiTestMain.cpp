@@ -1,7 +1,9 @@
-// Runner of the widget tests: a QApplication on the offscreen platform, a
-// pinned locale and time zone.
-#include <QApplication>
+// Runner of the widget tests: the desktop program's application object
+// (it reports exceptions escaping event handlers) on the offscreen
+// platform, a pinned locale and time zone.
 #include <QLocale>
+
+#include "shell/utErrorReporting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@ int main(int argc, char** argv) {
     setenv("TZ", "America/New_York", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
+    TQmReportingApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

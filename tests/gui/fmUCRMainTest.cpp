@@ -8,8 +8,10 @@
 #include "main_window/fmReportPreview.h"
 #include "main_window/fmUCRMain.h"
 #include "ucr_data/dmUCR.h"
+#include "shell/fmAbout.h"
 #include "shell/utStartup.h"
 #include "support/TestInstallation.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,6 +371,17 @@ TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
                                   QStringLiteral("&Arrest"), QStringLiteral("&Help")}));
     EXPECT_EQ(frmUcrMain->actPrint->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(frmUcrMain->windowTitle().toStdString(), "Uniform Crime Reporting Module");
+}
+
+TEST_F(MainWindow, AboutCommandShowsTheAboutBoxWithTheInstallationsConfiguration) {
+    ASSERT_TRUE(Start());
+    QString configFile;
+    WhenModal<TfrmAbout>([&configFile](TfrmAbout* box) {
+        configFile = box->lblQuelmarkIni->text();
+        box->btnOk->click();
+    });
+    frmUcrMain->mnuAbout->trigger();
+    EXPECT_EQ(configFile, FInstall.IniFile());
 }
 
 // The folder browser, when it opens: chooses Folder (empty: cancels) and

@@ -1,4 +1,5 @@
 // The user fields of error reports and the error classes that make none.
+#include "data_access/QmEditErrors.h"
 #include "data_access/QmErrors.h"
 #include "shell/QuelmarkEurekaProcs7.h"
 
@@ -32,17 +33,65 @@ TEST(ErrorReportFields, ReportLinesInKeyOrderForPresentKeysOnly) {
     QmErrorFieldValues() = savedValues;
 }
 
-class EDerivedTestError : public EQmDatabaseError {
+TEST(ErrorReportFields, ReportLinesCutValuesStoredLonger) {
+    const QStringList savedNames = QmErrorFieldNames();
+    const QStringList savedValues = QmErrorFieldValues();
+    // The access module may store the lists directly, uncut.
+    QmErrorFieldNames() = {QStringLiteral("QMFullName"), QStringLiteral("QMAgencyAbbrev")};
+    QmErrorFieldValues() = {QString(60, u'F'), QStringLiteral("ABCDEF")};
+    EXPECT_EQ(QmErrorReportCustomData(),
+              (QStringList{QStringLiteral("QMFullName=") + QString(50, u'F'),
+                           QStringLiteral("QMAgencyAbbrev=ABCD")}));
+    QmErrorFieldNames() = savedNames;
+    QmErrorFieldValues() = savedValues;
+}
+
+class ETestIgnoredError : public EQmDatabaseError {
 public:
     using EQmDatabaseError::EQmDatabaseError;
 };
 
+class EDerivedTestError : public ETestIgnoredError {
+public:
+    using ETestIgnoredError::ETestIgnoredError;
+};
+
+class EDerivedEditError : public EDBEditError {
+public:
+    using EDBEditError::EDBEditError;
+};
+
+namespace outer {
+class EScopedTestError : public EQmError {
+public:
+    using EQmError::EQmError;
+};
+}  // namespace outer
+
 TEST(ErrorReportFields, IgnoredClassesAreMatchedExactly) {
-    AddIgnoredExceptionClass(typeid(EQmDatabaseError));
-    AddIgnoredExceptionClass(typeid(EQmDatabaseError));
-    EXPECT_TRUE(IsIgnoredExceptionClass(typeid(EQmDatabaseError)));
+    AddIgnoredExceptionClass(typeid(ETestIgnoredError));
+    AddIgnoredExceptionClass(typeid(ETestIgnoredError));
+    EXPECT_TRUE(IsIgnoredExceptionClass(typeid(ETestIgnoredError)));
     EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EDerivedTestError)));
-    EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EQmError)));
+    EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EQmDatabaseError)));
+}
+
+TEST(ErrorReportFields, EditMaskAndLockErrorsAreIgnoredFromTheStart) {
+    EXPECT_TRUE(IsIgnoredExceptionClass(typeid(EDBEditError)));
+    EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EDerivedEditError)));
+    // The lock error is registered by name, so its unit can be linked later.
+    EXPECT_TRUE(IsIgnoredExceptionClass(QStringLiteral("EQmDBLockError")));
+    EXPECT_FALSE(IsIgnoredExceptionClass(QStringLiteral("EQmDBLockErrorEx")));
+}
+
+TEST(ErrorReportFields, ClassNamesAsWrittenInTheSource) {
+    EXPECT_EQ(QmExceptionClassName(typeid(EDBEditError)).toStdString(), "EDBEditError");
+    EXPECT_EQ(QmExceptionClassName(typeid(outer::EScopedTestError)).toStdString(),
+              "(anonymous namespace)::outer::EScopedTestError");
+    EXPECT_EQ(QmExceptionClassName(typeid(std::runtime_error)).toStdString(), "std::runtime_error");
+    // A class added by name matches the type of that name.
+    AddIgnoredExceptionClass(QStringLiteral("(anonymous namespace)::outer::EScopedTestError"));
+    EXPECT_TRUE(IsIgnoredExceptionClass(typeid(outer::EScopedTestError)));
 }
 
 }  // namespace
