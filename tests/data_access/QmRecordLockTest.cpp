@@ -11,6 +11,7 @@
 #include "support/TestBackends.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QLocale>
 #include <QProcess>
 #include <QThread>
@@ -230,6 +231,49 @@ TEST_P(RecordLockOnBackend, SecondConnectionIsRefusedWithTheHoldersDetails) {
     // Another row is free.
     auto other = Row(*FB, QStringLiteral("k2"));
     EXPECT_NO_THROW(other->Edit());
+}
+
+// Every dataset that reaches the row locks the same name: a table dataset,
+// a query naming the table with its database, or in other letter case.
+TEST_P(RecordLockOnBackend, EveryWayOfNamingTheRowTakesTheSameLock) {
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TQmCustomDataSet>(TQmSQLDatabase&)> Open;
+    };
+    const auto query = [](const char* sql) {
+        return [sql](TQmSQLDatabase& db) -> std::unique_ptr<TQmCustomDataSet> {
+            auto q = std::make_unique<TQmMSQuery>();
+            q->SetConnection(&db);
+            q->SetSQL(QString::fromLatin1(sql));
+            q->ParamByName(QStringLiteral("Key")).Value = QStringLiteral("k1");
+            q->Open();
+            return q;
+        };
+    };
+    const TCase cases[] = {
+        {"table dataset",
+         [](TQmSQLDatabase& db) -> std::unique_ptr<TQmCustomDataSet> {
+             auto t = std::make_unique<TQmMSTable>();
+             t->SetConnection(&db);
+             t->SetTableName(QStringLiteral("LockRows"));
+             t->Open();
+             t->Locate(QStringLiteral("UNIQUEKEY"), {QStringLiteral("k1")}, false);
+             return t;
+         }},
+        {"qualified", query("SELECT * FROM UCR..LockRows WHERE UNIQUEKEY = :Key")},
+        {"other case", query("SELECT r.* FROM lockrows r WHERE r.UNIQUEKEY = :Key")},
+    };
+    auto a = Row(*FA, QStringLiteral("k1"));
+    for (const TCase& c : cases) {
+        auto b = c.Open(*FB);
+        ASSERT_EQ(b->FieldByName(QStringLiteral("UNIQUEKEY")).AsString().toStdString(), "k1") << c.Name;
+        a->Edit();
+        EXPECT_TRUE(Refusal(*b)) << c.Name << " got a row that a holds";
+        a->Cancel();
+        ASSERT_FALSE(Refusal(*b)) << c.Name;
+        EXPECT_TRUE(Refusal(*a)) << c.Name << " holds the row for a";
+        b->Cancel();
+    }
 }
 
 TEST_P(RecordLockOnBackend, CancelReleasesAndTheRowCanBeEditedAgain) {
