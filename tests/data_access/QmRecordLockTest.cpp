@@ -321,6 +321,30 @@ TEST_P(RecordLockOnBackend, AFailedPostKeepsTheLockUntilCancel) {
     EXPECT_FALSE(Refusal(*b));
 }
 
+TEST_P(RecordLockOnBackend, AppendTakesNoLock) {
+    auto a = Row(*FA, QStringLiteral("k1"));
+    a->Append();
+    EXPECT_TRUE(a->IsLocked()) << "a row in insert mode is the dataset's own";
+    a->SetFieldValue(QStringLiteral("UNIQUEKEY"), QStringLiteral("k9"));
+    a->SetFieldValue(QStringLiteral("Name"), QStringLiteral("new"));
+    a->Post();
+    EXPECT_EQ(a->RowsAffected(), 1);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("UNIQUEKEY")).AsString().toStdString(), "k9");
+    EXPECT_EQ(Name(QStringLiteral("k9")).toStdString(), "new");
+    EXPECT_EQ(FA->RecordLockStatements(), 0);
+}
+
+// The row is gone when the edit re-reads it: the edit fails and gives the
+// lock it took back.
+TEST_P(RecordLockOnBackend, AnEditThatFailsAfterLockingReleases) {
+    auto a = Row(*FA, QStringLiteral("k1"));
+    FB->ExecSQL(QStringLiteral("DELETE FROM LockRows WHERE UNIQUEKEY = 'k1'"));
+    EXPECT_THROW(a->Edit(), EQmDatabaseError);
+    EXPECT_EQ(a->State(), TQmDataSetState::Browse);
+    const QString name = RecordLockName(QStringLiteral("UCR"), kTable, QStringLiteral("k1"));
+    EXPECT_TRUE(FB->RecordLocks().TryAcquire(name, NewLockHolder(QStringLiteral("UCR"), kTable, QStringLiteral("k1"))));
+}
+
 TEST_P(RecordLockOnBackend, DeleteTakesTheLockAndReleasesIt) {
     auto a = Row(*FA, QStringLiteral("k1"));
     auto b = Row(*FB, QStringLiteral("k1"));
