@@ -472,6 +472,27 @@ TEST_P(RecordLockOnBackend, LocksAreTakenOutsideTheConnectionsTransaction) {
     EXPECT_FALSE(Refusal(*b));
 }
 
+// PostgreSQL: a holder row whose session is gone is not taken for the
+// holder's details, even while another session holds the advisory lock
+// without having written its own row yet.
+TEST_P(RecordLockOnBackend, AStaleHolderRowIsNeverShown) {
+    if (GetParam() != TQmBackend::PostgreSQL) GTEST_SKIP() << "PostgreSQL holder rows";
+    const QString name = RecordLockName(QStringLiteral("UCR"), kTable, QStringLiteral("k1"));
+    FA->RecordLocks();  // creates the holder table
+    FA->ExecSQL(QStringLiteral("INSERT INTO public.qm_record_locks (lock_name, user_name, backend_pid) "
+                               "VALUES (:Name, 'gone.user', 0)"),
+                {{QStringLiteral("Name"), name.toUpper()}});
+    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_lock(:LockKey)"), {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
+    auto b = Row(*FB, QStringLiteral("k1"));
+    const std::optional<EQmDBLockError> refused = Refusal(*b);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Message().toStdString(), "The requested lock could not be granted.");
+    EXPECT_TRUE(refused->UserName().isEmpty());
+    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:LockKey)"), {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
+    // Free again, the stale row does not block.
+    EXPECT_FALSE(Refusal(*b));
+}
+
 // Reads the holder's first line ("LOCKED") of a helper process.
 bool WaitForLine(QProcess& process, const QByteArray& line) {
     QByteArray seen;
