@@ -505,7 +505,9 @@ void TQmCustomDataSet::AcquireRecordLock() {
 }
 
 void TQmCustomDataSet::ReleaseRecordLock() noexcept {
-    if (!FRecordLocksMake || !FConnection || FLockTableName.isEmpty()) return;
+    // A lock held is released even when RecordLocksMake was switched off
+    // since it was taken.
+    if (!FConnection || FLockTableName.isEmpty()) return;
     const QString name = FLockTableName;
     FLockTableName.clear();
     // A closed connection has dropped its locks with it.

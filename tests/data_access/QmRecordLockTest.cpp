@@ -423,6 +423,15 @@ TEST_P(RecordLockOnBackend, RecordLocksMakeOffNeverLocks) {
     a->Delete();
     EXPECT_EQ(a->RowsAffected(), 1);
     EXPECT_EQ(FA->RecordLockStatements(), 0);
+
+    // Switched off while a lock is held, the lock is still given back.
+    auto c = Row(*FA, QStringLiteral("k2"));
+    auto d = Row(*FB, QStringLiteral("k2"));
+    c->Edit();
+    c->SetRecordLocksCheck(false);
+    EXPECT_FALSE(c->RecordLocksMake());
+    c->Cancel();
+    EXPECT_FALSE(Refusal(*d));
 }
 
 TEST_P(RecordLockOnBackend, IsLockedProbesWithoutLeavingALock) {
