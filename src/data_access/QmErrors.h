@@ -5,6 +5,7 @@
 // catch only what they can handle.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <stdexcept>
 
@@ -32,4 +33,47 @@ public:
 class EQmDatabaseError : public EQmError {
 public:
     using EQmError::EQmError;
+};
+
+// A record lock refused: another connection holds the row. The message is
+// "The requested lock could not be granted." followed, when the holder's
+// details could be read, by those details on their own lines. Shown as a
+// plain message, never as an error report.
+class EQmDBLockError : public EQmDatabaseError {
+public:
+    EQmDBLockError(const QString& AMessage, const QString& ADatabaseName, const QString& ATableName,
+                   const QString& AUniqueKey, const QString& AComputerName, const QString& AUserName,
+                   const QString& AProgramName, const QDateTime& ATimeLocked)
+        : EQmDatabaseError(AMessage),
+          FDatabaseName(ADatabaseName),
+          FTableName(ATableName),
+          FUniqueKey(AUniqueKey),
+          FComputerName(AComputerName),
+          FUserName(AUserName),
+          FProgramName(AProgramName),
+          FTimeLocked(ATimeLocked) {}
+
+    const QString& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString& value) { FDatabaseName = value; }
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& value) { FTableName = value; }
+    const QString& UniqueKey() const { return FUniqueKey; }
+    void SetUniqueKey(const QString& value) { FUniqueKey = value; }
+    const QString& ComputerName() const { return FComputerName; }
+    void SetComputerName(const QString& value) { FComputerName = value; }
+    const QString& UserName() const { return FUserName; }
+    void SetUserName(const QString& value) { FUserName = value; }
+    const QString& ProgramName() const { return FProgramName; }
+    void SetProgramName(const QString& value) { FProgramName = value; }
+    const QDateTime& TimeLocked() const { return FTimeLocked; }
+    void SetTimeLocked(const QDateTime& value) { FTimeLocked = value; }
+
+private:
+    QString FDatabaseName;
+    QString FTableName;
+    QString FUniqueKey;
+    QString FComputerName;
+    QString FUserName;
+    QString FProgramName;
+    QDateTime FTimeLocked;
 };

@@ -1,9 +1,11 @@
 #include "QmMSAccess.h"
 
+#include "QmRecordLock.h"
 #include "QmSQLDatabase.h"
 #include "QmSqlText.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -49,6 +51,34 @@ QDateTime ParseDateTime(const QString& text) {
     return QDateTime::fromString(s, Qt::ISODateWithMs);
 }
 
+// The parts of a qualified table name ("UCR..UCR", "[dbo].[UCR]"), without
+// brackets or quotes; ".." gives an empty part.
+QStringList NameParts(const QString& name) {
+    QStringList parts;
+    QString part;
+    for (const QmSqlText::Token& t : QmSqlText::Tokenize(name)) {
+        if (QmSqlText::IsSymbol(t, u'.')) {
+            parts << part;
+            part.clear();
+        } else if (t.Kind == QmSqlText::TokenKind::QuotedName) {
+            part += t.Text.mid(1, t.Text.size() - 2);
+        } else if (QmSqlText::IsSignificant(t)) {
+            part += t.Text;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+// The database a qualified name points into, or Own when it names none.
+QString NameDatabase(const QStringList& parts, const QString& own) {
+    if (parts.size() >= 3 && !parts[0].isEmpty()) return parts[0];
+    if (parts.size() == 2 && parts[0].compare(u"dbo", Qt::CaseInsensitive) != 0) return parts[0];
+    return own;
+}
+
+const QString kLockRefused = QStringLiteral("The requested lock could not be granted.");
+const QString kRowGone = QStringLiteral("The record was not found; another user may have changed or deleted it.");
 
 }  // namespace
 
@@ -312,6 +342,10 @@ void TQmCustomDataSet::Close() {
     FRecNo = 0;
     FStreamEof = true;
     FActive = false;
+    FState = TQmDataSetState::Browse;
+    FEditRow.clear();
+    FModified.clear();
+    ReleaseRecordLock();
 }
 
 bool TQmCustomDataSet::Eof() const {
@@ -353,6 +387,7 @@ int TQmCustomDataSet::FieldIndex(const QString& name) const {
 }
 
 QVariant TQmCustomDataSet::CurrentValue(int index) const {
+    if (FActive && FState != TQmDataSetState::Browse) return FEditRow[index];
     if (Eof()) return QVariant();
     if (FUniDirectional) return FQuery->value(index);
     return FRows[FRecNo][index];
@@ -429,6 +464,254 @@ void TQmCustomDataSet::RefreshFromMaster() {
     Open();
 }
 
+// --- Changing rows and record locks -----------------------------------------
+
+QString TQmCustomDataSet::QuotedName(const QString& name) const {
+    return FOptions.QuoteNames ? u'[' + name + u']' : name;
+}
+
+void TQmCustomDataSet::CheckModifiable() const {
+    const QString who = objectName().isEmpty() ? QStringLiteral("Dataset") : objectName();
+    if (!FActive) throw EQmError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(who));
+    if (FUniDirectional) {
+        throw EQmError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    }
+    if (FReadOnly || UpdatingTable().isEmpty()) {
+        throw EQmError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(who));
+    }
+}
+
+void TQmCustomDataSet::AcquireRecordLock() {
+    if (!FRecordLocksMake) return;
+    FLockTableName.clear();
+    const int keyIndex = UniqueKeyIndex();
+    if (!FConnection || keyIndex < 0) return;
+    TQmSQLDatabase& db = *FConnection;
+    const QStringList parts = NameParts(UpdatingTable());
+    const QString database = NameDatabase(parts, db.DatabaseName());
+    const QString key = Fields(keyIndex).AsString();
+    FLockTableName = RecordLockName(database, parts.last(), key);
+    QString failure;
+    bool granted = false;
+    try {
+        granted = db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
+    } catch (const EQmError& e) {
+        failure = e.Message();
+    }
+    if (granted) return;
+    EQmDBLockError error = BuildLockError(failure);
+    FLockTableName.clear();
+    throw error;
+}
+
+void TQmCustomDataSet::ReleaseRecordLock() noexcept {
+    // A lock held is released even when RecordLocksMake was switched off
+    // since it was taken.
+    if (!FConnection || FLockTableName.isEmpty()) return;
+    const QString name = FLockTableName;
+    FLockTableName.clear();
+    // A closed connection has dropped its locks with it.
+    if (!FConnection->Connected()) return;
+    try {
+        FConnection->RecordLocks().Release(name);
+    } catch (...) {
+        // Releasing never fails visibly; the lock ends with the connection.
+    }
+}
+
+EQmDBLockError TQmCustomDataSet::BuildLockError(const QString& failure) const {
+    std::optional<TQmLockHolder> holder;
+    try {
+        holder = FConnection->RecordLocks().Holder(FLockTableName);
+    } catch (...) {
+        // Without the holder's row the error carries only its first sentence.
+    }
+    QString message = kLockRefused;
+    if (holder) {
+        const QString br = QStringLiteral("\r\n");
+        message += br + br + QStringLiteral("The record is already being edited.") + br +
+                   QStringLiteral("     User Name: ") + holder->UserName + br +
+                   QStringLiteral("     Computer Name: ") + holder->ComputerName + br +
+                   QStringLiteral("     Program Name: ") + holder->ProgramName + br +
+                   QStringLiteral("     Time Locked: ") +
+                   QLocale().toString(holder->TimeLocked, QLocale::ShortFormat) + br +
+                   QStringLiteral("     Table Name: ") + holder->TableName;
+    } else if (!failure.isEmpty()) {
+        message += QStringLiteral("\r\n\r\n") + failure;
+    }
+    const TQmLockHolder h = holder.value_or(TQmLockHolder{});
+    return EQmDBLockError(message, h.DatabaseName, h.TableName, h.UniqueKey, h.ComputerName, h.UserName,
+                          h.ProgramName, h.TimeLocked);
+}
+
+bool TQmCustomDataSet::ProbeRecordLocked() {
+    if (!FActive || (FState == TQmDataSetState::Browse && Eof())) return false;
+    if (FState != TQmDataSetState::Browse) return true;
+    bool locked = false;
+    try {
+        Edit();
+    } catch (...) {
+        locked = true;
+    }
+    if (FState == TQmDataSetState::Edit) Cancel();
+    return locked;
+}
+
+bool TQmCustomDataSet::IsLocked() { return FRecordLocksMake && ProbeRecordLocked(); }
+
+QString TQmCustomDataSet::RowCondition(const std::vector<QVariant>& row, QVariantMap& params) const {
+    const int keyIndex = UniqueKeyIndex();
+    if (keyIndex >= 0) {
+        params.insert(QStringLiteral("K0"), row[keyIndex]);
+        return QuotedName(FFieldNames[keyIndex]) + QStringLiteral(" = :K0");
+    }
+    QStringList terms;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (row[i].isNull()) {
+            terms << QuotedName(FFieldNames[i]) + QStringLiteral(" IS NULL");
+        } else {
+            const QString param = QStringLiteral("K%1").arg(i);
+            params.insert(param, row[i]);
+            terms << QuotedName(FFieldNames[i]) + QStringLiteral(" = :") + param;
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+int TQmCustomDataSet::RunChange(const QString& sql, const QVariantMap& params) {
+    TQmMSQuery change;
+    change.SetConnection(&RequireConnection());
+    change.SetSQL(sql);
+    for (auto it = params.begin(); it != params.end(); ++it) change.ParamByName(it.key()).Value = it.value();
+    return change.ExecSQL();
+}
+
+void TQmCustomDataSet::RefreshCurrentRow() {
+    if (UniqueKeyIndex() < 0) return;
+    QVariantMap params;
+    const QString condition = RowCondition(FRows[FRecNo], params);
+    TQmMSQuery fresh;
+    fresh.SetConnection(&RequireConnection());
+    fresh.SetSQL(QStringLiteral("SELECT * FROM ") + UpdatingTable() + QStringLiteral(" WHERE ") + condition);
+    for (auto it = params.begin(); it != params.end(); ++it) fresh.ParamByName(it.key()).Value = it.value();
+    fresh.Open();
+    if (fresh.Eof()) throw EQmDatabaseError(kRowGone);
+    std::vector<QVariant>& row = FRows[FRecNo];
+    for (int i = 0; i < FieldCount(); ++i) {
+        const int index = fresh.FieldIndex(FFieldNames[i]);
+        if (index >= 0) row[i] = fresh.Fields(index).Value();
+    }
+}
+
+void TQmCustomDataSet::Edit() {
+    if (FActive && FState != TQmDataSetState::Browse) return;
+    CheckModifiable();
+    if (Eof()) throw EQmError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    AcquireRecordLock();
+    try {
+        if (FRefreshOptions & static_cast<int>(TQmRefreshOption::BeforeEdit)) RefreshCurrentRow();
+    } catch (...) {
+        ReleaseRecordLock();
+        throw;
+    }
+    FEditRow = FRows[FRecNo];
+    FModified.assign(FEditRow.size(), false);
+    FState = TQmDataSetState::Edit;
+}
+
+void TQmCustomDataSet::Append() {
+    if (FActive && FState != TQmDataSetState::Browse) Cancel();
+    CheckModifiable();
+    FEditRow.assign(FFieldNames.size(), QVariant());
+    FModified.assign(FEditRow.size(), false);
+    FState = TQmDataSetState::Insert;
+}
+
+void TQmCustomDataSet::SetFieldValue(const QString& name, const QVariant& value) {
+    if (State() != TQmDataSetState::Edit && State() != TQmDataSetState::Insert) {
+        throw EQmError(QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    const int index = FieldIndex(name);
+    if (index < 0) throw EQmError(QStringLiteral("Field '%1' not found").arg(name));
+    FEditRow[index] = value;
+    FModified[index] = true;
+}
+
+void TQmCustomDataSet::Post() {
+    if (State() != TQmDataSetState::Edit && State() != TQmDataSetState::Insert) return;
+    QStringList columns;
+    QVariantMap params;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (!FModified[i]) continue;
+        columns << FFieldNames[i];
+        params.insert(QStringLiteral("P%1").arg(i), FEditRow[i]);
+    }
+    FRowsAffected = 0;
+    if (FState == TQmDataSetState::Insert) {
+        if (columns.isEmpty()) throw EQmError(QStringLiteral("The new row has no values"));
+        QStringList names;
+        QStringList values;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (!FModified[i]) continue;
+            names << QuotedName(FFieldNames[i]);
+            values << QStringLiteral(":P%1").arg(i);
+        }
+        FRowsAffected = RunChange(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(UpdatingTable(), names.join(QStringLiteral(", ")),
+                                           values.join(QStringLiteral(", "))),
+                                  params);
+        FRows.push_back(FEditRow);
+        FRecNo = static_cast<int>(FRows.size()) - 1;
+        FState = TQmDataSetState::Browse;
+        return;
+    }
+    if (!columns.isEmpty()) {
+        QStringList assignments;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (FModified[i]) assignments << QuotedName(FFieldNames[i]) + QStringLiteral(" = :P%1").arg(i);
+        }
+        const QString condition = RowCondition(FRows[FRecNo], params);
+        FRowsAffected = RunChange(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                      .arg(UpdatingTable(), assignments.join(QStringLiteral(", ")), condition),
+                                  params);
+        if (FRowsAffected == 0) throw EQmDatabaseError(kRowGone);
+    }
+    FRows[FRecNo] = FEditRow;
+    FState = TQmDataSetState::Browse;
+    ReleaseRecordLock();
+}
+
+void TQmCustomDataSet::Cancel() {
+    if (State() == TQmDataSetState::Browse || State() == TQmDataSetState::Inactive) return;
+    const bool editing = FState == TQmDataSetState::Edit;
+    FState = TQmDataSetState::Browse;
+    FEditRow.clear();
+    FModified.clear();
+    if (editing) ReleaseRecordLock();
+}
+
+void TQmCustomDataSet::Delete() {
+    if (State() == TQmDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    CheckModifiable();
+    if (Eof()) throw EQmError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    AcquireRecordLock();
+    try {
+        QVariantMap params;
+        const QString condition = RowCondition(FRows[FRecNo], params);
+        FRowsAffected = RunChange(QStringLiteral("DELETE FROM %1 WHERE %2").arg(UpdatingTable(), condition), params);
+    } catch (...) {
+        ReleaseRecordLock();
+        throw;
+    }
+    ReleaseRecordLock();
+    FRows.erase(FRows.begin() + FRecNo);
+    if (FRecNo > 0 && FRecNo >= static_cast<int>(FRows.size())) --FRecNo;
+}
+
 int TQmCustomDataSet::ExecSQL() {
     QSqlQuery& query = Execute();
     const int rows = query.numRowsAffected();
@@ -444,6 +727,26 @@ void TQmMSQuery::SetSQL(const QString& sql) {
     Close();
     FSQL = sql;
     Params().Rebuild(QmSqlText::ParameterNames(sql));
+}
+
+QString TQmMSQuery::UpdatingTable() const {
+    const std::vector<QmSqlText::Token> t = QmSqlText::Tokenize(FSQL);
+    int depth = 0;
+    for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+        if (QmSqlText::IsSymbol(t[i], u'(')) ++depth;
+        if (QmSqlText::IsSymbol(t[i], u')')) --depth;
+        if (depth != 0 || !QmSqlText::IsWord(t[i], u"FROM")) continue;
+        // The name: words, quoted names and dots, up to the first other token.
+        int end = QmSqlText::NextSignificant(t, i);
+        const int start = end;
+        while (end >= 0 && end < static_cast<int>(t.size()) &&
+               (t[end].Kind == QmSqlText::TokenKind::Word || t[end].Kind == QmSqlText::TokenKind::QuotedName ||
+                QmSqlText::IsSymbol(t[end], u'.'))) {
+            ++end;
+        }
+        return start < 0 ? QString() : QmSqlText::Join(t, start, end);
+    }
+    return {};
 }
 
 QString TQmMSQuery::Where() const { return QmSqlText::WhereCondition(FSQL); }

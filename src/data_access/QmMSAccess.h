@@ -7,6 +7,13 @@
 // buffered by default, streamed once when UniDirectional is set (bulk
 // reads). Text values lose their trailing blanks when read (TrimVarChar).
 //
+// Edit, Append, Post, Cancel and Delete change the current row through the
+// dataset's updating table (the table of a TQmMSTable, the first table of
+// a query's FROM clause). Editing or deleting a row takes its record lock
+// (QmRecordLock) when RecordLocksMake is on and the dataset has a
+// "UniqueKey" column; the lock is released on post, cancel, close and after
+// the delete. Inserting takes no lock. A refused lock raises EQmDBLockError.
+//
 // These classes are the only place that prepares, binds and executes SQL;
 // database errors leave them as EQmDatabaseError with the driver's text.
 #pragma once
@@ -99,6 +106,8 @@ struct TQmMSDataSetOptions {
 
 enum class TQmRefreshOption { BeforeEdit = 1, AfterInsert = 2, AfterUpdate = 4 };
 
+enum class TQmDataSetState { Inactive, Browse, Edit, Insert };
+
 // Behaviour shared by the three dataset classes.
 class TQmCustomDataSet : public QObject {
     Q_OBJECT
@@ -120,7 +129,11 @@ public:
     TQmMSDataSetOptions& Options() { return FOptions; }
     const TQmMSDataSetOptions& Options() const { return FOptions; }
     static QString QmVersion() { return QStringLiteral("2.1"); }
-    bool IsLocked() const { return false; }
+    // Whether the current row is locked: true in edit or insert mode, and
+    // when another connection holds its record lock (found by trying to
+    // edit it); false when RecordLocksMake is off, the dataset is closed or
+    // has no current row. Leaves a free row in browse mode, unlocked.
+    bool IsLocked();
 
     // Read the rows once, front to back, without buffering them.
     bool UniDirectional() const { return FUniDirectional; }
@@ -161,6 +174,37 @@ public:
     // when none is.
     bool Locate(const QString& fieldNames, const QVariantList& values, bool caseInsensitive);
 
+    // --- Changing rows --------------------------------------------------------
+    TQmDataSetState State() const { return FActive ? FState : TQmDataSetState::Inactive; }
+    // Puts the current row into edit mode: takes its record lock, then
+    // re-reads the row from the server when RefreshOptions has BeforeEdit
+    // (rows with a UniqueKey column). Nothing happens in edit or insert
+    // mode. Throws EQmDBLockError when another connection holds the row,
+    // EQmError when the dataset is closed, empty, unidirectional, read-only
+    // or has no updating table, EQmDatabaseError when the row is gone; the
+    // row then stays in browse mode and no lock is held.
+    void Edit();
+    // A new row with every column null, in insert mode; takes no lock.
+    // Throws EQmError as Edit does for a dataset that cannot be changed.
+    void Append();
+    // Sets column Name of the row in edit or insert mode. Throws EQmError
+    // in browse mode and for an unknown column.
+    void SetFieldValue(const QString& name, const QVariant& value);
+    // Writes the row: an edited row as an UPDATE of its changed columns
+    // (nothing when none changed), a new row as an INSERT of the columns
+    // set. Then browse mode, and an edited row's lock is released. On
+    // failure the row stays in its mode (and locked); the error passes
+    // through. An UPDATE that finds no row fails with EQmDatabaseError.
+    void Post();
+    // Drops the changes; releases an edited row's lock.
+    void Cancel();
+    // Deletes the current row: takes its record lock, deletes the row and
+    // releases the lock, whether or not the delete succeeded. Edit mode is
+    // cancelled first; in insert mode the new row is only dropped.
+    void Delete();
+    // Rows the last Post or Delete changed in the database.
+    int RowsAffected() const { return FRowsAffected; }
+
     // Runs a statement that returns no rows; returns the rows affected.
     int ExecSQL();
     // Runs a data change once per row, as one batch: every parameter's
@@ -186,6 +230,9 @@ public:
 protected:
     // The statement this dataset runs, in the on-site dialect.
     virtual QString StatementText() const = 0;
+    // The table Post and Delete write, as the statement names it; empty
+    // when the dataset cannot be changed.
+    virtual QString UpdatingTable() const = 0;
     // Binds and executes StatementText. The statement is translated and
     // prepared once and reused while its text and connection stay.
     QSqlQuery& Execute();
@@ -197,6 +244,28 @@ protected:
 private:
     void ReadCurrentRow();
     QVariant CurrentValue(int index) const;
+
+    // Throws EQmError unless the current row can be changed.
+    void CheckModifiable() const;
+    // The record lock of the current row (AcquireRecordLock) and its
+    // release (ReleaseRecordLock, never throws).
+    void AcquireRecordLock();
+    void ReleaseRecordLock() noexcept;
+    // The lock error for the lock FLockTableName, with the holder's details
+    // when they can be read, else with Failure (why the store failed) when
+    // given.
+    EQmDBLockError BuildLockError(const QString& failure) const;
+    bool ProbeRecordLocked();
+    // Re-reads the current row by its UniqueKey.
+    void RefreshCurrentRow();
+    // Condition that selects Row in the updating table: its UniqueKey, or
+    // every column's value; adds its values to Params.
+    QString RowCondition(const std::vector<QVariant>& row, QVariantMap& params) const;
+    // Runs a change on the connection; returns the rows affected.
+    int RunChange(const QString& sql, const QVariantMap& params);
+    QString QuotedName(const QString& name) const;
+    // Index of the UniqueKey column, or -1.
+    int UniqueKeyIndex() const { return FieldIndex(QStringLiteral("UniqueKey")); }
 
     QPointer<TQmSQLDatabase> FConnection;
     QPointer<TQmCustomDataSet> FMasterSource;
@@ -220,6 +289,13 @@ private:
     std::vector<std::vector<QVariant>> FRows;  // buffered rows
     int FRecNo = 0;
     bool FStreamEof = true;
+
+    TQmDataSetState FState = TQmDataSetState::Browse;
+    std::vector<QVariant> FEditRow;  // the row in edit or insert mode
+    std::vector<bool> FModified;     // per column of FEditRow
+    int FRowsAffected = 0;
+    // Name of the record lock held for the current row; empty when none.
+    QString FLockTableName;
 };
 
 // A dataset over one SQL statement.
@@ -255,6 +331,8 @@ public:
 
 protected:
     QString StatementText() const override { return FSQL; }
+    // The first table of the top-level FROM clause.
+    QString UpdatingTable() const override;
 
 private:
     QString FSQL;
@@ -280,6 +358,7 @@ public:
 
 protected:
     QString StatementText() const override;
+    QString UpdatingTable() const override { return FTableName; }
 
 private:
     QString FTableName;
@@ -320,6 +399,7 @@ public:
 
 protected:
     QString StatementText() const override;
+    QString UpdatingTable() const override { return {}; }
 
 private:
     QString FStoredProcName;

@@ -3,6 +3,7 @@
 #include "QmConfigInfo.h"
 #include "QmErrors.h"
 #include "QmMSAccess.h"
+#include "QmRecordLock.h"
 #include "QmSQLiteFunctions.h"
 
 #include <QAtomicInteger>
@@ -248,6 +249,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         FailConnect(e.Message());
     }
     FDialect.emplace(TQmBackend::SQLite, own ? own->Name : QString());
+    FDatabaseName = own ? own->Name : FProgramName;
 }
 
 void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
@@ -264,25 +266,43 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     // change only before the session's first one.
     setup.push_back({QStringLiteral("SET temp_buffers TO '64MB'"), {}});
     OpenQtConnection(
-        QStringLiteral("QPSQL"),
-        [&](QSqlDatabase& db) {
-            db.setHostName(cs.Value(QStringLiteral("Data Source")));
-            bool portOk = false;
-            const int port = cs.Value(QStringLiteral("Port")).toInt(&portOk);
-            if (portOk) db.setPort(port);
-            db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
-            db.setUserName(cs.Value(QStringLiteral("User ID")));
-            if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
-            db.setConnectOptions(QStringLiteral("connect_timeout=15"));
-        },
-        setup);
+        QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { ConfigurePostgreSqlConnection(db, cs); }, setup);
     const TQmLogicalDatabase* own = FindLogicalDatabase(schema);
     FDialect.emplace(TQmBackend::PostgreSQL, own ? own->Name : schema);
+    FDatabaseName = own ? own->Name : (schema.isEmpty() ? FProgramName : schema);
+}
+
+void ConfigurePostgreSqlConnection(QSqlDatabase& db, const TQmConnectionString& cs) {
+    db.setHostName(cs.Value(QStringLiteral("Data Source")));
+    bool portOk = false;
+    const int port = cs.Value(QStringLiteral("Port")).toInt(&portOk);
+    if (portOk) db.setPort(port);
+    db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
+    db.setUserName(cs.Value(QStringLiteral("User ID")));
+    if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
+    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+}
+
+qint64 TQmSQLDatabase::RecordLockStatements() const {
+    return FRecordLockStatements + (FRecordLocks ? FRecordLocks->StatementsExecuted() : 0);
+}
+
+IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
+    if (!FRecordLocks) {
+        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
+                                       FQtConnectionName + QStringLiteral("-locks"),
+                                       FOptions.LockWaitMilliseconds());
+    }
+    return *FRecordLocks;
 }
 
 void TQmSQLDatabase::Disconnect() {
     if (!FConnected) return;
     for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->ReleaseStatement();
+    if (FRecordLocks) {
+        FRecordLockStatements += FRecordLocks->StatementsExecuted();
+        FRecordLocks.reset();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
         if (FInTransaction) db.rollback();

@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+class IQmRecordLocks;
 class TQmCustomConfigInfo;
 class TQmCustomDataSet;
 class TQmMSQuery;
@@ -95,6 +96,8 @@ public:
 
     // The back end and dialect of the open connection. REQUIRES: Connected().
     TQmBackend Backend() const;
+    // The logical name of the open database ("UCR", ...), else ProgramName.
+    QString DatabaseName() const { return FDatabaseName; }
     const TQmSqlDialect& Dialect() const;
 
     void StartTransaction();
@@ -129,6 +132,13 @@ public:
     // the process so far (connection set-up statements included).
     static qint64 ConnectionsOpenedInProcess();
     static qint64 StatementsExecutedInProcess();
+
+    // The record locks of this connection: opened at the first use, closed
+    // when the connection closes, which frees every lock it holds. Throws
+    // EQmDatabaseError when they cannot be opened. REQUIRES: Connected().
+    IQmRecordLocks& RecordLocks();
+    // Statements the record locks of this connection have run.
+    qint64 RecordLockStatements() const;
 
     // A new query bound to this connection, owned by Owner.
     TQmMSQuery* CreateDataSet(QObject* owner);
@@ -174,8 +184,15 @@ private:
     qint64 FStatementsExecuted = 0;
     QString FQtConnectionName;
     std::optional<TQmSqlDialect> FDialect;
+    QString FDatabaseName;
+    std::unique_ptr<IQmRecordLocks> FRecordLocks;
+    qint64 FRecordLockStatements = 0;  // of closed lock stores
     std::vector<TQmCustomDataSet*> FDataSets;  // not owned
 };
+
+// Sets Db up for the PostgreSQL server that Cs names (host, port, database,
+// user, password; connect timeout).
+void ConfigurePostgreSqlConnection(QSqlDatabase& db, const TQmConnectionString& cs);
 
 // A connection of a data module: owned by Owner, named Name, taking its
 // connection string for ProgramName (may be empty for now) from Config.

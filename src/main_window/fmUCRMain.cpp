@@ -2,6 +2,7 @@
 
 #include "access/dmAccess.h"
 #include "data_access/QmDbRoutines.h"
+#include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmVersionInfo.h"
@@ -33,6 +34,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <typeinfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -428,6 +430,19 @@ void TfrmUcrMain::PrintReport() {
     }
 }
 
+namespace {
+
+// A refused record lock is only shown; any other failure is reported.
+void ShowCommandFailure(const std::exception& e) {
+    if (typeid(e) == typeid(EQmDBLockError)) {
+        ShowError(static_cast<const EQmDBLockError&>(e).Message());
+    } else {
+        QmReportException(e);
+    }
+}
+
+}  // namespace
+
 void TfrmUcrMain::DeleteReport() {
     const int row = SelectedRow();
     const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
@@ -446,7 +461,7 @@ void TfrmUcrMain::DeleteReport() {
             });
         } catch (const std::exception& e) {
             FStatusPanels[2]->setText(xsAgency);
-            QmReportException(e);
+            ShowCommandFailure(e);
             return;
         }
     }
@@ -508,7 +523,7 @@ void TfrmUcrMain::ExportReport() {
         }
         ShowMessage(QStringLiteral("Export complete."));
     } catch (const std::exception& e) {
-        QmReportException(e);
+        ShowCommandFailure(e);
     }
 }
 

@@ -288,7 +288,16 @@ void TdtmUCR::CreateDataSets() {
     FqryDeleteUCRError = deleteFrom("qryDeleteUCRError", "UCRError");
     FqryDeleteUCRVal = deleteFrom("qryDeleteUCRVal", "UCRVal");
     FqryDeleteUCRArrest = deleteFrom("qryDeleteUCRArrest", "UCRArr");
-    FqryDeleteUCR = deleteFrom("qryDeleteUCR", "UCR");
+    // The header row of one report: deleting it or storing its facts goes
+    // through the dataset, which locks the row against other workstations.
+    FqryUCRReport = NewQuery(FdbUCR, "qryUCRReport", QStringLiteral("SELECT * FROM UCR WHERE UcrReportNo = :UcrReportNo"));
+}
+
+TQmMSQuery& TdtmUCR::OpenReportRow(const QString& reportNo) {
+    FqryUCRReport->Close();
+    FqryUCRReport->ParamByName(kReportNo).Value = reportNo;
+    FqryUCRReport->Open();
+    return *FqryUCRReport;
 }
 
 void TdtmUCR::DataModuleCreate() {
@@ -613,14 +622,20 @@ std::optional<TUcrHeader> TdtmUCR::ReadReportHeader(const QString& reportNo) con
 }
 
 void TdtmUCR::SaveReportFacts(const TUcrHeader& header) {
-    FdbUCR->ExecSQL(QStringLiteral("UPDATE UCR SET AgencyORI = :AgencyORI, AgencyFull = :AgencyFull, "
-                                   "PreparedBy = :PreparedBy, Telephone = :Telephone "
-                                   "WHERE UNIQUEKEY = :Old_UNIQUEKEY"),
-                    {{QStringLiteral("AgencyORI"), header.AgencyORI},
-                     {QStringLiteral("AgencyFull"), header.AgencyFull},
-                     {QStringLiteral("PreparedBy"), header.PreparedBy},
-                     {QStringLiteral("Telephone"), header.Telephone},
-                     {QStringLiteral("Old_UNIQUEKEY"), header.UNIQUEKEY}});
+    TQmMSQuery& row = OpenReportRow(header.UcrReportNo);
+    if (row.Eof()) throw EQmError(QStringLiteral("Report %1 does not exist.").arg(header.UcrReportNo));
+    row.Edit();
+    try {
+        row.SetFieldValue(QStringLiteral("AgencyORI"), header.AgencyORI);
+        row.SetFieldValue(QStringLiteral("AgencyFull"), header.AgencyFull);
+        row.SetFieldValue(QStringLiteral("PreparedBy"), header.PreparedBy);
+        row.SetFieldValue(QStringLiteral("Telephone"), header.Telephone);
+        row.Post();
+    } catch (...) {
+        row.Cancel();
+        throw;
+    }
+    row.Close();
 }
 
 QString TdtmUCR::CreateReportHeader(const TUcrHeaderChoices& choices, TUcrHeader* created,
@@ -654,15 +669,17 @@ int TdtmUCR::DeleteReportRows(const QString& reportNo,
         {FqryDeleteUCRError, "Deleting UCR Error Info"},
         {FqryDeleteUCRVal, "Deleting UCR Validation Info"},
         {FqryDeleteUCRArson, "Deleting UCR Arson Info"},
-        {FqryDeleteUCRArrest, "Deleting UCR Report Record"},
-        {FqryDeleteUCR, nullptr}};
-    int headers = 0;
+        {FqryDeleteUCRArrest, "Deleting UCR Report Record"}};
     for (const auto& [statement, stepText] : steps) {
-        if (onStep && stepText) onStep(QLatin1String(stepText));
+        if (onStep) onStep(QLatin1String(stepText));
         statement->ParamByName(kReportNo).Value = reportNo;
-        const int rows = statement->ExecSQL();
-        if (statement == FqryDeleteUCR) headers = rows;
+        statement->ExecSQL();
     }
+    TQmMSQuery& header = OpenReportRow(reportNo);
+    if (header.Eof()) return 0;
+    header.Delete();
+    const int headers = header.RowsAffected();
+    header.Close();
     return headers;
 }
 

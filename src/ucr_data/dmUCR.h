@@ -146,7 +146,9 @@ public:
     TQmMSQuery* qryDeleteUCRError() const { return FqryDeleteUCRError; }
     TQmMSQuery* qryDeleteUCRVal() const { return FqryDeleteUCRVal; }
     TQmMSQuery* qryDeleteUCRArrest() const { return FqryDeleteUCRArrest; }
-    TQmMSQuery* qryDeleteUCR() const { return FqryDeleteUCR; }
+    // The UCR header row of one report (parameter UcrReportNo); deletion
+    // and SaveReportFacts change it through this dataset, under its lock.
+    TQmMSQuery* qryUCRReport() const { return FqryUCRReport; }
 
     // Restricts every detail dataset (offense, vehicle, property, arson,
     // error, validation, cleared validation, arrest) to ReportNo, bound as
@@ -230,7 +232,10 @@ public:
     // their trailing blanks. Database errors pass through.
     std::optional<TUcrHeader> ReadReportHeader(const QString& reportNo) const;
     // Stores the header's AgencyORI, AgencyFull, PreparedBy and Telephone
-    // in its row (by UNIQUEKEY); the caller cuts them to their columns.
+    // in its row (by UcrReportNo), editing the row under its record lock;
+    // the caller cuts them to their columns. Throws EQmDBLockError when
+    // another workstation holds the row (nothing is stored), EQmError when
+    // the report does not exist.
     void SaveReportFacts(const TUcrHeader& header);
     // NewReportHeader and InsertReportHeader in one transaction (the
     // caller's, when one is open on dbUCR); reopens tblUCR on the new report
@@ -241,7 +246,9 @@ public:
 
     // Deletes every row of ReportNo: UCROff, UCRPrp, UCRVeh, UCRError,
     // UCRVal, UCRArson, UCRArr, then the UCR header, in one transaction (the
-    // caller's, when one is open on dbUCR). OnStep receives the status text
+    // caller's, when one is open on dbUCR). The header is deleted under its
+    // record lock: when another workstation holds it, EQmDBLockError rolls
+    // the whole deletion back. OnStep receives the status text
     // before each step. On failure everything is rolled back and the error
     // passes through. Then reopens tblUCR (when this call committed).
     // Returns whether this call removed the header, from the rows its own
@@ -269,6 +276,8 @@ private:
     int DeleteReportRows(const QString& reportNo,
                          const std::function<void(const QString&)>& onStep);
     QString CurrentReportNo() const;
+    // qryUCRReport, reopened on ReportNo.
+    TQmMSQuery& OpenReportRow(const QString& reportNo);
 
     bool FScopesEnabled = true;
     QHash<const TQmCustomDataSet*, int> FSuspensions;  // outstanding suspensions
@@ -323,7 +332,7 @@ private:
     TQmMSQuery* FqryDeleteUCRError = nullptr;
     TQmMSQuery* FqryDeleteUCRVal = nullptr;
     TQmMSQuery* FqryDeleteUCRArrest = nullptr;
-    TQmMSQuery* FqryDeleteUCR = nullptr;
+    TQmMSQuery* FqryUCRReport = nullptr;
 };
 
 // The program's UCR data module; set by start-up.

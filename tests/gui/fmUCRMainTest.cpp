@@ -1,8 +1,10 @@
 // The main window on a demo installation: command gating by access level,
 // the report list, deleting a report, the export checks and the menus.
 #include "access/dmAccess.h"
+#include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmFolderDialog.h"
 #include "main_window/fmReportPreview.h"
@@ -404,6 +406,46 @@ void AnswerFolderBrowser(const QString& folder, QString* caption) {
         Qt::QueuedConnection);
 }
 
+// Holds the UCR header row of ReportNo, as another program editing it would.
+class THeldReport {
+public:
+    explicit THeldReport(const QString& reportNo) {
+        FConfig.Loaded();
+        FDb.SetQmConfigInfo(&FConfig);
+        FDb.SetProgramName(QStringLiteral("UCR"));
+        FRow.SetConnection(&FDb);
+        FRow.SetSQL(QStringLiteral("SELECT * FROM UCR WHERE UcrReportNo = :R"));
+        FRow.ParamByName(QStringLiteral("R")).Value = reportNo;
+        FRow.Open();
+        FRow.Edit();
+    }
+
+private:
+    TQmConfigInfo FConfig;
+    TQmSQLDatabase FDb;
+    TQmMSQuery FRow;
+};
+
+TEST_F(MainWindow, DeleteOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
+    AddReport(QStringLiteral("20260101090000"));
+    ASSERT_TRUE(Start());
+    frmUcrMain->dgrUcrMain->selectRow(0);
+    THeldReport held(QStringLiteral("20260101090000"));
+    FMessages.Shown.clear();
+    FMessages.Answers = {TQmModalResult::Yes};
+    frmUcrMain->actDelete->trigger();
+    ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
+    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(QStringLiteral(
+        "The requested lock could not be granted.\r\n\r\nThe record is already being edited.\r\n     User Name: ")))
+        << FMessages.Shown[1].Text.toStdString();
+    EXPECT_EQ(frmUcrMain->ReportCount(), 1);
+    for (const char* table : {"UCR", "UCROff", "UCRArr"}) {
+        EXPECT_EQ(Rows(table, QStringLiteral("20260101090000")), 1) << table;
+    }
+    EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+}
+
 class MainWindowExport : public MainWindow {
 protected:
     void SetUp() override {
@@ -464,6 +506,21 @@ TEST_F(MainWindowExport, DeclinedOrCancelledExportWritesNothing) {
     ExportOnlyReport(QString());
     EXPECT_FALSE(FCaption.isEmpty());
     EXPECT_TRUE(FMessages.Shown.empty()) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+// The export stores the facts it fills in the report row; while another
+// program holds that row, the export stops with a plain message and writes
+// nothing.
+TEST_F(MainWindowExport, ExportOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
+    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET Telephone = NULL"));
+    THeldReport held(QStringLiteral("20260101090000"));
+    FMessages.Answers = {TQmModalResult::Yes};
+    ExportOnlyReport(FOutput.path());
+    ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
+    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(QStringLiteral("The requested lock could not be granted.")))
+        << FMessages.Shown[1].Text.toStdString();
     EXPECT_TRUE(Written().isEmpty());
 }
 

@@ -496,6 +496,53 @@ TEST_P(UcrModuleBackendTest, OnlyTheDeleteThatRemovedTheReportSaysSo) {
     EXPECT_FALSE(other.dbUCR()->InTransaction());
 }
 
+// Another program holds the report's header row (editing it): deleting
+// the report is refused with the holder's details and deletes nothing;
+// storing its facts is refused too. Once the holder lets go, both work.
+TEST_P(UcrModuleBackendTest, AReportHeldByAnotherProgramIsNeitherDeletedNorChanged) {
+    const QString reportNo = QStringLiteral("20240702090000");
+    StoreReport(reportNo, true);
+    FModule->RefreshReports();
+    const int details = DetailRows(reportNo);
+    TdtmUCR other;
+    TQmMSQuery held;
+    held.SetConnection(other.dbUCR());
+    held.SetSQL(QStringLiteral("SELECT * FROM UCR WHERE UcrReportNo = :R"));
+    held.ParamByName(QStringLiteral("R")).Value = reportNo;
+    held.Open();
+    held.Edit();
+
+    try {
+        FModule->DeleteReport(reportNo);
+        ADD_FAILURE() << "the delete was not refused";
+    } catch (const EQmDBLockError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
+            "The requested lock could not be granted.\r\n\r\nThe record is already being edited.")))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.TableName().toStdString(), "UCR");
+    }
+    EXPECT_EQ(DetailRows(reportNo), details);
+    EXPECT_EQ(Count(QStringLiteral("UCR"), reportNo), 1);
+    EXPECT_FALSE(FModule->dbUCR()->InTransaction());
+
+    std::optional<TUcrHeader> header = FModule->ReadReportHeader(reportNo);
+    ASSERT_TRUE(header);
+    header->AgencyORI = QStringLiteral("FL0370100");
+    EXPECT_THROW(FModule->SaveReportFacts(*header), EQmDBLockError);
+    EXPECT_TRUE(FModule->ReadReportHeader(reportNo)->AgencyORI.isEmpty());
+
+    held.Cancel();
+    FModule->SaveReportFacts(*header);
+    EXPECT_EQ(FModule->ReadReportHeader(reportNo)->AgencyORI.toStdString(), "FL0370100");
+    EXPECT_TRUE(FModule->DeleteReport(reportNo));
+    EXPECT_EQ(DetailRows(reportNo), 0);
+    // Neither left a lock behind.
+    held.Close();
+    held.Open();
+    EXPECT_TRUE(held.IsEmpty());
+    EXPECT_EQ(FModule->qryUCRReport()->State(), TQmDataSetState::Inactive);
+}
+
 TEST_P(UcrModuleBackendTest, DeletingAnEmptyReportNumberDoesNothing) {
     StoreReport(QStringLiteral("20240702090000"), true);
     int called = 0;

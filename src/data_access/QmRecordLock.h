@@ -1,0 +1,83 @@
+// Record locks shared by every connection and process of an installation.
+//
+// A dataset locks the row it edits or deletes under a lock name built from
+// the database, the table and the row's key (RecordLockName). Exactly one
+// connection holds a name at a time; the holder's details (TQmLockHolder)
+// can be read by a refused party. A lock ends when its holder releases it,
+// when the holder's connection closes, or when its process dies.
+//
+// IQmRecordLocks is that store for one connection, one implementation per
+// back end: PostgreSQL (QmPgRecordLocks), SQLite (QmSQLiteRecordLocks). The
+// on-site SQL Server statements are in QmMSSqlRecordLocks. Lock names are
+// compared without regard to case, as the databases compare names and keys.
+//
+// Not thread-safe: a store belongs to its connection's thread.
+#pragma once
+
+#include "QmConnectionString.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Widths of the holder's texts; longer values are cut to them.
+namespace QmLockWidths {
+constexpr int DatabaseName = 30;
+constexpr int TableName = 100;
+constexpr int UniqueKey = 22;
+constexpr int ComputerName = 30;
+constexpr int UserName = 30;
+constexpr int ProgramName = 30;
+}  // namespace QmLockWidths
+
+// Who holds a lock and on what.
+struct TQmLockHolder {
+    QString DatabaseName;
+    QString TableName;
+    QString UniqueKey;
+    QString ComputerName;
+    QString UserName;
+    QString ProgramName;
+    QDateTime TimeLocked;
+};
+
+// "##LOCK-" + Database + "." + Table + "." + Key, the key whole.
+QString RecordLockName(const QString& database, const QString& table, const QString& key);
+
+// The holder row of this process for a lock on Key of Table in Database,
+// each text cut to its width; the computer, user and program names are
+// asked from the operating system at each call; TimeLocked is now.
+TQmLockHolder NewLockHolder(const QString& database, const QString& table, const QString& key);
+
+// Name of the operating-system user of the process, of the computer, and
+// the file name of the running executable (without folder).
+QString QmProcessUserName();
+QString QmComputerName();
+QString QmProgramFileName();
+
+class IQmRecordLocks {
+public:
+    virtual ~IQmRecordLocks() = default;
+
+    // Takes the lock Name for this connection, recording Holder. Returns
+    // false when another connection (of any process) holds it, also when
+    // this connection holds it already. Throws EQmDatabaseError when the
+    // store cannot be reached or written; nothing is then held.
+    virtual bool TryAcquire(const QString& name, const TQmLockHolder& holder) = 0;
+    // Gives up the lock Name if this connection holds it. Never throws.
+    virtual void Release(const QString& name) noexcept = 0;
+    // The details of the live holder of Name; empty when it is free or
+    // its holder's row cannot be read. Throws EQmDatabaseError on failure.
+    virtual std::optional<TQmLockHolder> Holder(const QString& name) = 0;
+    // Statements this store has run.
+    virtual qint64 StatementsExecuted() const = 0;
+};
+
+// The record-lock store of a connection to Backend with the connection
+// string Cs, on a session of its own (named after QtConnectionName) so that
+// locks do not take part in the connection's transactions. LockWait: the
+// milliseconds a statement of the store waits for the database.
+// Throws EQmDatabaseError when the store cannot be opened.
+std::unique_ptr<IQmRecordLocks> OpenRecordLocks(TQmBackend backend, const TQmConnectionString& cs,
+                                                const QString& qtConnectionName, int lockWait);
