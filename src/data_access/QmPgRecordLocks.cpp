@@ -34,17 +34,21 @@ TQmPgRecordLocks::TQmPgRecordLocks(const TQmConnectionString& cs, const QString&
     CreateHolderTable();
 }
 
+QString TQmPgRecordLocks::HolderTableDdl() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS public.qm_record_locks (lock_name VARCHAR(400) PRIMARY KEY, "
+        "database_name VARCHAR(30), table_name VARCHAR(100), unique_key VARCHAR(22), "
+        "computer_name VARCHAR(30), user_name VARCHAR(30), program_name VARCHAR(30), "
+        "time_locked TIMESTAMP, backend_pid INTEGER)");
+}
+
 void TQmPgRecordLocks::CreateHolderTable() {
     QSqlQuery exists = FSession.Exec(QStringLiteral("SELECT to_regclass('public.qm_record_locks') IS NOT NULL"));
     if (exists.next() && exists.value(0).toBool()) return;
     FSession.Exec(QStringLiteral("BEGIN"));
     try {
         FSession.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kHolderTableSetupKey});
-        FSession.Exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS public.qm_record_locks (lock_name VARCHAR(400) PRIMARY KEY, "
-            "database_name VARCHAR(30), table_name VARCHAR(100), unique_key VARCHAR(22), "
-            "computer_name VARCHAR(30), user_name VARCHAR(30), program_name VARCHAR(30), "
-            "time_locked TIMESTAMP, backend_pid INTEGER)"));
+        FSession.Exec(HolderTableDdl());
         FSession.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

@@ -28,6 +28,10 @@ public:
     bool TryAcquire(const QString& name, const TQmLockHolder& holder) override;
     void Release(const QString& name) noexcept override;
     std::optional<TQmLockHolder> Holder(const QString& name) override;
+
+    // The holder table, created with a new installation's schemas so that
+    // the program's database user needs no right to create it.
+    static QString HolderTableDdl();
     qint64 StatementsExecuted() const override { return FSession.StatementsExecuted(); }
 
 private:

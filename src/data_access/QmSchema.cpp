@@ -2,6 +2,7 @@
 
 #include "QmErrors.h"
 #include "QmMSAccess.h"
+#include "QmPgRecordLocks.h"
 #include "QmSQLDatabase.h"
 
 #include <QDir>
@@ -128,6 +129,7 @@ void CreatePostgreSqlSchemas(TQmSQLDatabase& db) {
     }
     TQmTransaction transaction(db);
     for (const QString& statement : TQmSqlDialect::PostgreSqlPrelude()) RunNative(db, statement);
+    RunNative(db, TQmPgRecordLocks::HolderTableDdl());
     for (const TQmLogicalDatabase& logical : QmLogicalDatabases()) {
         RunNative(db, QStringLiteral("CREATE SCHEMA %1").arg(logical.SchemaName));
     }

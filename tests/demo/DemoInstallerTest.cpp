@@ -134,6 +134,10 @@ TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {
     EXPECT_EQ(Count(QStringLiteral("OFFENSE"), QStringLiteral("SELECT COUNT(*) FROM Offense")), 0);
     EXPECT_EQ(Count(QStringLiteral("ARREST"), QStringLiteral("SELECT COUNT(*) FROM Arrest")), 0);
     EXPECT_EQ(Count(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM UCR")), 0);
+    // The record locks' holder table comes with the schemas, not with a first lock.
+    if (GetParam() == TQmBackend::PostgreSQL) {
+        EXPECT_EQ(Count(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM public.qm_record_locks")), 0);
+    }
 }
 
 TEST_P(DemoInstall, FullDemoHasRecordsAndALimitedUser) {

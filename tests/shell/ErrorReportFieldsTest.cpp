@@ -79,8 +79,10 @@ TEST(ErrorReportFields, IgnoredClassesAreMatchedExactly) {
 TEST(ErrorReportFields, EditMaskAndLockErrorsAreIgnoredFromTheStart) {
     EXPECT_TRUE(IsIgnoredExceptionClass(typeid(EDBEditError)));
     EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EDerivedEditError)));
-    // The lock error is registered by name, so its unit can be linked later.
-    EXPECT_TRUE(IsIgnoredExceptionClass(QStringLiteral("EQmDBLockError")));
+    // The lock error is registered by name; its type matches that name, and
+    // its base class is still reported.
+    EXPECT_TRUE(IsIgnoredExceptionClass(typeid(EQmDBLockError)));
+    EXPECT_FALSE(IsIgnoredExceptionClass(typeid(EQmDatabaseError)));
     EXPECT_FALSE(IsIgnoredExceptionClass(QStringLiteral("EQmDBLockErrorEx")));
 }
 
