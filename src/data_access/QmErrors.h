@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // General error: misuse of a component, a bad argument, a failed conversion.
@@ -26,6 +27,14 @@ private:
 class EQmConfigFileError : public EQmError {
 public:
     using EQmError::EQmError;
+    // Message, and the files looked for in vain.
+    EQmConfigFileError(const QString& message, QStringList searched)
+        : EQmError(message), FSearched(std::move(searched)) {}
+
+    const QStringList& Searched() const { return FSearched; }
+
+private:
+    QStringList FSearched;
 };
 
 // A failure reported by the database client: connect refused, SQL error,

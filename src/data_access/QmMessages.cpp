@@ -2,6 +2,7 @@
 
 #include "QmErrors.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -55,6 +56,19 @@ void QmReportException(const std::exception& e) {
     } else {
         QmMessages().ReportError(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString QmErrorLine(const std::exception& e) {
+    const auto* qm = dynamic_cast<const EQmError*>(&e);
+    QString line = qm ? qm->Message() : QString::fromLocal8Bit(e.what());
+    if (const auto* config = dynamic_cast<const EQmConfigFileError*>(&e); config && !config->Searched().isEmpty())
+        line += QStringLiteral(" Searched: ") + config->Searched().join(QStringLiteral(", "));
+    return line.split(QRegularExpression(QStringLiteral("\\s*[\\r\\n]+\\s*")), Qt::SkipEmptyParts)
+        .join(u' ');
+}
+
+void QmWriteFatalError(const QString& program, const std::exception& e) {
+    QmStdErr() << program << QStringLiteral(": ") << QmErrorLine(e) << Qt::endl;
 }
 
 void ShowMessage(const QString& text) {

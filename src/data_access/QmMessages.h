@@ -40,6 +40,12 @@ QTextStream& QmStdErr();
 
 // ReportError with the message of E (EQmError's message, else what()).
 void QmReportException(const std::exception& e);
+// The message of E on one line, with the files a configuration search
+// looked for in vain.
+QString QmErrorLine(const std::exception& e);
+// Writes "Program: " and QmErrorLine(E) to standard error, so that a start
+// from a terminal or a service manager shows why the program ended.
+void QmWriteFatalError(const QString& program, const std::exception& e);
 // MessageDlg shortcuts.
 void ShowMessage(const QString& text);
 void ShowWarning(const QString& text);

@@ -245,5 +245,5 @@ QString LocateConfigFile(const QString& exePath, const QString& currentDir,
     for (const QString& candidate : candidates) {
         if (FileExists(candidate)) return candidate;
     }
-    throw EQmConfigFileError(QStringLiteral("Quelmark.ini not found."));
+    throw EQmConfigFileError(QStringLiteral("Quelmark.ini not found."), candidates);
 }

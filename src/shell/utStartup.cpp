@@ -7,6 +7,7 @@
 #include "main_window/fmUCRMain.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
+#include "shell/QuelmarkEurekaProcs7.h"
 #include "shell/fmSplash.h"
 #include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
@@ -58,6 +59,7 @@ bool TUcrStartup::Run() {
         QApplication::restoreOverrideCursor();
         frmSplash = nullptr;
         splash.reset();
+        QmWriteFatalError(QmProgramName(), e);
         QmReportException(e);
         DestroyAll();
         return false;

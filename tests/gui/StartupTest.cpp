@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,38 @@ TEST(Startup, MissingConfigurationEndsStartUpWhileServerAccessIsShown) {
     QDir::setCurrent(previous);
     ASSERT_EQ(messages.Shown.size(), 1u);
     EXPECT_EQ(messages.Shown[0].Text.toStdString(), "Quelmark.ini not found.");
+}
+
+// The desktop program started where no configuration can be found says why
+// on standard error before it shows the message.
+TEST(Startup, MissingConfigurationIsWrittenToStandardError) {
+    QTemporaryDir empty;
+    QProcess program;
+    program.setWorkingDirectory(empty.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), empty.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(UCR_DESKTOP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // The platform may warn first; the program's own line names it.
+    QByteArray err;
+    const auto ownLine = [&err] {
+        const qsizetype at = err.indexOf("ucr: ");
+        return at >= 0 && err.indexOf('\n', at) > at;
+    };
+    for (int i = 0; i < 100 && !ownLine(); ++i) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    program.kill();
+    program.waitForFinished();
+    const QString text = QString::fromLocal8Bit(err);
+    const QString line = text.mid(text.indexOf(QStringLiteral("ucr: "))).section(u'\n', 0, 0);
+    const QString searched = QDir(empty.path()).filePath(QStringLiteral("Quelmark.Cfg/Quelmark.ini"));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("ucr: Quelmark.ini not found. Searched: ") + searched))
+        << err.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"))) << err.toStdString();
 }
 
 class StartedProgram : public ::testing::Test {

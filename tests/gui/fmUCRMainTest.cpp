@@ -121,6 +121,59 @@ TEST_F(MainWindow, CommandsFollowTheAccessLevels) {
     }
 }
 
+// The receivers of Signal of Sender.
+class TSignalPeek : public QObject {
+public:
+    static int Receivers(const QObject* sender, const char* signal) {
+        return static_cast<const TSignalPeek*>(sender)->receivers(signal);
+    }
+};
+
+// Whether Action's triggered signal reaches more than the menus and widgets
+// that show it connect to it themselves: a bare action put in the same
+// places gives their count.
+bool TriggerIsHandled(QAction* action) {
+    QAction bare;
+    const QList<QObject*> places = action->associatedObjects();
+    for (QObject* place : places) {
+        if (auto* widget = qobject_cast<QWidget*>(place)) widget->addAction(&bare);
+    }
+    const int framework = TSignalPeek::Receivers(&bare, SIGNAL(triggered(bool)));
+    for (QObject* place : places) {
+        if (auto* widget = qobject_cast<QWidget*>(place)) widget->removeAction(&bare);
+    }
+    return TSignalPeek::Receivers(action, SIGNAL(triggered(bool))) > framework;
+}
+
+// No command the window offers is a dead end: every enabled menu entry,
+// shortcut and button is connected to something that carries it out.
+TEST_F(MainWindow, EveryEnabledCommandIsConnected) {
+    ASSERT_TRUE(Start());
+    // The menus with their submenus, and the window's own shortcuts.
+    QList<QAction*> actions = frmUcrMain->actions() + frmUcrMain->menuBar()->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (const QMenu* submenu = actions[i]->menu<QMenu*>()) actions += submenu->actions();
+    }
+    QStringList commands;
+    for (QAction* action : actions) {
+        // A submenu's own entry opens the submenu.
+        if (action->isSeparator() || action->menu<QMenu*>() || !action->isEnabled()) continue;
+        commands << action->text();
+        EXPECT_TRUE(TriggerIsHandled(action)) << action->text().toStdString();
+    }
+    for (const QPushButton* button : frmUcrMain->findChildren<QPushButton*>()) {
+        if (!button->isEnabled() || button->window() != frmUcrMain) continue;
+        commands << button->text();
+        EXPECT_GT(TSignalPeek::Receivers(button, SIGNAL(clicked(bool))), 0) << button->text().toStdString();
+    }
+    // The walk saw the menus, the validation entries and the buttons.
+    for (const char* command : {"&About", "Arrestee Report", "New Submission Report", "Arrest Submission Report",
+                                "&Text File", "&Print", "E&xit", "&Delete"}) {
+        EXPECT_TRUE(commands.contains(QString::fromLatin1(command))) << command;
+    }
+    EXPECT_GT(commands.size(), 20) << commands.join(u'|').toStdString();
+}
+
 TEST_F(MainWindow, EmptyListMessagesForPrintAndDelete) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(frmUcrMain->ReportCount(), 0);
