@@ -247,7 +247,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         QSqlDatabase::removeDatabase(FQtConnectionName);
         FailConnect(e.Message());
     }
-    FDialect.emplace(TQmBackend::SQLite, own ? own->Name : QString());
+    FDialect.emplace(TQmBackend::SQLite);
 }
 
 void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
@@ -273,8 +273,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
             db.setConnectOptions(QStringLiteral("connect_timeout=15"));
         },
         setup);
-    const TQmLogicalDatabase* own = FindLogicalDatabase(schema);
-    FDialect.emplace(TQmBackend::PostgreSQL, own ? own->Name : schema);
+    FDialect.emplace(TQmBackend::PostgreSQL);
 }
 
 void TQmSQLDatabase::Disconnect() {

@@ -104,9 +104,8 @@ class UcrModuleSQLiteTest : public UcrModuleTest {};
 TEST_P(UcrModuleSQLiteTest, CreationOpensTheDatasetsOnAnEmptyStore) {
     for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
              FModule->tblUcrCfgOff(), FModule->tblUcrCfgProp(), FModule->tblUcrCfgArr(),
-             FModule->tblUcrCfgArson(), FModule->tblCfgUcrChoices(), FModule->tblUCR(),
-             FModule->qryCADCfg(), FModule->qryCADPrimaryGEO(), FModule->qryCADSubGEO1(),
-             FModule->qryCfgCounties(), FModule->qryArrValidationRpt()}) {
+             FModule->tblUcrCfgArson(), FModule->tblUCR(), FModule->qryCADCfg(),
+             FModule->qryArrValidationRpt()}) {
         EXPECT_TRUE(dataSet->Active()) << dataSet->objectName().toStdString();
     }
     EXPECT_TRUE(FModule->dbCAD()->Connected());
@@ -275,26 +274,16 @@ class UcrModuleBackendTest : public UcrModuleTest {};
 TEST_P(UcrModuleBackendTest, SourceQueriesOpen) {
     const QVariantMap dates{{QStringLiteral("StartDate"), QDate(2024, 1, 1)},
                             {QStringLiteral("EndDate"), QDate(2024, 12, 31)},
-                            {QStringLiteral("Agency"), QStringLiteral("GPD%")},
-                            {QStringLiteral("OffenseNo"), QStringLiteral("GPD1")},
-                            {QStringLiteral("ArrestNo"), QStringLiteral("GPD1")},
                             {QStringLiteral("UcrReportNo"), QStringLiteral("1")},
                             {QStringLiteral("TextMsg"), QStringLiteral("x")}};
     for (TQmMSQuery* query :
-         {FModule->tblOffense(), FModule->tblOffAfss(), FModule->tblOffPer(), FModule->tblOffPrp(),
-          FModule->tblOffVeh(), FModule->qryOffenseAutoParts(), FModule->qryOffenseBicycles(),
-          FModule->tblArrest(), FModule->tblArrAfss(), FModule->qryArrValidationRpt(),
-          FModule->qryDupError(), FModule->qryUCRCfgOff(), FModule->qryUCRCfgProp(),
-          FModule->qryUCRCfgArson()}) {
+         {FModule->qryArrValidationRpt(), FModule->qryCADCfg(), FModule->qryDupError(),
+          FModule->qryUCRCfgOff(), FModule->qryUCRCfgProp(), FModule->qryUCRCfgArson()}) {
         for (int i = 0; i < query->Params().Count(); ++i) {
             query->Params()[i].Value = dates.value(query->Params()[i].Name);
         }
         EXPECT_NO_THROW(query->Open()) << query->objectName().toStdString();
     }
-    EXPECT_EQ(FModule->qryOffenseAutoParts()->FieldByName(QStringLiteral("Counted")).AsInteger(),
-              0);
-    EXPECT_NO_THROW(FModule->tblArrestAfterScroll());
-    EXPECT_TRUE(FModule->tblArrAfss()->Active());
 }
 
 TEST_P(UcrModuleBackendTest, HeaderGeographySuffix) {

@@ -30,7 +30,7 @@ QDate RequiredDate(const TBatchCommandLine& line, const QString& option) {
 std::optional<QString> AgencyName(const QString& agency) {
     const QVariant name = LookupSingleValue(*dtmMastCfg->dbCFG(),
                                             QStringLiteral("SELECT COALESCE(ORG, '') FROM CFGAGNCY "
-                                                           "(readuncommitted) WHERE ORG_ABBREV = :Agency"),
+                                                           "WHERE ORG_ABBREV = :Agency"),
                                             {agency});
     if (name.isNull()) return std::nullopt;
     return name.toString().trimmed();
