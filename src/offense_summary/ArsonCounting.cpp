@@ -81,8 +81,8 @@ void TOffenseCounter::CountArson(int status) {
     if (!column) return;
     TArsonLine* line = FReport.Arsons.Find(code);
     if (!line) return;
-    (*line)[*column] += FArsons;
-    if (status == 1) (*line)[EArsonColumn::Attempted] += FArsons;
+    (*line)[*column] += FClass.Arsons;
+    if (status == 1) (*line)[EArsonColumn::Attempted] += FClass.Arsons;
     const qint64 damage = DamagedValue();
     if (damage > 0) (*line)[EArsonColumn::Total_Dollar_Loss] += damage;
 }
@@ -97,9 +97,9 @@ void TOffenseCounter::CountArsonClearance() {
         return;
     }
     if (FRecord->ClearAJ == u"A") {
-        (*line)[EArsonColumn::Adult_Cleared] += FArsons;
+        (*line)[EArsonColumn::Adult_Cleared] += FClass.Arsons;
     } else if (FRecord->ClearAJ == u"J") {
-        (*line)[EArsonColumn::Juvenile_Cleared] += FArsons;
+        (*line)[EArsonColumn::Juvenile_Cleared] += FClass.Arsons;
     } else {
         LogError(QStringLiteral("Arson Clearance not marked Adult or Juvenile"));
     }

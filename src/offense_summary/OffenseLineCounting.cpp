@@ -49,7 +49,7 @@ void TOffenseCounter::CountOffense(int code, int n) {
     if (code == 1000 && weapon != EOffenseColumn::Hands) {
         LogError(QStringLiteral("Simple assault weapon must be hands"));
     }
-    if (FDomesticViolence) CountDomesticViolence(line, nullptr);
+    if (FClass.DomesticViolence) CountDomesticViolence(line, nullptr);
     l[EOffenseColumn::Total_Prop_Value] += value;
 }
 
@@ -107,10 +107,10 @@ qint64 TOffenseCounter::StolenItemsValue(bool includeAutos, bool excludeAttempts
         if (item.IsStolen() && !none) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
     }
     for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
-        if (!VehicleMsgShown && xsMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
+        if (!FVehicleMsgShown && FVehicleMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
             vehicle.IsMotorVehicleCode()) {
-            VehicleMsgShown = true;
-            xsMsgShownFor = FOffenseNo;
+            FVehicleMsgShown = true;
+            FVehicleMsgShownFor = FOffenseNo;
             LogError(QStringLiteral("Stolen vehicle entered on burglary report"));
         }
         if (vehicle.IsStolen() && !none && (includeAutos || !vehicle.Automobile())) {

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
-#include "master_config/dmMastCfg.h"
 
 TdtmUCR* dtmUCR = nullptr;
 
@@ -346,16 +344,6 @@ QString TdtmUCR::AgencyFact(const QString& agency, const QString& column) const 
     return value.toString().trimmed();
 }
 
-TUcrPreparer TdtmUCR::CurrentPreparer() const {
-    TUcrPreparer preparer;
-    if (!dtmAccess) return preparer;
-    preparer.UserName = dtmAccess->UserName();
-    if (preparer.UserName.isEmpty()) return preparer;
-    preparer.PreparedBy = dtmAccess->GetUserLongName(preparer.UserName, false);
-    preparer.Telephone = dtmAccess->Telephone();
-    return preparer;
-}
-
 QString TdtmUCR::FreeReportNo(QDateTime& instant) const {
     instant = instant.addMSecs(-instant.time().msec());
     for (;;) {
@@ -392,7 +380,7 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
             "ReportType");
     header.Agency = cut(choices.Agency, "Agency");
     if (choices.Agency.isEmpty()) {
-        QString ori = GetPrimaryAgencyInfo(QStringLiteral("ORI"));
+        QString ori = choices.Facts.PrimaryAgencyORI;
         if (ori == u"XXXX") {
             ori = LookupSingleValue(*FdbCFG,
                                     QStringLiteral("SELECT ORI FROM CFGAGNCY "
@@ -408,7 +396,7 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
     }
     header.DateFrom = choices.DateFrom;
     header.DateTo = choices.DateTo;
-    const TUcrPreparer preparer = choices.Preparer ? *choices.Preparer : CurrentPreparer();
+    const TUcrPreparer& preparer = choices.Facts.Preparer;
     header.UserName = cut(preparer.UserName, "UserName");
     header.PreparedBy = cut(preparer.PreparedBy, "PreparedBy");
     header.Telephone = cut(StripPhoneNumber(preparer.Telephone), "Telephone");

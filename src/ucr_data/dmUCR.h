@@ -38,7 +38,18 @@ struct TUcrPreparer {
     QString Telephone;   // as stored by the access module
 };
 
-// The choices of the agency and date-range dialog for a new report.
+// The facts of the user who builds a report and of the installation's
+// primary agency that a new report's header takes (see SignedInHeaderFacts).
+struct TUcrHeaderFacts {
+    TUcrPreparer Preparer;
+    // The primary agency's ORI as the configuration module holds it;
+    // "XXXX" when unknown: the header then takes the ORI of the first
+    // primary agency of CFGAGNCY.
+    QString PrimaryAgencyORI = QStringLiteral("XXXX");
+};
+
+// The choices of the agency and date-range dialog for a new report, with
+// the header facts the caller gives.
 struct TUcrHeaderChoices {
     // "Offense Submission Report", "Arrest Submission Report" or
     // "Offense Validation - " and the category.
@@ -50,8 +61,7 @@ struct TUcrHeaderChoices {
     QString County;       // empty: none chosen
     QString PrimaryArea;  // empty: none chosen
     QString SubArea;      // empty: none chosen
-    // The preparer; when empty, the logged-in user of dtmAccess.
-    std::optional<TUcrPreparer> Preparer;
+    TUcrHeaderFacts Facts;
 };
 
 // One UCR header row; texts already cut to their column sizes.
@@ -246,7 +256,6 @@ private:
     TQmMSQuery* NewQuery(TQmSQLDatabase* db, const char* name, const QString& sql);
     TQmMSTable* NewConfigTable(const char* name, const char* table, const char* codeColumn);
     QString AgencyFact(const QString& agency, const QString& column) const;
-    TUcrPreparer CurrentPreparer() const;
     QString FreeReportNo(QDateTime& instant) const;
     // Returns the number of header rows removed.
     int DeleteReportRows(const QString& reportNo,

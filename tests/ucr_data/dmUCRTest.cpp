@@ -90,7 +90,7 @@ protected:
         choices.AgencyName = agencyName;
         choices.DateFrom = QDate(2024, 1, 1);
         choices.DateTo = QDate(2024, 6, 30);
-        choices.Preparer =
+        choices.Facts.Preparer =
             TUcrPreparer{QStringLiteral("RECORDS.ADMINISTRATOR"), QStringLiteral("Dana Whitlock"),
                          QStringLiteral("(850) 555-0142")};
         return choices;
@@ -340,13 +340,26 @@ TEST_P(UcrModuleBackendTest, HeaderAgencyAndPreparerFacts) {
     EXPECT_EQ(header.UNIQUEKEY.size(), 22);
 
     TUcrHeaderChoices missing = Choices(QString(), QString());
-    missing.Preparer = TUcrPreparer{};
+    missing.Facts.Preparer = TUcrPreparer{};
     EXPECT_EQ(FModule->NewReportHeader(missing).MissingFactErrors(),
               QStringList({"Agency name missing.", "Preparer's full name missing.",
                            "Preparer's phone number missing."}));
     EXPECT_EQ(FModule->NewReportHeader(Choices(QStringLiteral("NONE"), QStringLiteral("x")))
                   .MissingFactErrors(),
               QStringList({"Agency ORI missing.", "Agency name missing."}));
+
+    // For all agencies the primary agency's ORI is the one given; only an
+    // unknown one is read from the agency table. A chosen agency's is read.
+    const struct {
+        const char* Agency;
+        const char* GivenOri;
+        const char* Ori;
+    } given[] = {{"", "FL9999999", "FL9999999"}, {"", "XXXX", "FL0370100"}, {"HCSO", "FL9999999", "FL0370000"}};
+    for (const auto& c : given) {
+        TUcrHeaderChoices choices = Choices(QLatin1String(c.Agency), QStringLiteral("x"));
+        choices.Facts.PrimaryAgencyORI = QLatin1String(c.GivenOri);
+        EXPECT_EQ(FModule->NewReportHeader(choices).AgencyORI, QLatin1String(c.Ori)) << c.Agency << c.GivenOri;
+    }
 }
 
 TEST_P(UcrModuleBackendTest, CreatedHeaderIsStoredAndSelected) {

@@ -3,6 +3,7 @@
 #include "BatchCommandLine.h"
 #include "data_access/QmDbRoutines.h"
 #include "master_config/dmMastCfg.h"
+#include "ucr_data/DataModules.h"
 
 #include <optional>
 
@@ -66,6 +67,7 @@ TUcrHeaderChoices SelectionChoices(const TBatchCommandLine& line) {
     choices.County = line.Value(kCounty).trimmed().toUpper();
     choices.PrimaryArea = line.Value(kZone).trimmed();
     choices.SubArea = line.Value(kDistrict).trimmed();
+    choices.Facts = SignedInHeaderFacts();
     return choices;
 }
 

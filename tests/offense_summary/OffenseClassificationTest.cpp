@@ -1,0 +1,134 @@
+// Classification of an offense by its charges: a function of the record
+// that returns the class and the record's problems as messages.
+#include "offense_summary/OffenseCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TCharge {
+    const char* Goc;
+    QVariant UCRType;
+    QVariant Hierarchy;
+    const char* Fsn = "";
+    bool Dv = false;
+    bool Hc = false;
+    QVariant Counts = 1;
+};
+
+struct TClassCase {
+    const char* Name;
+    std::vector<TCharge> Charges;
+    const char* Stolen;  // "": no property; "parts" / "bicycle": one stolen item of that type
+    int Code;
+    const char* Goc;
+    bool Dv;
+    bool Hc;
+    bool PersonCrime;
+    int ArsonStatus;
+    qint64 Arsons;
+    std::vector<std::string> Messages;
+};
+
+TOffenseRecord Record(const TClassCase& c) {
+    TOffenseRecord record;
+    record.OffenseNo = QStringLiteral("GPD1");
+    record.OffDesc = QStringLiteral("THEFT");
+    for (const TCharge& charge : c.Charges) {
+        TOffenseCharge row;
+        row.GOC = QLatin1String(charge.Goc);
+        row.UCRType = charge.UCRType;
+        row.Hiearchy = charge.Hierarchy;
+        row.FSN = QLatin1String(charge.Fsn);
+        row.DV = charge.Dv;
+        row.HC = charge.Hc;
+        row.Counts = charge.Counts;
+        record.Charges.push_back(row);
+    }
+    if (std::string(c.Stolen) != "") {
+        TOffenseProperty item;
+        item.Code = QStringLiteral("S");
+        item.AutoPart = std::string(c.Stolen) == "parts";
+        item.Bicycle = std::string(c.Stolen) == "bicycle";
+        record.Property.push_back(item);
+    }
+    return record;
+}
+
+const TClassCase kCases[] = {
+    {"no charges", {}, "", 9999, "", false, false, false, 0, 0, {}},
+    {"murder", {{"C", 570, 110}}, "", 110, "C", false, false, true, 0, 0, {}},
+    {"attempted murder is aggravated assault", {{"A", 570, 110}}, "", 400, "A", false, false, true, 0, 0, {}},
+    {"attempted rape", {{"L", 580, 210}}, "", 211, "L", false, false, false, 0, 0, {}},
+    {"aggravated stalking statute", {{"C", 571, 400, "784.048(3)"}}, "", 410, "C", false, false, true, 0, 0, {}},
+    {"simple stalking statute", {{"C", 571, 1000, "784.048(2)"}}, "", 1001, "C", false, false, true, 0, 0, {}},
+    {"larceny of auto parts", {{"C", 587, 690}}, "parts", 650, "C", false, false, false, 0, 0, {}},
+    {"larceny of a bicycle", {{"C", 587, 690}}, "bicycle", 660, "C", false, false, false, 0, 0, {}},
+    {"most serious charge wins",
+     {{"C", 587, 690, "", true}, {"A", 570, 400, "", false}},
+     "", 400, "A", false, false, true, 0, 0, {}},
+    {"domestic violence of the last charge at the winning code",
+     {{"C", 570, 400, "", false}, {"C", 570, 400, "", true}},
+     "", 400, "C", true, false, true, 0, 0, {}},
+    {"hate crime mark of the last charge",
+     {{"C", 570, 400, "", false, true}, {"C", 0, 0, "", false, false}},
+     "", 400, "C", false, false, true, 0, 0, {}},
+    {"arson counts, attempted", {{"A", 600, 900, "", false, false, 3}}, "", 9999, "", false, false, false, 1, 3, {}},
+    {"arson beside a burglary",
+     {{"C", 600, 900, "", false, false, 2}, {"C", 592, 500}},
+     "", 500, "C", false, false, false, 2, 2, {}},
+    {"no code", {{"C", 0, 0}}, "", 9999, "", false, false, false, 0, 0,
+     {"No UCR Codes given for Offense: [THEFT]"}},
+    {"bad numbers are read as missing", {{"C", QVariant(QStringLiteral("x")), 110}, {"C", 570, QVariant(QStringLiteral("abc"))}}, "", 9999, "", false, false, false, 0, 0,
+     {"OFF_AFSS.UCRType 'x' is not a whole number the report can count; read as missing.",
+      "CfgUcrNibrsChoices.Hiearchy 'abc' is not a whole number the report can count; read as missing.",
+      "No UCR Codes given for Offense: [THEFT]"}},
+};
+
+class Classification : public ::testing::TestWithParam<TClassCase> {};
+
+TEST_P(Classification, OfTheRecordAlone) {
+    const TClassCase& c = GetParam();
+    const TOffenseRecord record = Record(c);
+    QStringList messages;
+    const TOffenseClass result = ClassifyOffense(record, messages);
+    EXPECT_EQ(result.Code, c.Code);
+    EXPECT_EQ(result.GeneralOffenseCode.toStdString(), c.Goc);
+    EXPECT_EQ(result.DomesticViolence, c.Dv);
+    EXPECT_EQ(result.HateCrime, c.Hc);
+    EXPECT_EQ(result.PersonCrime, c.PersonCrime);
+    EXPECT_EQ(result.ArsonStatus, c.ArsonStatus);
+    EXPECT_EQ(result.Arsons, c.Arsons);
+    std::vector<std::string> texts;
+    for (const QString& m : messages) texts.push_back(m.toStdString());
+    EXPECT_EQ(texts, c.Messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Classification, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.Name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// The counter classifies the offense in work the same way and logs the
+// messages behind the offense number, unless its log is off.
+TEST(Classification, CounterKeepsTheClassAndLogsItsMessages) {
+    TOffenseReport report;
+    TOffenseCounter counter(report);
+    const TClassCase& noCode = kCases[13];
+    const TOffenseRecord record = Record(noCode);
+    counter.SetOffense(record);
+    counter.SetMessageOffense(record.OffenseNo);
+    counter.SetLogErrors(false);
+    EXPECT_EQ(counter.Classify().Code, 9999);
+    EXPECT_EQ(report.Errors.Count(), 0);
+    counter.SetLogErrors(true);
+    counter.Classify();
+    ASSERT_EQ(report.Errors.Count(), 1);
+}
+
+}  // namespace
