@@ -73,7 +73,7 @@ int SourceWholeNumber(const QVariant& value, const char* table, const char* colu
 int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table, const char* column) {
     QStringList messages;
     const int number = ::SourceWholeNumber(value, table, column, messages);
-    for (const QString& message : messages) LogError(message);
+    LogAll(messages);
     return number;
 }
 
@@ -172,7 +172,7 @@ TOffenseClass ClassifyOffense(const TOffenseRecord& record, QStringList& message
 const TOffenseClass& TOffenseCounter::Classify() {
     QStringList messages;
     FClass = ClassifyOffense(*FRecord, messages);
-    for (const QString& message : messages) LogError(message);
+    LogAll(messages);
     return FClass;
 }
 

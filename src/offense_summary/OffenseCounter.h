@@ -60,6 +60,15 @@ struct TOffenseClass {
 // numbers, and an offense with charges but neither a code nor an arson.
 TOffenseClass ClassifyOffense(const TOffenseRecord& record, QStringList& messages);
 
+// The victims among the offense's persons; none gives a message.
+int CountVictims(const TOffenseRecord& record, QStringList& messages);
+// The weapon column of the offense, if a weapon flag is set (the first of
+// firearm, knife, other weapon, hands).
+std::optional<EOffenseColumn> WeaponColumn(const TOffenseRecord& record);
+// The robbery line of the offense's location type; 9999 and a message when
+// the type is no number or names no robbery place.
+int RobberyLocationCode(const TOffenseRecord& record, QStringList& messages);
+
 class TOffenseCounter {
 public:
     explicit TOffenseCounter(TOffenseReport& report);
@@ -146,6 +155,8 @@ public:
 
 private:
     bool Attempted() const { return FClass.Attempted(); }
+    // Logs each of Messages (LogError).
+    void LogAll(const QStringList& messages);
     // The entry, place and lighting lines of a burglary, each given to
     // CountLine; Prefix starts the messages ("Burglary - " or "Burglary
     // Clearance - ").

@@ -1,10 +1,13 @@
-// Classification of an offense by its charges: a function of the record
-// that returns the class and the record's problems as messages.
+// Rules that are functions of one offense record, returning their result
+// and the record's problems as messages: classification by the charges,
+// victims, weapon and robbery place.
 #include "offense_summary/OffenseCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +132,72 @@ TEST(Classification, CounterKeepsTheClassAndLogsItsMessages) {
     counter.SetLogErrors(true);
     counter.Classify();
     ASSERT_EQ(report.Errors.Count(), 1);
+}
+
+struct TRobberyCase {
+    const char* LocationType;
+    int Code;
+    bool Message;
+};
+
+TEST(RobberyLocationCode, ByLocationType) {
+    const TRobberyCase cases[] = {
+        {"27000", 310, false}, {"28999", 310, false}, {"29000", 9999, true}, {"26999", 350, false},
+        {"26000", 350, false}, {"25999", 9999, true}, {"4002", 320, false}, {"4018", 320, false},
+        {"4005", 330, false},  {"4001", 340, false},  {"4008", 360, false}, {"4026", 360, false},
+        {"4028", 370, false},  {"4009", 9999, true},  {"", 9999, true},     {"RES", 9999, true},
+    };
+    for (const TRobberyCase& c : cases) {
+        TOffenseRecord record;
+        record.LocationType = QLatin1String(c.LocationType);
+        QStringList messages;
+        EXPECT_EQ(RobberyLocationCode(record, messages), c.Code) << c.LocationType;
+        EXPECT_EQ(messages.size(), c.Message ? 1 : 0) << c.LocationType;
+    }
+}
+
+TEST(CountVictims, VictimsOfTheRecord) {
+    // Persons as code and victim status: a victim is "V" with status 1 or 3.
+    const struct {
+        std::vector<std::pair<const char*, const char*>> Codes;
+        int Victims;
+    } cases[] = {{{}, 0},
+                 {{{"W", "1"}, {"V", "2"}, {"V", ""}}, 0},
+                 {{{"V", "1"}}, 1},
+                 {{{"V", "3"}, {"W", "1"}, {"V", "1"}}, 2}};
+    for (const auto& c : cases) {
+        TOffenseRecord record;
+        for (const auto& [code, status] : c.Codes) {
+            TOffensePerson person;
+            person.Code = QLatin1String(code);
+            person.VicStat = QLatin1String(status);
+            record.Persons.push_back(person);
+        }
+        QStringList messages;
+        EXPECT_EQ(CountVictims(record, messages), c.Victims) << c.Codes.size();
+        EXPECT_EQ(messages, c.Victims == 0 ? QStringList{QStringLiteral("Person Crime - No victims for Primary Offense")}
+                                           : QStringList())
+            << c.Codes.size();
+    }
+}
+
+TEST(WeaponColumn, FirstFlagSet) {
+    const struct {
+        bool Flags[4];
+        std::optional<EOffenseColumn> Column;
+    } cases[] = {
+        {{false, false, false, false}, std::nullopt},
+        {{true, true, true, true}, EOffenseColumn::Firearm},
+        {{false, true, true, false}, EOffenseColumn::Knife},
+        {{false, false, true, true}, EOffenseColumn::OtherWeapon},
+        {{false, false, false, true}, EOffenseColumn::Hands},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        TOffenseRecord record;
+        for (int i = 0; i < 4; ++i) record.Weapon[i] = c.Flags[i];
+        EXPECT_EQ(WeaponColumn(record), c.Column) << row++;
+    }
 }
 
 }  // namespace
