@@ -77,12 +77,12 @@ int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table,
     return number;
 }
 
-qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
-                                    const char* column, const QString& itemKey) {
+qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
+                   const QString& itemKey, QStringList& messages) {
     // Shown is the value as written when it is no number, else the number.
     const auto leftOut = [&](const QString& shown, const char* what) {
-        LogError(QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
-                     .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what)));
+        messages << QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
+                        .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what));
         return 0;
     };
     const QString asWritten = u'\'' + value.toString() + u'\'';
@@ -98,6 +98,14 @@ qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const ch
     if (!FitsReportAmount(*amount))
         return leftOut(QString::number(*amount, 'g', 15), "is beyond what the report can hold");
     return RoundValue(*amount);
+}
+
+qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
+                                    const char* column, const QString& itemKey) {
+    QStringList messages;
+    const qint64 dollars = ::ItemDollars(value, kind, table, column, itemKey, messages);
+    LogAll(messages);
+    return dollars;
 }
 
 bool HasAutoParts(const TOffenseRecord& record) {

@@ -37,6 +37,15 @@ bool FitsReportAmount(double x);
 // then a message naming the table and column is appended to Messages.
 int SourceWholeNumber(const QVariant& value, const char* table, const char* column, QStringList& messages);
 
+// How a money column is written.
+enum class EMoney { Amount, WholeDollars };
+// The whole dollars of Table.Column of the item keyed ItemKey (amounts
+// rounded with RoundValue). A value that is no number, not finite or beyond
+// what the report's columns hold gives 0 and a message naming the item,
+// appended to Messages: the item is left out of every sum.
+qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
+                   const QString& itemKey, QStringList& messages);
+
 // Whether the offense's stolen property holds auto parts (or a truck part
 // among its vehicles), or bicycles.
 bool HasAutoParts(const TOffenseRecord& record);
@@ -68,6 +77,12 @@ std::optional<EOffenseColumn> WeaponColumn(const TOffenseRecord& record);
 // The robbery line of the offense's location type; 9999 and a message when
 // the type is no number or names no robbery place.
 int RobberyLocationCode(const TOffenseRecord& record, QStringList& messages);
+// The arson line of the offense's location type; 0 and a message when the
+// type is no number or names no arson line.
+int ArsonLocationCode(const TOffenseRecord& record, QStringList& messages);
+// The whole dollars of the offense's damaged property and vehicles; 0 and
+// a message when they sum to nothing.
+qint64 DamagedValue(const TOffenseRecord& record, QStringList& messages);
 
 class TOffenseCounter {
 public:
@@ -93,12 +108,7 @@ public:
     // rules go on as if the value were missing.
     // Table.Column as a whole number of 32 bits; 0 when missing or bad.
     int SourceWholeNumber(const QVariant& value, const char* table, const char* column);
-    // How a money column is written.
-    enum class EMoney { Amount, WholeDollars };
-    // The whole dollars of Table.Column of the item keyed ItemKey (amounts
-    // rounded with RoundValue). A value that is no number, not finite or
-    // beyond what the report's columns hold gives 0 and a message naming
-    // the item: the item is left out of every sum.
+    // ItemDollars, its message logged.
     qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
                        const QString& itemKey);
 

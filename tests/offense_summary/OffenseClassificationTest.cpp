@@ -1,6 +1,6 @@
 // Rules that are functions of one offense record, returning their result
 // and the record's problems as messages: classification by the charges,
-// victims, weapon and robbery place.
+// victims, weapon, robbery place, arson line and damaged value.
 #include "offense_summary/OffenseCounter.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +197,67 @@ TEST(WeaponColumn, FirstFlagSet) {
         TOffenseRecord record;
         for (int i = 0; i < 4; ++i) record.Weapon[i] = c.Flags[i];
         EXPECT_EQ(WeaponColumn(record), c.Column) << row++;
+    }
+}
+
+TEST(ArsonLocationCode, ByLocationType) {
+    const struct {
+        const char* LocationType;
+        int Line;
+        const char* Message;
+    } cases[] = {
+        {"26001", 100, ""},   {"26002", 200, ""},    {"4029", 300, ""},   {"4025", 400, ""},
+        {"4001", 500, ""},    {"4018", 500, ""},     {"4019", 600, ""},   {"4028", 700, ""},
+        {"27004", 800, ""},   {"28010", 900, ""},    {"28013", 1000, ""}, {"26013", 1000, ""},
+        {"27005", 0, "Arson Location Type Not Valid"}, {"ABC", 0, "Cannot determine Arson Location Type"},
+    };
+    for (const auto& c : cases) {
+        TOffenseRecord record;
+        record.LocationType = QLatin1String(c.LocationType);
+        QStringList messages;
+        EXPECT_EQ(ArsonLocationCode(record, messages), c.Line) << c.LocationType;
+        EXPECT_EQ(messages.join(u'|').toStdString(), c.Message) << c.LocationType;
+    }
+}
+
+TEST(DamagedValue, DamagedPropertyAndVehicles) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, QVariant>> Property;  // code, value
+        std::vector<std::pair<const char*, QVariant>> Vehicles;  // code, whole dollars
+        qint64 Value;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {"nothing damaged", {{"S", 500.0}}, {}, 0, {"Arson - No Damaged Property Value"}},
+        {"property and vehicles", {{"D", 100.4}, {"B", 0.5}, {"S", 900.0}}, {{"DV", 2000}, {"SV", 50}}, 2101, {}},
+        {"a bad value leaves the item out",
+         {{"D", QVariant(QStringLiteral("lots"))}, {"D", 10.0}},
+         {},
+         10,
+         {"OFF_Prp.Value 'lots' of item P0 is not an amount; the item is left out of the totals."}},
+    };
+    for (const auto& c : cases) {
+        TOffenseRecord record;
+        int key = 0;
+        for (const auto& [code, value] : c.Property) {
+            TOffenseProperty item;
+            item.UniqueKey = QStringLiteral("P%1").arg(key++);
+            item.Code = QLatin1String(code);
+            item.Value = value;
+            record.Property.push_back(item);
+        }
+        for (const auto& [code, value] : c.Vehicles) {
+            TOffenseVehicle vehicle;
+            vehicle.UniqueKey = QStringLiteral("V%1").arg(key++);
+            vehicle.Code2 = QLatin1String(code);
+            vehicle.Value = value;
+            record.Vehicles.push_back(vehicle);
+        }
+        QStringList messages;
+        EXPECT_EQ(DamagedValue(record, messages), c.Value) << c.Name;
+        std::vector<std::string> texts;
+        for (const QString& m : messages) texts.push_back(m.toStdString());
+        EXPECT_EQ(texts, c.Messages) << c.Name;
     }
 }
 
