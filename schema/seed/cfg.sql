@@ -84,7 +84,7 @@ INSERT INTO CfgStateCounty (UniqueKey, State, County) VALUES
     ('0SEEDCNTYGA00000000005', 'GA', 'Jefferson');
 
 -- The installation's own agency (GPD) and a second agency.
-INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, ORG_COUNTY, ORG_STATE, ORG_STATEA, ORG_HEAD, ORG_TITLE, ORG_ADD, ORG_CITY, ORG_ZIP, ORG_MADD, ORG_MCITY, ORG_MSTATE, ORG_MZIP, ORG_PHONE, ORI, Pop_Served, [PRIMARY], ServerKey, StateOfCFGStatesFKey) VALUES
+INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, ORG_COUNTY, ORG_STATE, ORG_STATEA, ORG_HEAD, ORG_TITLE, ORG_ADD, ORG_CITY, ORG_ZIP, ORG_MADD, ORG_MCITY, ORG_MSTATE, ORG_MZIP, ORG_PHONE, ORI, Pop_Served, "primary", ServerKey, StateOfCFGStatesFKey) VALUES
     ('0SEEDAGNCY000000000001', 'Greenfield Police Department', 'GPD', 'Leon', 'Florida', 'FL', 'Chief Dana R. Whitlock', 'Chief of Police', '1200 Magnolia Avenue', 'Greenfield', '32301', 'P.O. Box 1200', 'Greenfield', 'FL', '32302', '(850) 555-0142', 'FL0370100', 48250, 1, '0SEEDSRVR0000000000001', '0SEEDSTATE000000000001'),
     ('0SEEDAGNCY000000000002', 'Harbor County Sheriff''s Office', 'HCSO', 'Leon', 'Florida', 'FL', 'Sheriff Marcus T. Avery', 'Sheriff', '400 Harbor Boulevard', 'Port Harbor', '32305', 'P.O. Box 400', 'Port Harbor', 'FL', '32306', '(850) 555-0199', 'FL0370000', 112400, 0, '0SEEDSRVR0000000000002', '0SEEDSTATE000000000001');
 

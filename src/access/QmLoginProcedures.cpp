@@ -45,7 +45,8 @@ QString OpenSession(TQmSQLDatabase& db, const QString& userName, const QString& 
     const QString key = NewUniqueKey();
     db.ExecSQL(QStringLiteral("INSERT INTO LoginSessions (LoginSessionKey, UserName, ModuleName, "
                               "ModuleVersion, LoginTime) VALUES (:LoginSessionKey, :UserName, "
-                              ":ModuleName, :ModuleVersion, GETDATE())"),
+                              ":ModuleName, :ModuleVersion, %1)")
+                   .arg(db.Dialect().LocalNow()),
                {{QStringLiteral("LoginSessionKey"), key},
                 {QStringLiteral("UserName"), userName.left(kUserNameLength)},
                 {QStringLiteral("ModuleName"), moduleName.left(kModuleLength)},
@@ -58,8 +59,9 @@ void AddHistory(TQmSQLDatabase& db, const QString& userName, bool success, bool 
                 const QString& moduleName, const QString& moduleVersion, const QString& sessionKey) {
     db.ExecSQL(QStringLiteral("INSERT INTO LoginHistory (UNIQUEKEY, UserName, LoginTime, Success, "
                               "PrimaryLogin, ModuleName, ModuleVersion, LoginSessionKey) VALUES "
-                              "(:UNIQUEKEY, :UserName, GETDATE(), :Success, :PrimaryLogin, "
-                              ":ModuleName, :ModuleVersion, :LoginSessionKey)"),
+                              "(:UNIQUEKEY, :UserName, %1, :Success, :PrimaryLogin, "
+                              ":ModuleName, :ModuleVersion, :LoginSessionKey)")
+                   .arg(db.Dialect().LocalNow()),
                {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
                 {QStringLiteral("UserName"), userName.left(kUserNameLength)},
                 {QStringLiteral("Success"), success},
@@ -118,8 +120,9 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
 // qmsp_Logout: closes an open session; RETURN_VALUE 1 when one was closed.
 void Logout(TQmSQLDatabase& db, TQmParams& params) {
     const int closed = db.ExecSQL(
-        QStringLiteral("UPDATE LoginSessions SET LogoutTime = GETDATE() WHERE LoginSessionKey = "
-                       ":LoginSessionKey AND LogoutTime IS NULL"),
+        QStringLiteral("UPDATE LoginSessions SET LogoutTime = %1 WHERE LoginSessionKey = "
+                       ":LoginSessionKey AND LogoutTime IS NULL")
+            .arg(db.Dialect().LocalNow()),
         {{QStringLiteral("LoginSessionKey"), InputText(params, "LoginSessionKey")}});
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, closed);
 }

@@ -16,8 +16,8 @@ TQmPasswordPolicy TQmPasswordPolicy::Read(TQmSQLDatabase& db) {
     TQmPasswordPolicy policy;
     TQmMSQuery query;
     query.SetConnection(&db);
-    query.SetSQL(QStringLiteral("SELECT TOP 1 MaxAgeDays, MinLength, MaxLength, RequireDigit, "
-                                "RequireLetter FROM PasswordPolicy ORDER BY UNIQUEKEY"));
+    query.SetSQL(QStringLiteral("SELECT MaxAgeDays, MinLength, MaxLength, RequireDigit, "
+                                "RequireLetter FROM PasswordPolicy ORDER BY UNIQUEKEY LIMIT 1"));
     query.Open();
     if (query.Eof()) return policy;
     const auto readInt = [&](const char* name, int& target) {

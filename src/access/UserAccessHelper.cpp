@@ -29,7 +29,7 @@ QString TUserAccessHelper::GetLoginPerNo(const QString& loginName) {
     if (loginName.trimmed().isEmpty()) return {};
     const QVariant perNo =
         LookupSingleValue(Require(FEmpMastConnection, "EmpMast"),
-                          QStringLiteral("SELECT TOP 1 PerNo FROM dbo.Users WHERE UserName = :UserName"),
+                          QStringLiteral("SELECT PerNo FROM Users WHERE UserName = :UserName LIMIT 1"),
                           {loginName});
     return perNo.toString().trimmed().toUpper();
 }
@@ -39,8 +39,8 @@ QString TUserAccessHelper::GetAccessLevelByPerNo(const QString& perNo, const QSt
     if (perNo.trimmed().isEmpty()) return kNoAccess;
     const QVariant level = LookupSingleValue(
         Require(FUserAccessConnection, "UserAccess"),
-        QStringLiteral("SELECT TOP 1 [Level] FROM AccessV4 WHERE PerNo = :PerNo AND Suite = :Suite "
-                       "AND Module = :Module AND Section = :Section"),
+        QStringLiteral("SELECT \"level\" FROM AccessV4 WHERE PerNo = :PerNo AND Suite = :Suite "
+                       "AND Module = :Module AND Section = :Section LIMIT 1"),
         {perNo, suite, module, section});
     const QString text = level.toString().trimmed().toUpper();
     return text.isEmpty() ? kNoAccess : text;

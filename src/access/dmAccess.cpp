@@ -150,7 +150,7 @@ void TdtmAccess::DataModuleCreate() {
     FPermissionCaching =
         ini.ReadBool(QStringLiteral("UserAccess"), QStringLiteral("PermissionCaching"), true);
     FAccessHelper = CreateUserAccessHelper(FPermissionCaching, FdbEmpMast, FdbUserAccess);
-    FUsersQueryText = QStringLiteral("SELECT /* 000042-000000 */ UserName, PerNo  FROM USERS (readuncommitted)");
+    FUsersQueryText = QStringLiteral("SELECT /* 000042-000000 */ UserName, PerNo  FROM USERS");
 }
 
 void TdtmAccess::ApplyCredentialsFile() {
@@ -222,9 +222,11 @@ QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
 }
 
 int TdtmAccess::UserNameColumnLength() {
+    FdbEmpMast->Connect();
     const QVariant length = LookupSingleValue(
         *FdbEmpMast,
-        QStringLiteral("SELECT COLUMNPROPERTY(OBJECT_ID('USERS'), :Field, 'PRECISION') AS LENGTH"),
+        QStringLiteral("SELECT %1 AS LENGTH")
+            .arg(FdbEmpMast->Dialect().ColumnLength(QStringLiteral("USERS"), QStringLiteral(":Field"))),
         {QStringLiteral("USERNAME")});
     return length.isNull() ? 0 : length.toInt();
 }
@@ -431,7 +433,7 @@ bool TdtmAccess::CheckUserExists(const QString& loginName) {
 
 QString TdtmAccess::GetEmployeeNameByPerNo(const QString& perNo) {
     return LookupSingleValue(*FdbEmpMast,
-                             QStringLiteral("SELECT TOP 1 [Name] FROM EmpMast WITH (NOLOCK) WHERE PerNo = :PerNo"),
+                             QStringLiteral("SELECT \"name\" FROM EmpMast WHERE PerNo = :PerNo LIMIT 1"),
                              {perNo})
         .toString();
 }
@@ -439,8 +441,8 @@ QString TdtmAccess::GetEmployeeNameByPerNo(const QString& perNo) {
 QString TdtmAccess::GetUserPrimaryAgency(const QString& userName) {
     if (userName.trimmed().isEmpty()) return {};
     return LookupSingleValue(*FdbEmpMast,
-                             QStringLiteral("SELECT TOP 1 E.PrimaryAgency FROM Users U LEFT JOIN EmpMast E "
-                                            "ON U.PerNo = E.PerNo WHERE U.UserName = :UserName"),
+                             QStringLiteral("SELECT E.PrimaryAgency FROM Users U LEFT JOIN EmpMast E "
+                                            "ON U.PerNo = E.PerNo WHERE U.UserName = :UserName LIMIT 1"),
                              {userName})
         .toString()
         .trimmed();
@@ -448,7 +450,7 @@ QString TdtmAccess::GetUserPrimaryAgency(const QString& userName) {
 
 QString TdtmAccess::GetPrimaryAgency() {
     try {
-        return LookupSingleValue(*FdbCFG, QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE [PRIMARY] = 1"))
+        return LookupSingleValue(*FdbCFG, QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE \"primary\" = 1"))
             .toString()
             .trimmed();
     } catch (const EQmError&) {
@@ -479,7 +481,7 @@ QString TdtmAccess::GetPrimaryAgencyState(const QString& agencyAbbrev) {
 QString TdtmAccess::Telephone() {
     if (FTelephone.isEmpty()) {
         FTelephone = LookupSingleValue(*FdbEmpMast,
-                                       QStringLiteral("SELECT ISNULL((SELECT Office_No FROM EmpMast JOIN Users "
+                                       QStringLiteral("SELECT COALESCE((SELECT Office_No FROM EmpMast JOIN Users "
                                                       "ON Users.PerNo = EmpMast.PerNo WHERE UserName = :UserName), '')"),
                                        {FUserName})
                          .toString();
@@ -493,7 +495,7 @@ QString TdtmAccess::GetLibPath() const { return FQmConfigInfo->LibPath(); }
 
 bool TdtmAccess::CheckUserPassWord(const QString& loginName, const QString& password) {
     const QVariant valid = LookupSingleValue(
-        *FdbEmpMast, QStringLiteral("SELECT dbo.fnqm_CheckPassword (:UserName, :Password) AS Valid"),
+        *FdbEmpMast, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
         {loginName, password});
     return IsSet(valid);
 }
@@ -519,9 +521,11 @@ bool TdtmAccess::UpdateUserPassword(const QString& loginName, const QString& new
                                     QString& errorMessage) {
     errorMessage.clear();
     if (!CheckPasswordStrength(loginName, newPassword, errorMessage)) return false;
+    FdbEmpMast->Connect();
     const int successful = FdbEmpMast->ExecSQL(
-        QStringLiteral("UPDATE Users SET EncryptedPassword = dbo.fnqm_EncryptPassword (:Password), "
-                       "PwdLastChanged = GETDATE(), PwdChangeNow = 0 WHERE UserName = :UserName"),
+        QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password), "
+                       "PwdLastChanged = %1, PwdChangeNow = 0 WHERE UserName = :UserName")
+            .arg(FdbEmpMast->Dialect().LocalNow()),
         {{QStringLiteral("Password"), newPassword}, {QStringLiteral("UserName"), loginName}});
     if (successful == 0) {
         errorMessage = QStringLiteral("Unable to update password.");
@@ -552,7 +556,7 @@ void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, con
     const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
     auto existing = OpenQuery(FdbUserAccess,
                               QStringLiteral("SELECT UNIQUEKEY FROM UAMODULES WHERE SUITE = :SUITE AND "
-                                             "MODULE = :MODULE AND SECTION = :SECTION AND [LEVEL] = :LEVEL"),
+                                             "MODULE = :MODULE AND SECTION = :SECTION AND \"level\" = :LEVEL"),
                               key);
     if (!existing->Eof()) return;
     QVariantMap row = key;
@@ -561,7 +565,7 @@ void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, con
     row.insert(QStringLiteral("LEVELDESC"), levelDesc);
     row.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
     FdbUserAccess->ExecSQL(
-        QStringLiteral("INSERT INTO UAMODULES (SUITE, MODULE, SECTION, [LEVEL], MODULEDESC, SECTIONDESC, "
+        QStringLiteral("INSERT INTO UAMODULES (SUITE, MODULE, SECTION, \"level\", MODULEDESC, SECTIONDESC, "
                        "LEVELDESC, AVAILABLE, UNIQUEKEY) VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, "
                        ":MODULEDESC, :SECTIONDESC, :LEVELDESC, 1, :UNIQUEKEY)"),
         row);
@@ -571,10 +575,10 @@ void TdtmAccess::DeleteAccessLevel(const QString& suite, const QString& module, 
                                    const QString& level) {
     const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
     FdbUserAccess->ExecSQL(QStringLiteral("DELETE FROM UAMODULES WHERE SUITE = :SUITE AND MODULE = :MODULE "
-                                          "AND SECTION = :SECTION AND [LEVEL] = :LEVEL"),
+                                          "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
                            key);
     FdbUserAccess->ExecSQL(QStringLiteral("DELETE FROM ACCESSv4 WHERE SUITE = :SUITE AND MODULE = :MODULE "
-                                          "AND SECTION = :SECTION AND [LEVEL] = :LEVEL"),
+                                          "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
                            key);
 }
 
@@ -586,7 +590,7 @@ void TdtmAccess::AddUserAccess(const QString& suite, const QString& module, cons
                                              "MODULE = :MODULE AND SECTION = :SECTION AND PERNO = :PERNO"),
                               key);
     if (!existing->Eof()) {
-        FdbUserAccess->ExecSQL(QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = 'FA' WHERE UNIQUEKEY = :UNIQUEKEY"),
+        FdbUserAccess->ExecSQL(QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'FA' WHERE UNIQUEKEY = :UNIQUEKEY"),
                                {{QStringLiteral("UNIQUEKEY"),
                                  existing->FieldByName(QStringLiteral("UNIQUEKEY")).AsString()}});
         return;
@@ -594,7 +598,7 @@ void TdtmAccess::AddUserAccess(const QString& suite, const QString& module, cons
     QVariantMap row = key;
     row.insert(QStringLiteral("LEVEL"), level);
     row.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
-    FdbUserAccess->ExecSQL(QStringLiteral("INSERT INTO ACCESSv4 (SUITE, MODULE, SECTION, [LEVEL], PERNO, UNIQUEKEY) "
+    FdbUserAccess->ExecSQL(QStringLiteral("INSERT INTO ACCESSv4 (SUITE, MODULE, SECTION, \"level\", PERNO, UNIQUEKEY) "
                                           "VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, :PERNO, :UNIQUEKEY)"),
                            row);
 }

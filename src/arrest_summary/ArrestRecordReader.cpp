@@ -93,14 +93,15 @@ TArrestSelection TArrestSelection::FromChoices(const TUcrHeaderChoices& choices,
     return s;
 }
 
-QString TArrestSelection::Condition() const {
+QString TArrestSelection::Condition(const TQmSqlDialect& dialect) const {
     const QString arrestOrNotice =
         QStringLiteral("(") + PaperTypeIn("'A', 'N'") + QStringLiteral(" OR A.WarStatus IN ('S', '6'))");
     QString condition;
     switch (Pass) {
     case EArrestPass::Reported:
         // An empty agency is no agency: the second pass reports it.
-        condition = QStringLiteral("A.RepOffAgency LIKE :Agency AND RTRIM(A.RepOffAgency) <> '' AND ") +
+        condition = dialect.Like(QStringLiteral("A.RepOffAgency"), QStringLiteral(":Agency")) +
+                    QStringLiteral(" AND RTRIM(A.RepOffAgency) <> '' AND ") +
                     arrestOrNotice;
         break;
     case EArrestPass::NoAgency:
@@ -139,7 +140,7 @@ void TArrestRecordReader::EndRead() { FRead.reset(); }
 int TArrestRecordReader::Select(const TArrestSelection& selection) {
     EndRead();
     FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestKey"), 15, SelectedColumns());
-    return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition()), selection.Parameters());
+    return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition(FArrest.Dialect())), selection.Parameters());
 }
 
 void TArrestRecordReader::Read(bool charges, const std::function<bool(const TArrestRecord&)>& onRecord) {

@@ -46,7 +46,7 @@ struct TArrestSelection {
     static TArrestSelection FromChoices(const TUcrHeaderChoices& choices, EArrestPass pass);
 
     // The condition over Arrest AS A (and ARR_PER AS AP), with Parameters().
-    QString Condition() const;
+    QString Condition(const TQmSqlDialect& dialect) const;
     QVariantMap Parameters() const;
 };
 

@@ -79,7 +79,7 @@ void TQmConfigInfo::ReadConnectLib() {
     query.SetConnection(&db);
     query.SetReadOnly(true);
     query.SetSQL(QStringLiteral(
-        "SELECT ProgramID, ConnString, HelpFile, LogFile, UseInitial FROM ConnectLib (readuncommitted)"));
+        "SELECT ProgramID, ConnString, HelpFile, LogFile, UseInitial FROM ConnectLib"));
     for (query.Open(); !query.Eof(); query.Next()) {
         const QString id = query.Fields(0).AsString().toUpper();
         if (FRows.contains(id)) continue;
@@ -96,7 +96,7 @@ void TQmConfigInfo::GetProgramList(QStringList& programs) {
     query.SetConnection(&db);
     query.SetReadOnly(true);
     query.SetSQL(QStringLiteral(
-        "SELECT ProgramID FROM ConnectLib (readuncommitted) ORDER BY ProgramID"));
+        "SELECT ProgramID FROM ConnectLib ORDER BY ProgramID"));
     query.Open();
     programs.clear();
     for (; !query.Eof(); query.Next()) programs << query.Fields(0).AsString();

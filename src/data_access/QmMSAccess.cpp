@@ -237,8 +237,7 @@ bool TQmCustomDataSet::PrepareStatement(TQmSQLDatabase& db) {
     const QString text = StatementText();
     if (FQuery && text == FPreparedText) return !FMarkerParams.empty();
     ReleaseStatement();
-    const QString translated = db.Dialect().Translate(text);
-    const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(translated);
+    const QmSqlText::TPositionalStatement statement = QmSqlText::ToPositional(text);
     auto query = std::make_unique<QSqlQuery>(db.SqlDatabase());
     query->setForwardOnly(true);
     // PostgreSQL prepares only queries and data changes; a statement
@@ -775,7 +774,7 @@ TQmMSTable::TQmMSTable(QObject* owner) : TQmCustomDataSet(owner) {}
 
 void TQmMSTable::SetTableName(const QString& name) {
     static const QRegularExpression plainName(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.{1,2}[A-Za-z_][A-Za-z0-9_]*){0,2}$"));
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
     if (!name.isEmpty() && !plainName.match(name).hasMatch()) {
         throw EQmError(QStringLiteral("'%1' is not a valid table name").arg(name));
     }

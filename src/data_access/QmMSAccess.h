@@ -1,8 +1,8 @@
 // Dataset components of the suite's data-access layer: TQmMSQuery,
 // TQmMSTable and TQmMSStoredProc over a TQmSQLDatabase.
 //
-// A dataset holds a statement in the on-site dialect with ":Name"
-// parameters. Open() translates it for the connection's back end, binds
+// A dataset holds a statement in the SQL both back ends share (see
+// TQmSqlDialect) with ":Name" parameters. Open() prepares it, binds
 // every parameter as a value (never as SQL text) and reads the rows:
 // buffered by default, streamed once when UniDirectional is set (bulk
 // reads). Text values lose their trailing blanks when read (TrimVarChar).
@@ -228,13 +228,13 @@ public:
     void RefreshFromMaster();
 
 protected:
-    // The statement this dataset runs, in the on-site dialect.
+    // The statement this dataset runs, in the SQL both back ends share.
     virtual QString StatementText() const = 0;
     // The table Post and Delete write, as the statement names it; empty
     // when the dataset cannot be changed.
     virtual QString UpdatingTable() const = 0;
-    // Binds and executes StatementText. The statement is translated and
-    // prepared once and reused while its text and connection stay.
+    // Binds and executes StatementText. The statement is prepared once and
+    // reused while its text and connection stay.
     QSqlQuery& Execute();
     TQmSQLDatabase& RequireConnection() const;
     // Prepares StatementText unless it is prepared already. False when it
@@ -279,7 +279,7 @@ private:
     TQmParams FParams;
 
     bool FActive = false;
-    // The prepared statement: its on-site text, and for each "?" marker the
+    // The prepared statement: its text, and for each "?" marker the
     // index of its parameter (-1: none, bound as NULL).
     std::unique_ptr<QSqlQuery> FQuery;
     QString FPreparedText;
@@ -345,9 +345,10 @@ public:
     explicit TQmMSTable(QObject* owner = nullptr);
 
     QString TableName() const { return FTableName; }
-    // Throws EQmError when Name is not a plain (optionally qualified) name.
+    // Throws EQmError when Name is not a plain name, optionally qualified
+    // by a logical database ("CFG.CfgAgncy").
     void SetTableName(const QString& name);
-    // Filter condition in the on-site dialect, applied while Filtered.
+    // Filter condition, applied while Filtered.
     QString Filter() const { return FFilter; }
     void SetFilter(const QString& filter) { FFilter = filter; }
     bool Filtered() const { return FFiltered; }

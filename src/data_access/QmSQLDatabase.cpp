@@ -248,7 +248,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         QSqlDatabase::removeDatabase(FQtConnectionName);
         FailConnect(e.Message());
     }
-    FDialect.emplace(TQmBackend::SQLite, own ? own->Name : QString());
+    FDialect.emplace(TQmBackend::SQLite);
     FDatabaseName = own ? own->Name : FProgramName;
 }
 
@@ -268,7 +268,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     OpenQtConnection(
         QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { ConfigurePostgreSqlConnection(db, cs); }, setup);
     const TQmLogicalDatabase* own = FindLogicalDatabase(schema);
-    FDialect.emplace(TQmBackend::PostgreSQL, own ? own->Name : schema);
+    FDialect.emplace(TQmBackend::PostgreSQL);
     FDatabaseName = own ? own->Name : (schema.isEmpty() ? FProgramName : schema);
 }
 

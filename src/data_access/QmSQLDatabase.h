@@ -105,7 +105,7 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
-    // Runs one statement (on-site dialect, ":Name" parameters bound from
+    // Runs one statement (shared SQL, ":Name" parameters bound from
     // Params by name without regard to case). Connects first if needed.
     // Returns the number of rows affected.
     int ExecSQL(const QString& sql, const QVariantMap& params = {});

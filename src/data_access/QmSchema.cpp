@@ -100,7 +100,7 @@ void Install(TQmSQLDatabase& db, const TQmLogicalDatabase& database, bool withSe
     if (withSeed) {
         for (const QString& script : SeedScripts(database)) {
             for (const QString& statement : SplitStatements(script)) {
-                RunNative(db, dialect.Translate(statement));
+                RunNative(db, statement);
             }
         }
     }

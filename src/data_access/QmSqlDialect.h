@@ -1,23 +1,17 @@
-// Turns the on-site (SQL Server) spelling of a statement into the form of
-// the back end a connection speaks.
+// What the SQL of SQLite and PostgreSQL spells differently.
 //
-// Every statement of the program is written once, in the on-site dialect.
-// This unit rewrites:
-//   TOP n                         -> LIMIT n at the end of its SELECT
-//   [name], "name"                -> "name" (lower case on PostgreSQL)
-//   DB..Table, DB.dbo.Table       -> DB.Table (the connection's own database
-//   dbo.Table                     -> Table     becomes "main" on SQLite)
-//   (readuncommitted), WITH (NOLOCK) -> removed
-//   text + text                   -> text || text (an operand is a string
-//                                    literal or a call of a text function)
-//   GETDATE(), ISNULL(a, b), LEN(x) -> the back end's equivalents
-//   COLUMNPROPERTY(OBJECT_ID('T'), c, 'PRECISION') -> declared length of T.c
-//   LIKE                          -> case-insensitive LIKE on PostgreSQL
+// Every statement of the program is written once, in the SQL both back ends
+// share: COALESCE, ||, LIMIT, CURRENT_TIMESTAMP, standard joins, names
+// unquoted or quoted in lower case ("primary"), bound parameters (":Name").
+// Tables of the connection's own database are named without a qualifier,
+// those of the suite's other databases by the logical name ("CFG.CfgAgncy"):
+// on SQLite the other databases are attached under that name, on PostgreSQL
+// it names the schema. What differs comes from the functions below, each a
+// small text per back end.
+//
 // Text comparisons are case-insensitive on both back ends through the column
 // collation the schema gives every text column (NOCASE on SQLite, the
 // nondeterministic "qm_ci" collation on PostgreSQL); see TranslateDdl.
-//
-// Parameters (":Name"), string literals and comments pass through unchanged.
 #pragma once
 
 #include "QmConnectionString.h"
@@ -34,14 +28,24 @@ struct TQmColumnDecl {
 
 class TQmSqlDialect {
 public:
-    // OwnDatabase is the logical name of the database the connection opened
-    // (e.g. "UCR"); on SQLite its qualifier becomes "main".
-    explicit TQmSqlDialect(TQmBackend backend, QString ownDatabase = {});
+    explicit TQmSqlDialect(TQmBackend backend);
 
     TQmBackend Backend() const { return FBackend; }
 
-    // The statement in this back end's form.
-    QString Translate(const QString& onSiteSql) const;
+    // --- Expressions -------------------------------------------------------
+
+    // The current local date and time, to the second.
+    QString LocalNow() const;
+    // Expression LIKE Pattern without regard to case. PostgreSQL cannot match
+    // a pattern under the nondeterministic collation of the text columns, so
+    // there the match runs under the default collation with ILIKE.
+    QString Like(const QString& expression, const QString& pattern) const;
+    // The declared length of a text column of Table (a plain table name of
+    // the connection's own database) whose name is the value of
+    // ColumnExpression (e.g. a parameter); NULL when there is no such column.
+    QString ColumnLength(const QString& table, const QString& columnExpression) const;
+
+    // --- Schema creation -----------------------------------------------------
 
     // A CREATE TABLE / CREATE INDEX script written with the on-site column
     // types (varchar(n), int, smallint, money, bit, date, datetime) in this
@@ -54,7 +58,6 @@ public:
     static QStringList PostgreSqlPrelude();
 
     // --- Fragments of bulk reads, per back end ------------------------------
-    // (In this back end's form; Translate leaves them as they are.)
 
     // A text key as bulk reads join and order on: the value itself under the
     // NOCASE collation on SQLite; upper(Expression) under a deterministic
@@ -97,5 +100,4 @@ public:
 
 private:
     TQmBackend FBackend;
-    QString FOwnDatabase;
 };

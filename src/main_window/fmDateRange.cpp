@@ -369,7 +369,7 @@ void TfrmDateRange::LoadGeography() {
             "SELECT County FROM CFGAgncy "
             "JOIN CFGStates ON StateOfCFGStatesFKey = CfgStates.UniqueKey "
             "JOIN CfgStateCounty ON StateAbbrev = CfgStateCounty.State "
-            "WHERE [Primary] = 1 ORDER BY County"));
+            "WHERE \"primary\" = 1 ORDER BY County"));
         counties.Open();
         QStringList names;
         for (; !counties.Eof(); counties.Next())

@@ -192,7 +192,7 @@ void TdtmMastCfg::CreateComponents() {
 
     FtblCFGLOGO = query("tblCFGLOGO", FdbCFG,
                         QStringLiteral("SELECT L.* FROM CFGLOGO L LEFT JOIN CFGAGNCY A ON L.AGENCY = "
-                                       "A.UNIQUEKEY WHERE A.\"PRIMARY\" = 1"));
+                                       "A.UNIQUEKEY WHERE A.\"primary\" = 1"));
     FqryCFGLOGOList = query("qryCFGLOGOList", FdbCFG,
                             QStringLiteral("SELECT * FROM CFGLOGO WHERE AGENCY = :CurrentAgency"));
     FqryCfgCourt = query("qryCfgCourt", FdbCFG,
@@ -200,12 +200,12 @@ void TdtmMastCfg::CreateComponents() {
     FqryProperty = query(
         "qryProperty", FdbCFG,
         QStringLiteral("SELECT UniqueKey, Description, Include, Vehicle, IncludePawnPurge, Firearm, "
-                       "LastModified, ModifiedBy FROM CFG..CfgPropertyType Property WHERE UniqueKey = "
+                       "LastModified, ModifiedBy FROM CfgPropertyType Property WHERE UniqueKey = "
                        ":UniqueKey"));
     FqryCFGUnits = query(
         "qryCFGUnits", FdbCFG,
         QStringLiteral("SELECT U.ORG_UNIT, U.GEO_PRIMARY_AREA, U.ORG_ABBREV, U.ARCHIVE, U.UNIQUEKEY, "
-                       "CASE WHEN EXISTS (SELECT 1 FROM EMPMAST.DBO.EMPMAST E (READUNCOMMITTED) "
+                       "CASE WHEN EXISTS (SELECT 1 FROM EMPMAST.EMPMAST E "
                        "WHERE E.AGENCY = U.ORG_ABBREV AND E.UNIT = U.ORG_UNIT AND E.HIDE = 0) "
                        "THEN 'In Use' ELSE '' END AS InUseByEmployee FROM CFGUNIT U"));
 }
@@ -227,7 +227,7 @@ void TdtmMastCfg::DataModuleCreate() {
 
     FtblEMPMAST_TableName = FtblEmpMast->TableName();
 
-    SetOrderFields(*FtblCFGAGNCY, QStringLiteral("\"PRIMARY\", ORG_ABBREV"));
+    SetOrderFields(*FtblCFGAGNCY, QStringLiteral("\"primary\", ORG_ABBREV"));
     SetOrderFields(*FtblNextNumber, QStringLiteral("TYPE"));
 
     const bool mobile = FQmConfigInfo->IsMobile();
@@ -426,11 +426,11 @@ QString TdtmMastCfg::GetNextNumber(const QString& whatType, const QString& agenc
 QString TdtmMastCfg::GetServerKey(const QString& agencyAbbrev) {
     if (agencyAbbrev.isEmpty()) {
         return LookupSingleValue(*FdbCFG,
-                                 QStringLiteral("SELECT TOP 1 ServerKey FROM CfgAgncy WHERE [Primary] = 1"))
+                                 QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
             .toString();
     }
     const QVariant key = LookupSingleValue(
-        *FdbCFG, QStringLiteral("SELECT TOP 1 ServerKey FROM CfgAgncy WHERE Org_Abbrev = :AgencyAbbrev"),
+        *FdbCFG, QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE Org_Abbrev = :AgencyAbbrev LIMIT 1"),
         {agencyAbbrev});
     if (key.isNull()) {
         throw EQmError(QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(agencyAbbrev));
@@ -441,13 +441,13 @@ QString TdtmMastCfg::GetServerKey(const QString& agencyAbbrev) {
 QString TdtmMastCfg::GetEmployeeDivision(const QString& perNo) {
     const QString division =
         LookupSingleValue(*FdbEmpMast,
-                          QStringLiteral("SELECT DIVISION FROM EMPMAST (READUNCOMMITTED) WHERE PERNO = :PERNO"),
+                          QStringLiteral("SELECT DIVISION FROM EMPMAST WHERE PERNO = :PERNO"),
                           {perNo})
             .toString()
             .trimmed();
     if (division.isEmpty()) return {};
     return LookupSingleValue(*FdbCFG,
-                             QStringLiteral("SELECT DIVISION FROM CFGDivisions (READUNCOMMITTED) WHERE "
+                             QStringLiteral("SELECT DIVISION FROM CFGDivisions WHERE "
                                             "UNIQUEKEY = :DIVISIONFOREIGNKEY"),
                              {division})
         .toString();

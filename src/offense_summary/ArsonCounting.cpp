@@ -38,30 +38,45 @@ int ArsonLine(int type) {
 
 }  // namespace
 
-int TOffenseCounter::ArsonLocationCode() {
-    const std::optional<int> type = ParseCodeNumber(FRecord->LocationType);
+int ArsonLocationCode(const TOffenseRecord& record, QStringList& messages) {
+    const std::optional<int> type = ParseCodeNumber(record.LocationType);
     if (!type) {
-        LogError(QStringLiteral("Cannot determine Arson Location Type"));
+        messages << QStringLiteral("Cannot determine Arson Location Type");
         return 0;
     }
     const int line = ArsonLine(*type);
-    if (line == 0) LogError(QStringLiteral("Arson Location Type Not Valid"));
+    if (line == 0) messages << QStringLiteral("Arson Location Type Not Valid");
+    return line;
+}
+
+qint64 DamagedValue(const TOffenseRecord& record, QStringList& messages) {
+    qint64 sum = 0;
+    for (const TOffenseProperty& item : record.Property)
+        if (item.IsDamaged())
+            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, messages);
+    for (const TOffenseVehicle& vehicle : record.Vehicles) {
+        if (vehicle.IsDamaged())
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey, messages);
+    }
+    if (sum == 0) {
+        messages << QStringLiteral("Arson - No Damaged Property Value");
+        return 0;
+    }
+    return sum;
+}
+
+int TOffenseCounter::ArsonLocationCode() {
+    QStringList messages;
+    const int line = ::ArsonLocationCode(*FRecord, messages);
+    LogAll(messages);
     return line;
 }
 
 qint64 TOffenseCounter::DamagedValue() {
-    qint64 sum = 0;
-    for (const TOffenseProperty& item : FRecord->Property)
-        if (item.IsDamaged()) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
-    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
-        if (vehicle.IsDamaged())
-            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey);
-    }
-    if (sum == 0) {
-        LogError(QStringLiteral("Arson - No Damaged Property Value"));
-        return 0;
-    }
-    return sum;
+    QStringList messages;
+    const qint64 value = ::DamagedValue(*FRecord, messages);
+    LogAll(messages);
+    return value;
 }
 
 void TOffenseCounter::CountArson(int status) {
@@ -81,8 +96,8 @@ void TOffenseCounter::CountArson(int status) {
     if (!column) return;
     TArsonLine* line = FReport.Arsons.Find(code);
     if (!line) return;
-    (*line)[*column] += FArsons;
-    if (status == 1) (*line)[EArsonColumn::Attempted] += FArsons;
+    (*line)[*column] += FClass.Arsons;
+    if (status == 1) (*line)[EArsonColumn::Attempted] += FClass.Arsons;
     const qint64 damage = DamagedValue();
     if (damage > 0) (*line)[EArsonColumn::Total_Dollar_Loss] += damage;
 }
@@ -97,9 +112,9 @@ void TOffenseCounter::CountArsonClearance() {
         return;
     }
     if (FRecord->ClearAJ == u"A") {
-        (*line)[EArsonColumn::Adult_Cleared] += FArsons;
+        (*line)[EArsonColumn::Adult_Cleared] += FClass.Arsons;
     } else if (FRecord->ClearAJ == u"J") {
-        (*line)[EArsonColumn::Juvenile_Cleared] += FArsons;
+        (*line)[EArsonColumn::Juvenile_Cleared] += FClass.Arsons;
     } else {
         LogError(QStringLiteral("Arson Clearance not marked Adult or Juvenile"));
     }

@@ -18,7 +18,7 @@ void TOffenseCounter::CountClearance(int code) {
         switch (*type) {
             case 9001:
                 l[EOffenseColumn::Clear_by_Arrests] += n;
-                if (FDomesticViolence) l[EOffenseColumn::DV_Arrests] += CountDomesticVictims();
+                if (FClass.DomesticViolence) l[EOffenseColumn::DV_Arrests] += CountDomesticVictims();
                 break;
             case 9003:
             case 9004:

@@ -78,7 +78,7 @@ int TOffenseCounter::CountDomesticVictims() {
             continue;
         }
         otherVictimSeen = true;
-        if (FPersonCrime) LogError(QStringLiteral("Person Crime - Relationship is not DV type"));
+        if (FClass.PersonCrime) LogError(QStringLiteral("Person Crime - Relationship is not DV type"));
     }
     if (count == 0 && !otherVictimSeen) {
         LogError(QStringLiteral("Person Crime - No victims for Primary Offense"));

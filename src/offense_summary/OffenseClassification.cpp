@@ -61,21 +61,28 @@ void TOffenseCounter::LogError(const QString& text) {
     FReport.Errors.Add(FOffenseNo + QStringLiteral(": ") + text);
 }
 
-int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table, const char* column) {
+int SourceWholeNumber(const QVariant& value, const char* table, const char* column, QStringList& messages) {
     const std::optional<qint64> number = ParseWholeNumber(value);
     if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
         return static_cast<int>(*number);
-    LogError(QStringLiteral("%1.%2 '%3' is not a whole number the report can count; read as missing.")
-                 .arg(QLatin1String(table), QLatin1String(column), value.toString()));
+    messages << QStringLiteral("%1.%2 '%3' is not a whole number the report can count; read as missing.")
+                    .arg(QLatin1String(table), QLatin1String(column), value.toString());
     return 0;
 }
 
-qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
-                                    const char* column, const QString& itemKey) {
+int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table, const char* column) {
+    QStringList messages;
+    const int number = ::SourceWholeNumber(value, table, column, messages);
+    LogAll(messages);
+    return number;
+}
+
+qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
+                   const QString& itemKey, QStringList& messages) {
     // Shown is the value as written when it is no number, else the number.
     const auto leftOut = [&](const QString& shown, const char* what) {
-        LogError(QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
-                     .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what)));
+        messages << QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
+                        .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what));
         return 0;
     };
     const QString asWritten = u'\'' + value.toString() + u'\'';
@@ -93,35 +100,38 @@ qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const ch
     return RoundValue(*amount);
 }
 
-bool TOffenseCounter::HasAutoParts() const {
-    for (const TOffenseProperty& p : FRecord->Property)
+qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
+                                    const char* column, const QString& itemKey) {
+    QStringList messages;
+    const qint64 dollars = ::ItemDollars(value, kind, table, column, itemKey, messages);
+    LogAll(messages);
+    return dollars;
+}
+
+bool HasAutoParts(const TOffenseRecord& record) {
+    for (const TOffenseProperty& p : record.Property)
         if (p.IsStolen() && p.AutoPart) return true;
-    for (const TOffenseVehicle& v : FRecord->Vehicles)
+    for (const TOffenseVehicle& v : record.Vehicles)
         if (v.IsTruckPartCode()) return true;
     return false;
 }
 
-bool TOffenseCounter::HasBicycles() const {
-    for (const TOffenseProperty& p : FRecord->Property)
+bool HasBicycles(const TOffenseRecord& record) {
+    for (const TOffenseProperty& p : record.Property)
         if (p.IsStolen() && p.Bicycle) return true;
     return false;
 }
 
-int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
-    FArsons = 0;
-    FArsonStatus = 0;
-    FPersonCrime = false;
-    // Each offense starts without a winning charge, so no fact of the
-    // previous offense can reach this one.
-    FGeneralOffenseCode.clear();
-    if (FRecord->Charges.empty()) return kNoCode;
+TOffenseClass ClassifyOffense(const TOffenseRecord& record, QStringList& messages) {
+    TOffenseClass result;
+    if (record.Charges.empty()) return result;
 
-    int best = kNoCode;
-    for (const TOffenseCharge& charge : FRecord->Charges) {
+    int& best = result.Code;
+    for (const TOffenseCharge& charge : record.Charges) {
         const QString& goc = charge.GOC;
-        FHateCrime = charge.HC;
-        const int ucrType = SourceWholeNumber(charge.UCRType, "OFF_AFSS", "UCRType");
-        const int hierarchy = SourceWholeNumber(charge.Hiearchy, "CfgUcrNibrsChoices", "Hiearchy");
+        result.HateCrime = charge.HC;
+        const int ucrType = SourceWholeNumber(charge.UCRType, "OFF_AFSS", "UCRType", messages);
+        const int hierarchy = SourceWholeNumber(charge.Hiearchy, "CfgUcrNibrsChoices", "Hiearchy", messages);
         if (ucrType == 0 || hierarchy == 0) continue;
 
         int code = hierarchy;
@@ -136,15 +146,15 @@ int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
                 if (IsStalkingStatute(charge.FSN)) code = 410;
                 break;
             case 690:
-                if (HasAutoParts()) {
+                if (HasAutoParts(record)) {
                     code = 650;
-                } else if (HasBicycles()) {
+                } else if (HasBicycles(record)) {
                     code = 660;
                 }
                 break;
             case 900:
-                FArsonStatus = IsAttempted(goc) ? 1 : 2;
-                FArsons += SourceWholeNumber(charge.Counts, "OFF_AFSS", "counts");
+                result.ArsonStatus = IsAttempted(goc) ? 1 : 2;
+                result.Arsons += SourceWholeNumber(charge.Counts, "OFF_AFSS", "counts", messages);
                 code = kNoCode;
                 break;
             case 1000:
@@ -155,26 +165,30 @@ int TOffenseCounter::ClassifyOffense(const QString& offDesc) {
         }
         if (code < best) {
             best = code;
-            FGeneralOffenseCode = goc;
-            FDomesticViolence = false;
-            FPersonCrime = IsPersonCrimeType(ucrType);
+            result.GeneralOffenseCode = goc;
+            result.DomesticViolence = false;
+            result.PersonCrime = IsPersonCrimeType(ucrType);
         }
-        if (code <= best) FDomesticViolence = charge.DV;
+        if (code <= best) result.DomesticViolence = charge.DV;
     }
-    if (best == kNoCode && FArsonStatus == 0) {
-        LogError(QStringLiteral("No UCR Codes given for Offense: [") + offDesc + u']');
+    if (best == kNoCode && result.ArsonStatus == 0) {
+        messages << QStringLiteral("No UCR Codes given for Offense: [") + record.OffDesc + u']';
     }
-    return best;
+    return result;
+}
+
+const TOffenseClass& TOffenseCounter::Classify() {
+    QStringList messages;
+    FClass = ClassifyOffense(*FRecord, messages);
+    LogAll(messages);
+    return FClass;
 }
 
 int TOffenseCounter::CountReportedOffense() {
-    VehicleMsgShown = false;
-    FDomesticViolence = false;
-    FHateCrime = false;
+    FVehicleMsgShown = false;
     FVehiclePropertyCounted = false;
-    FArsonStatus = 0;
     FOffenseNo = FRecord->OffenseNo;
-    const int code = ClassifyOffense(FRecord->OffDesc);
+    const int code = Classify().Code;
 
     if (InRange(code, 100, 299) || InRange(code, 400, 499) || code == 1000) {
         const int victims = CountVictims();
@@ -189,7 +203,7 @@ int TOffenseCounter::CountReportedOffense() {
     } else if (InRange(code, 700, 799)) {
         CountVehicleTheft(false);
     } else if (code == 1001 || code == 1700) {
-        if (FDomesticViolence) {
+        if (FClass.DomesticViolence) {
             const int victims = CountVictims();
             CountOffense(code, victims);
         } else {
@@ -197,18 +211,15 @@ int TOffenseCounter::CountReportedOffense() {
         }
     }
 
-    if (FArsonStatus != 0) CountArson(FArsonStatus);
-    if (FHateCrime) LogError(QStringLiteral("Is Hate Crime Related"));
+    if (FClass.ArsonStatus != 0) CountArson(FClass.ArsonStatus);
+    if (FClass.HateCrime) LogError(QStringLiteral("Is Hate Crime Related"));
     if (InRange(code, 100, 399) || InRange(code, 500, 799)) CountStolenProperty();
     return code;
 }
 
 void TOffenseCounter::CountClearedOffense() {
-    FDomesticViolence = false;
-    FHateCrime = false;
-    FArsonStatus = 0;
     FOffenseNo = FRecord->OffenseNo;
-    const int code = ClassifyOffense(FRecord->OffDesc);
+    const int code = Classify().Code;
 
     if (InRange(code, 100, 299) || InRange(code, 400, 499) || InRange(code, 1000, 1099) ||
         InRange(code, 1700, 1799)) {
@@ -224,7 +235,7 @@ void TOffenseCounter::CountClearedOffense() {
         CountVehicleTheft(true);
     }
 
-    if (FArsonStatus != 0) CountArsonClearance();
+    if (FClass.ArsonStatus != 0) CountArsonClearance();
 }
 
 bool TOffenseCounter::CountsRecoveries(int code) const {

@@ -49,30 +49,30 @@ void TOffenseCounter::CountOffense(int code, int n) {
     if (code == 1000 && weapon != EOffenseColumn::Hands) {
         LogError(QStringLiteral("Simple assault weapon must be hands"));
     }
-    if (FDomesticViolence) CountDomesticViolence(line, nullptr);
+    if (FClass.DomesticViolence) CountDomesticViolence(line, nullptr);
     l[EOffenseColumn::Total_Prop_Value] += value;
 }
 
-int TOffenseCounter::CountVictims() {
+int CountVictims(const TOffenseRecord& record, QStringList& messages) {
     int victims = 0;
-    for (const TOffensePerson& person : FRecord->Persons)
+    for (const TOffensePerson& person : record.Persons)
         if (person.IsVictim()) ++victims;
-    if (victims == 0) LogError(QStringLiteral("Person Crime - No victims for Primary Offense"));
+    if (victims == 0) messages << QStringLiteral("Person Crime - No victims for Primary Offense");
     return victims;
 }
 
-std::optional<EOffenseColumn> TOffenseCounter::WeaponColumn() const {
+std::optional<EOffenseColumn> WeaponColumn(const TOffenseRecord& record) {
     static constexpr EOffenseColumn columns[4] = {EOffenseColumn::Firearm, EOffenseColumn::Knife,
                                                   EOffenseColumn::OtherWeapon, EOffenseColumn::Hands};
     for (int i = 0; i < 4; ++i)
-        if (FRecord->Weapon[i]) return columns[i];
+        if (record.Weapon[i]) return columns[i];
     return std::nullopt;
 }
 
-int TOffenseCounter::RobberyLocationCode() {
-    const std::optional<int> parsed = ParseCodeNumber(FRecord->LocationType);
+int RobberyLocationCode(const TOffenseRecord& record, QStringList& messages) {
+    const std::optional<int> parsed = ParseCodeNumber(record.LocationType);
     if (!parsed) {
-        LogError(QStringLiteral("Error in determining Robbery Location"));
+        messages << QStringLiteral("Error in determining Robbery Location");
         return kNoCode;
     }
     const int type = *parsed;
@@ -91,9 +91,29 @@ int TOffenseCounter::RobberyLocationCode() {
         case 4028:
             return 370;
         default:
-            LogError(QStringLiteral("Robbery - Required Residence/Non-Residence not Selected"));
+            messages << QStringLiteral("Robbery - Required Residence/Non-Residence not Selected");
             return kNoCode;
     }
+}
+
+void TOffenseCounter::LogAll(const QStringList& messages) {
+    for (const QString& message : messages) LogError(message);
+}
+
+int TOffenseCounter::CountVictims() {
+    QStringList messages;
+    const int victims = ::CountVictims(*FRecord, messages);
+    LogAll(messages);
+    return victims;
+}
+
+std::optional<EOffenseColumn> TOffenseCounter::WeaponColumn() const { return ::WeaponColumn(*FRecord); }
+
+int TOffenseCounter::RobberyLocationCode() {
+    QStringList messages;
+    const int code = ::RobberyLocationCode(*FRecord, messages);
+    LogAll(messages);
+    return code;
 }
 
 qint64 TOffenseCounter::StolenValue(bool includeAutos, int code) {
@@ -107,10 +127,10 @@ qint64 TOffenseCounter::StolenItemsValue(bool includeAutos, bool excludeAttempts
         if (item.IsStolen() && !none) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
     }
     for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
-        if (!VehicleMsgShown && xsMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
+        if (!FVehicleMsgShown && FVehicleMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
             vehicle.IsMotorVehicleCode()) {
-            VehicleMsgShown = true;
-            xsMsgShownFor = FOffenseNo;
+            FVehicleMsgShown = true;
+            FVehicleMsgShownFor = FOffenseNo;
             LogError(QStringLiteral("Stolen vehicle entered on burglary report"));
         }
         if (vehicle.IsStolen() && !none && (includeAutos || !vehicle.Automobile())) {

@@ -259,7 +259,9 @@ QString TOffenseSelection::Condition(const TQmSqlDialect& dialect) const {
     QString condition = QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
                         dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
                         dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
-                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND Offense.OffenseNo LIKE :Agency AND ") +
+                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND ") +
+                        dialect.Like(QStringLiteral("Offense.OffenseNo"), QStringLiteral(":Agency")) +
+                        QStringLiteral(" AND ") +
                         dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
                         QStringLiteral(" <= :DateTo");
     if (!County.isEmpty()) condition += QStringLiteral(" AND Offense.OC_County = :County");
@@ -288,7 +290,7 @@ QVariantMap TOffenseSelection::Parameters() const {
 TOffenseCodeTables TOffenseCodeTables::Load(TQmSQLDatabase& cfg) {
     TOffenseCodeTables tables;
     ForEachRow(cfg,
-               QStringLiteral("SELECT CodeID, Hiearchy FROM CfgUcrNibrsChoices (readuncommitted) "
+               QStringLiteral("SELECT CodeID, Hiearchy FROM CfgUcrNibrsChoices "
                               "WHERE CodeID IS NOT NULL"),
                {}, [&](const TQmMSQuery& q) {
                    tables.Hierarchy[q.Fields(0).AsLargeInt()].push_back(q.Fields(1).Value());
@@ -298,9 +300,9 @@ TOffenseCodeTables TOffenseCodeTables::Load(TQmSQLDatabase& cfg) {
     ForEachRow(
         cfg,
         QStringLiteral("SELECT MAP.FK_PropertyType, MAP.FK_UCRPropertyType, "
-                       "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode "
-                       "FROM CfgUCRPropertyTypeMap AS MAP (readuncommitted) "
-                       "LEFT OUTER JOIN CfgUCRPropertyType AS UPT (readuncommitted) "
+                       "CAST(COALESCE(UPT.ReportingCode, 0) AS int) AS ReportingCode "
+                       "FROM CfgUCRPropertyTypeMap AS MAP "
+                       "LEFT OUTER JOIN CfgUCRPropertyType AS UPT "
                        "ON MAP.FK_UCRPropertyType = UPT.UniqueKey "
                        "WHERE MAP.FK_UCRSystem = :System AND MAP.FK_PropertyType IS NOT NULL "
                        "ORDER BY MAP.UniqueKey"),
@@ -316,7 +318,7 @@ TOffenseCodeTables TOffenseCodeTables::Load(TQmSQLDatabase& cfg) {
             same->Bicycle |= ucrType == bicycle;
         });
     ForEachRow(
-        cfg, QStringLiteral("SELECT UniqueKey, Description FROM CfgPropertyType (readuncommitted)"),
+        cfg, QStringLiteral("SELECT UniqueKey, Description FROM CfgPropertyType"),
         {}, [&](const TQmMSQuery& q) {
             const QString key = q.Fields(0).AsString().toUpper();
             if (!tables.Descriptions.contains(key))

@@ -230,7 +230,7 @@ void TRun::ProcessRecoveries(const char* caption, int count,
     FCounter.SetOffense(none);
     for (const TRecoveryItem<Item>& item : items) {
         if (Cancelled()) return;
-        FCounter.FOffenseNo = item.OffenseNo;
+        FCounter.SetMessageOffense(item.OffenseNo);
         FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Row.Recovered)),
                        item.Position);
         countItem(item.Row);

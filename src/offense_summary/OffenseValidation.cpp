@@ -57,8 +57,7 @@ bool KeepsDescriptionCount(const QString& category) {
 }
 
 QString Attempt(const TOffenseCounter& counter) {
-    return IsAttempted(counter.FGeneralOffenseCode) ? QStringLiteral("Attempted Only")
-                                                    : QStringLiteral("Committed");
+    return counter.Class().Attempted() ? QStringLiteral("Attempted Only") : QStringLiteral("Committed");
 }
 
 }  // namespace
@@ -192,14 +191,13 @@ QString TOffenseDescriber::DescribeVehicles(qint64& count) {
 
 QString TOffenseDescriber::DescribeOffense(QString& category, qint64& count) {
     count = 0;
-    FCounter.FDomesticViolence = false;
-    FCounter.FHateCrime = false;
-    FCounter.FArsonStatus = 0;
-    const bool logErrors = FCounter.FLogErrors;
-    FCounter.FLogErrors = false;
-    const int code = FCounter.ClassifyOffense(FCounter.Offense().OffDesc);
+    // Classified quietly: the counting messages of the offense are not the
+    // listing's.
+    const bool logErrors = FCounter.LogErrors();
+    FCounter.SetLogErrors(false);
+    const int code = FCounter.Classify().Code;
     if (category == kAllCategories) category = CategoryOfCode(code);
-    FCounter.FLogErrors = logErrors;
+    FCounter.SetLogErrors(logErrors);
     return Describe(category, code, count);
 }
 
@@ -251,23 +249,23 @@ QString TOffenseDescriber::Describe(const QString& category, int code, qint64& c
             return (code == 1001 ? QStringLiteral("Stalking: ") : QStringLiteral("Threat/Int: ")) + list;
         }
     } else if (category == u"Arson") {
-        if (c.FArsonStatus != 0) {
-            count = c.FArsons;
+        if (c.Class().ArsonStatus != 0) {
+            count = c.Class().Arsons;
             return DescribeArson();
         }
     } else if (category == kDvAll) {
-        if (c.FDomesticViolence && IsDomesticAllCode(code)) {
+        if (c.Class().DomesticViolence && IsDomesticAllCode(code)) {
             const QString list = DomesticRelationships(count);
             return list.isEmpty() ? QString() : FOffenseDescriptions.value(code) + list;
         }
     } else if (category == u"Hate Crime") {
-        if (c.FHateCrime) {
+        if (c.Class().HateCrime) {
             count = 1;
             return QStringLiteral("Review Report");
         }
     } else {
         for (const TDomesticCategory& dv : kDomesticCategories) {
-            if (category == QLatin1String(dv.Category) && c.FDomesticViolence && code == dv.Code)
+            if (category == QLatin1String(dv.Category) && c.Class().DomesticViolence && code == dv.Code)
                 return DomesticRelationships(count);
         }
     }
@@ -296,8 +294,8 @@ QString TOffenseDescriber::DescribeArson() {
 std::optional<TValidationEntry> TOffenseDescriber::ReportedEntry(const QString& category) {
     TOffenseCounter& c = FCounter;
     const TOffenseRecord& r = c.Offense();
-    c.VehicleMsgShown = false;
-    c.FOffenseNo = r.OffenseNo;
+    c.ResetVehicleMessage();
+    c.SetMessageOffense(r.OffenseNo);
     QString entryCategory = category;
     TValidationEntry entry;
     entry.Description = DescribeOffense(entryCategory, entry.Count);
@@ -320,12 +318,12 @@ std::optional<TValidationEntry> TOffenseDescriber::ReportedEntry(const QString& 
 std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const QString& category) {
     TOffenseCounter& c = FCounter;
     const TOffenseRecord& r = c.Offense();
-    c.FOffenseNo = r.OffenseNo;
+    c.SetMessageOffense(r.OffenseNo);
     QString entryCategory = category;
     TValidationEntry entry;
-    c.FLogErrors = false;
+    c.SetLogErrors(false);
     entry.Description = DescribeOffense(entryCategory, entry.Count);
-    c.FLogErrors = true;
+    c.SetLogErrors(true);
     if (entry.Description.isEmpty()) return std::nullopt;
     entry.AJ = r.ClearAJ.isEmpty() ? QStringLiteral("*") : r.ClearAJ;
     entry.Clearance = QStringLiteral("Error");

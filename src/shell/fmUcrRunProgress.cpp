@@ -3,6 +3,7 @@
 #include "data_access/QmMessages.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmUCRMain.h"
+#include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ TUcrHeaderChoices ChoicesFromDialog(const TfrmDateRange& dialog) {
     choices.County = dialog.County();
     choices.PrimaryArea = dialog.Zone();
     choices.SubArea = dialog.District();
+    choices.Facts = SignedInHeaderFacts();
     return choices;
 }
 

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
-#include "master_config/dmMastCfg.h"
 
 TdtmUCR* dtmUCR = nullptr;
 
@@ -21,24 +19,13 @@ const QString kClearedCondition =
     QStringLiteral("UcrReportNo = :UcrReportNo AND ClearDate is not null");
 const QString kReportNoFormat = QStringLiteral("yyyyMMddHHmmss");
 // The Florida UCR system and its property types.
-#define FL_UCR_SYSTEM "'2JUhstyRL0GgSu0pb1mXeC'"
+#define FL_UCR_SYSTEM "2JUhstyRL0GgSu0pb1mXeC"
 #define FL_AUTO_PARTS_KEY "3GyWeOJDv83ADhG8GKJjTd"
 #define FL_BICYCLE_KEY "11DiwWc6b4FOncejYsZSch"
 
 }  // namespace
 
-QString TdtmUCR::UcrPropertyTypeJoins(const char* source) {
-    return QStringLiteral(
-               " LEFT OUTER JOIN Cfg..CfgPropertyType AS Cpt (readuncommitted) ON "
-               "%1.FK_PropertyType = Cpt.UniqueKey"
-               " LEFT OUTER JOIN Cfg..CfgUCRPropertyTypeMap AS MAP (readuncommitted)"
-               " ON %1.FK_PropertyType = MAP.FK_PropertyType AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM
-               " LEFT OUTER JOIN Cfg..CfgUCRPropertyType AS UPT (readuncommitted) ON "
-               "MAP.FK_UCRPropertyType = UPT.UniqueKey")
-        .arg(QLatin1String(source));
-}
-
-QString TdtmUCR::FloridaUcrSystem() { return QStringLiteral(FL_UCR_SYSTEM).mid(1).chopped(1); }
+QString TdtmUCR::FloridaUcrSystem() { return QStringLiteral(FL_UCR_SYSTEM); }
 
 QString TdtmUCR::AutoPartsPropertyType() { return QStringLiteral(FL_AUTO_PARTS_KEY); }
 
@@ -101,7 +88,7 @@ void TdtmUCR::CreateDataSets() {
         FdbUCR, "tblUCR",
         QStringLiteral("SELECT UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, AgencyORI, "
                        "DateFrom, DateTo, UserName, PreparedBy, Telephone, ReportCompleted, "
-                       "AgencyFull FROM dbo.UCR ORDER BY ReportTime"));
+                       "AgencyFull FROM UCR ORDER BY ReportTime"));
     FtblUcrOffense = NewQuery(
         FdbUCR, "tblUcrOffense",
         QStringLiteral(
@@ -151,129 +138,30 @@ void TdtmUCR::CreateDataSets() {
         FdbUCR, "qryUCRCfgArson",
         QStringLiteral("SELECT * FROM UcrCfgArson WHERE STATE = 'FL' ORDER BY Location_Type"));
 
-    // Offense database.
-    FtblOffense = NewQuery(
-        FdbOffense, "tblOffense",
-        QStringLiteral(
-            "SELECT DISTINCT Offense.OffenseNo, Offense.LocationType, Offense.LCleared, "
-            "Offense.Clear_AJ, "
-            "Offense.LocationStatus, Offense.LightingCond, Offense.LocationCategory, "
-            "Offense.EntryM_01, "
-            "Offense.EntryM_02, Offense.EntryM_04, Offense.OC_NoPrim, Offense.OffDesc, "
-            "Offense.NumOfClearances, Offense.ClearanceType, Offense.ClearDate, Offense.Rep_Date, "
-            "Offense.Rep_Time, Offense.Weapon_01, Offense.Weapon_02, Offense.Weapon_03, "
-            "Offense.Weapon_04 "
-            "FROM Offense LEFT OUTER JOIN OFF_AFSS AS AFSS ON Offense.OffenseNo = AFSS.OffenseNo "
-            "WHERE AFSS.FSN IS NOT NULL AND Offense.OffenseNo LIKE :Agency "
-            "AND Offense.Rep_Date >= :StartDate AND Offense.Rep_Date <= :EndDate "
-            "ORDER BY Offense.Rep_date, Offense.Rep_Time"));
-    FtblOffense->SetReadOnly(true);
-    FtblOffAfss = NewQuery(
-        FdbOffense, "tblOffAfss",
-        QStringLiteral("SELECT * FROM OFF_AFSS LEFT OUTER JOIN CFG.dbo.CfgUcrNibrsChoices AS CFG "
-                       "ON OFF_AFSS.UCRType = CFG.CodeID WHERE OffenseNo = :OffenseNo "
-                       "ORDER BY OFF_AFSS.UNIQUEKEY"));
-    FtblOffPer =
-        NewQuery(FdbOffense, "tblOffPer",
-                 QStringLiteral("SELECT * FROM OFF_Per AS Per WHERE Per.OffenseNo = :OffenseNo "
-                                "ORDER BY Per.UNIQUEKEY"));
-    FtblOffPrp = NewQuery(
-        FdbOffense, "tblOffPrp",
-        QStringLiteral(
-            "SELECT DISTINCT Prp.Value, Prp.Code, Prp.Recovered, Prp.OffenseNo, Prp.ValRecover, "
-            "Prp.UniqueKey, OFFENSE.Rep_Date, OFFENSE.ClearanceType, OFFENSE.offdesc, "
-            "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
-            "Cpt.Description AS PropertyDescription FROM OFF_Prp AS Prp "
-            "LEFT OUTER JOIN OFF_AFSS ON Prp.OffenseNo = OFF_AFSS.OffenseNo "
-            "LEFT OUTER JOIN OFFENSE ON Prp.OffenseNo = OFFENSE.OffenseNo") +
-            UcrPropertyTypeJoins("Prp") +
-            QStringLiteral(" WHERE Prp.OffenseNo = :OffenseNo ORDER BY Prp.UniqueKey"));
-    FtblOffVeh = NewQuery(
-        FdbOffense, "tblOffVeh",
-        QStringLiteral(
-            "SELECT DISTINCT Veh.Value, Veh.Code2, Veh.ValRecover, Veh.Recvrdcode, Veh.Recovered, "
-            "Veh.OffenseNo, Veh.UniqueKey, OFFENSE.ClearanceType, OFFENSE.offdesc, "
-            "CAST(ISNULL(UPT.ReportingCode, 0) AS int) AS ReportingCode, "
-            "CASE WHEN ISNULL(UPT.ReportingCode, 0) NOT IN (0, 15) THEN 1 ELSE 0 END AS Automobile "
-            "FROM OFF_Veh AS Veh LEFT OUTER JOIN OFFENSE ON Veh.OffenseNo = OFFENSE.OffenseNo") +
-            UcrPropertyTypeJoins("Veh") +
-            QStringLiteral(" WHERE Veh.OffenseNo = :OffenseNo ORDER BY Veh.UniqueKey"));
-    FqryOffenseAutoParts = NewQuery(
-        FdbOffense, "qryOffenseAutoParts",
-        QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM Off_Prp AS Prp INNER JOIN Cfg..CfgUCRPropertyTypeMap AS "
-            "MAP "
-            "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
-            "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = '" FL_AUTO_PARTS_KEY "' AND Prp.Code IN ('S', '*')) + "
-            "(SELECT COUNT(*) FROM Off_Veh AS Veh WHERE Veh.OffenseNo = :OffenseNo "
-            "AND Veh.Code2 IN ('ST', 'T*')) AS Counted"));
-    FqryOffenseBicycles = NewQuery(
-        FdbOffense, "qryOffenseBicycles",
-        QStringLiteral(
-            "SELECT COUNT(*) AS Counted FROM Off_Prp AS Prp INNER JOIN Cfg..CfgUCRPropertyTypeMap "
-            "AS MAP "
-            "(readuncommitted) ON Prp.FK_PropertyType = MAP.FK_PropertyType "
-            "AND MAP.FK_UCRSystem = " FL_UCR_SYSTEM " WHERE Prp.OffenseNo = :OffenseNo "
-            "AND MAP.FK_UCRPropertyType = '" FL_BICYCLE_KEY "' AND Prp.Code IN ('S', '*')"));
-
     // Arrest database.
-    FtblArrest = NewQuery(
-        FdbArrest, "tblArrest",
-        QStringLiteral(
-            "SELECT A.arr_date, A.ArrestNo, A.jailbookno, AP.kvroid, AP.Race, AP.SEX, AP.DOB "
-            "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
-            "WHERE A.ArrestNo LIKE :Agency AND A.Arr_Date >= :StartDate AND A.Arr_Date <= :EndDate "
-            "ORDER BY A.Arr_date, AP.KVROID, A.Arr_Time"));
-    FtblArrAfss =
-        NewQuery(FdbArrest, "tblArrAfss",
-                 QStringLiteral("SELECT ARR_AFSS.*, CFG.Hiearchy as Hiearchy FROM ARR_AFSS "
-                                "LEFT OUTER JOIN CFG.dbo.CfgUcrNibrsChoices AS CFG "
-                                "ON ARR_AFSS.UCRType = CFG.CodeID WHERE ArrestNo = :ArrestNo "
-                                "ORDER BY ARR_AFSS.UNIQUEKEY"));
     // The base paper type comes from CfgArrestType; an arrest type missing
     // there has none and is listed. A missing name part leaves the others.
     FqryArrValidationRpt = NewQuery(
         FdbArrest, "qryArrValidationRpt",
         QStringLiteral(
-            "SELECT AP.kvroid, rtrim(rtrim(COALESCE(AP.lname, '')) + ', ' + rtrim(COALESCE(AP.fname, '')) + ' ' + "
+            "SELECT AP.kvroid, rtrim(rtrim(COALESCE(AP.lname, '')) || ', ' || rtrim(COALESCE(AP.fname, '')) || ' ' || "
             "rtrim(COALESCE(AP.mname, ''))) AS FullName, "
             "AP.dob, AP.race, AP.sex, A.arresttype, A.ARRESTNO, A.JAILBOOKNO, A.ARR_DATE, CH.Code "
             "AS UCR "
             "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey "
             "INNER JOIN ARR_AFSS AS AF ON A.ArrestNo = AF.ArrestNo "
-            "LEFT OUTER JOIN CFG..CfgUcrNibrsChoices AS CH (readuncommitted) ON AF.UCRType = "
+            "LEFT OUTER JOIN CFG.CfgUcrNibrsChoices AS CH ON AF.UCRType = "
             "CH.CodeID "
             "LEFT OUTER JOIN CfgArrestType AS CAT ON A.ArrestType = CAT.ArrestType "
-            "WHERE ISNULL(CAT.BasePaperType, '') NOT IN ('D', 'T', 'C') "
+            "WHERE COALESCE(CAT.BasePaperType, '') NOT IN ('D', 'T', 'C') "
             "AND A.arr_date >= :StartDate AND A.arr_date <= :EndDate AND A.ARR_DATE IS NOT NULL "
             "ORDER BY AP.KVROID"));
 
-    // Configuration and CAD databases.
-    FtblCfgUcrChoices =
-        NewQuery(FdbCFG, "tblCfgUcrChoices",
-                 QStringLiteral("SELECT * FROM CfgUcrNibrsChoices WHERE state = 'FL'"));
-    FqryCfgCounties = NewQuery(
-        FdbCFG, "qryCfgCounties",
-        QStringLiteral("SELECT CfgStateCounty.County FROM CFGAgncy "
-                       "INNER JOIN CFGStates ON StateOfCFGStatesFKey = CfgStates.UniqueKey "
-                       "INNER JOIN CfgStateCounty ON StateAbbrev = CfgStateCounty.State "
-                       "WHERE [Primary] = 1 ORDER BY County"));
+    // CAD database.
     FqryCADCfg = NewQuery(
         FdbCAD, "qryCADCfg",
         QStringLiteral("SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME FROM vwqm_CfgGeoAreaNames"));
-    FqryCADPrimaryGEO = NewQuery(
-        FdbCAD, "qryCADPrimaryGEO",
-        QStringLiteral("SELECT GEO_PRIMARY_AREA, DESCRIPTION FROM CFG_PGEO ORDER BY DESCRIPTION"));
-    FqryCADSubGEO1 = NewQuery(
-        FdbCAD, "qryCADSubGEO1",
-        QStringLiteral("SELECT GEO_LAW_SUB1, DESCRIPTION FROM CFG_LGE1 ORDER BY DESCRIPTION"));
-    for (TQmMSQuery* source :
-         {FtblOffense, FtblOffAfss, FtblOffPer, FtblOffPrp, FtblOffVeh, FqryOffenseAutoParts,
-          FqryOffenseBicycles, FtblArrest, FtblArrAfss, FqryArrValidationRpt, FtblCfgUcrChoices,
-          FqryCfgCounties, FqryCADCfg, FqryCADPrimaryGEO, FqryCADSubGEO1}) {
-        source->SetReadOnly(true);
-    }
+    for (TQmMSQuery* source : {FqryArrValidationRpt, FqryCADCfg}) source->SetReadOnly(true);
 
     // Delete statements.
     const auto deleteFrom = [this](const char* name, const char* table) {
@@ -302,10 +190,9 @@ TQmMSQuery& TdtmUCR::OpenReportRow(const QString& reportNo) {
 
 void TdtmUCR::DataModuleCreate() {
     for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
-             FtblUcrCfgOff, FtblUcrCfgProp, FtblUcrCfgArr, FtblUcrCfgArson, FtblCfgUcrChoices,
-             FtblUCR, FtblUcrOffense, FtblUcrProperty, FtblUcrVehicle, FtblUcrArson, FtblUcrVal,
-             FtblUcrError, FtblUcrArrest, FqryCADCfg, FqryCADPrimaryGEO, FqryCADSubGEO1,
-             FqryCfgCounties, FqryArrValidationRpt}) {
+             FtblUcrCfgOff, FtblUcrCfgProp, FtblUcrCfgArr, FtblUcrCfgArson, FtblUCR,
+             FtblUcrOffense, FtblUcrProperty, FtblUcrVehicle, FtblUcrArson, FtblUcrVal,
+             FtblUcrError, FtblUcrArrest, FqryCADCfg, FqryArrValidationRpt}) {
         dataSet->Open();
     }
     SetUcrDataSource(true);
@@ -365,16 +252,6 @@ int TdtmUCR::ReportRow(const QString& reportNo) const {
 void TdtmUCR::tblUCRAfterScroll() {
     if (!FScopesEnabled) return;
     ScopeDetailsToReport(CurrentReportNo());
-}
-
-void TdtmUCR::tblArrestAfterScroll() {
-    FtblArrAfss->Close();
-    FtblArrAfss->SetWhere(QStringLiteral("ArrestNo = :ArrestNo"));
-    FtblArrAfss->ParamByName(QStringLiteral("ArrestNo")).Value =
-        FtblArrest->Active() && !FtblArrest->Eof()
-            ? FtblArrest->FieldByName(QStringLiteral("ArrestNo")).AsString()
-            : QString();
-    FtblArrAfss->Open();
 }
 
 // Derived fields --------------------------------------------------------------
@@ -470,20 +347,10 @@ int TdtmUCR::ColumnSize(const QString& table, const QString& column) {
 QString TdtmUCR::AgencyFact(const QString& agency, const QString& column) const {
     const QVariant value = LookupSingleValue(
         *FdbCFG,
-        QStringLiteral("SELECT %1 FROM CFGAGNCY (readuncommitted) WHERE ORG_ABBREV = :Agency")
+        QStringLiteral("SELECT %1 FROM CFGAGNCY WHERE ORG_ABBREV = :Agency")
             .arg(column),
         {agency});
     return value.toString().trimmed();
-}
-
-TUcrPreparer TdtmUCR::CurrentPreparer() const {
-    TUcrPreparer preparer;
-    if (!dtmAccess) return preparer;
-    preparer.UserName = dtmAccess->UserName();
-    if (preparer.UserName.isEmpty()) return preparer;
-    preparer.PreparedBy = dtmAccess->GetUserLongName(preparer.UserName, false);
-    preparer.Telephone = dtmAccess->Telephone();
-    return preparer;
 }
 
 QString TdtmUCR::FreeReportNo(QDateTime& instant) const {
@@ -522,11 +389,11 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
             "ReportType");
     header.Agency = cut(choices.Agency, "Agency");
     if (choices.Agency.isEmpty()) {
-        QString ori = GetPrimaryAgencyInfo(QStringLiteral("ORI"));
+        QString ori = choices.Facts.PrimaryAgencyORI;
         if (ori == u"XXXX") {
             ori = LookupSingleValue(*FdbCFG,
-                                    QStringLiteral("SELECT ORI FROM CFGAGNCY (readuncommitted) "
-                                                   "WHERE [PRIMARY] = 1 ORDER BY ORG_ABBREV"))
+                                    QStringLiteral("SELECT ORI FROM CFGAGNCY "
+                                                   "WHERE \"primary\" = 1 ORDER BY ORG_ABBREV"))
                       .toString()
                       .trimmed();
         }
@@ -538,7 +405,7 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
     }
     header.DateFrom = choices.DateFrom;
     header.DateTo = choices.DateTo;
-    const TUcrPreparer preparer = choices.Preparer ? *choices.Preparer : CurrentPreparer();
+    const TUcrPreparer& preparer = choices.Facts.Preparer;
     header.UserName = cut(preparer.UserName, "UserName");
     header.PreparedBy = cut(preparer.PreparedBy, "PreparedBy");
     header.Telephone = cut(StripPhoneNumber(preparer.Telephone), "Telephone");

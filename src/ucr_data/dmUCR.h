@@ -38,7 +38,18 @@ struct TUcrPreparer {
     QString Telephone;   // as stored by the access module
 };
 
-// The choices of the agency and date-range dialog for a new report.
+// The facts of the user who builds a report and of the installation's
+// primary agency that a new report's header takes (see SignedInHeaderFacts).
+struct TUcrHeaderFacts {
+    TUcrPreparer Preparer;
+    // The primary agency's ORI as the configuration module holds it;
+    // "XXXX" when unknown: the header then takes the ORI of the first
+    // primary agency of CFGAGNCY.
+    QString PrimaryAgencyORI = QStringLiteral("XXXX");
+};
+
+// The choices of the agency and date-range dialog for a new report, with
+// the header facts the caller gives.
 struct TUcrHeaderChoices {
     // "Offense Submission Report", "Arrest Submission Report" or
     // "Offense Validation - " and the category.
@@ -50,8 +61,7 @@ struct TUcrHeaderChoices {
     QString County;       // empty: none chosen
     QString PrimaryArea;  // empty: none chosen
     QString SubArea;      // empty: none chosen
-    // The preparer; when empty, the logged-in user of dtmAccess.
-    std::optional<TUcrPreparer> Preparer;
+    TUcrHeaderFacts Facts;
 };
 
 // One UCR header row; texts already cut to their column sizes.
@@ -121,22 +131,11 @@ public:
     TQmMSQuery* qryUCRCfgProp() const { return FqryUCRCfgProp; }
     TQmMSQuery* qryUCRCfgArson() const { return FqryUCRCfgArson; }
 
-    // Source queries; never written through.
-    TQmMSQuery* tblOffense() const { return FtblOffense; }
-    TQmMSQuery* tblOffAfss() const { return FtblOffAfss; }
-    TQmMSQuery* tblOffPer() const { return FtblOffPer; }
-    TQmMSQuery* tblOffPrp() const { return FtblOffPrp; }
-    TQmMSQuery* tblOffVeh() const { return FtblOffVeh; }
-    TQmMSQuery* qryOffenseAutoParts() const { return FqryOffenseAutoParts; }
-    TQmMSQuery* qryOffenseBicycles() const { return FqryOffenseBicycles; }
-    TQmMSQuery* tblArrest() const { return FtblArrest; }
-    TQmMSQuery* tblArrAfss() const { return FtblArrAfss; }
+    // Source queries; never written through. qryArrValidationRpt: the
+    // arrestee listing (StartDate, EndDate); qryCADCfg: the names of the
+    // geographic areas.
     TQmMSQuery* qryArrValidationRpt() const { return FqryArrValidationRpt; }
-    TQmMSQuery* tblCfgUcrChoices() const { return FtblCfgUcrChoices; }
-    TQmMSQuery* qryCfgCounties() const { return FqryCfgCounties; }
     TQmMSQuery* qryCADCfg() const { return FqryCADCfg; }
-    TQmMSQuery* qryCADPrimaryGEO() const { return FqryCADPrimaryGEO; }
-    TQmMSQuery* qryCADSubGEO1() const { return FqryCADSubGEO1; }
 
     // Delete statements (dbUCR), parameter UcrReportNo.
     TQmMSQuery* qryDeleteUCROffense() const { return FqryDeleteUCROffense; }
@@ -167,8 +166,6 @@ public:
     // After a move of tblUCR: while ScopesEnabled, scopes the detail
     // datasets to the current report (to none when tblUCR is empty).
     void tblUCRAfterScroll();
-    // After a move of tblArrest: tblArrAfss holds the current arrest's charges.
-    void tblArrestAfterScroll();
 
     // Derived fields of the current row of a dataset, by field name.
     // tblUCR: ReportingPeriod, ReportingYear, Agency (display text).
@@ -191,10 +188,6 @@ public:
     // Whether the dataset's controls are notified (no suspension outstanding).
     bool ControlsEnabled(const TQmCustomDataSet* dataSet) const;
 
-    // Joins of a property or vehicle row (alias Source) to its property type
-    // (Cpt), its mapping in the Florida UCR system (MAP) and the mapped UCR
-    // property type (UPT), for appending to a FROM clause.
-    static QString UcrPropertyTypeJoins(const char* source);
     // Key of the Florida UCR system (FK_UCRSystem).
     static QString FloridaUcrSystem();
     // Keys of the Florida UCR property types the classification tests.
@@ -270,7 +263,6 @@ private:
     TQmMSQuery* NewQuery(TQmSQLDatabase* db, const char* name, const QString& sql);
     TQmMSTable* NewConfigTable(const char* name, const char* table, const char* codeColumn);
     QString AgencyFact(const QString& agency, const QString& column) const;
-    TUcrPreparer CurrentPreparer() const;
     QString FreeReportNo(QDateTime& instant) const;
     // Returns the number of header rows removed.
     int DeleteReportRows(const QString& reportNo,
@@ -309,21 +301,8 @@ private:
     TQmMSQuery* FqryUCRCfgProp = nullptr;
     TQmMSQuery* FqryUCRCfgArson = nullptr;
 
-    TQmMSQuery* FtblOffense = nullptr;
-    TQmMSQuery* FtblOffAfss = nullptr;
-    TQmMSQuery* FtblOffPer = nullptr;
-    TQmMSQuery* FtblOffPrp = nullptr;
-    TQmMSQuery* FtblOffVeh = nullptr;
-    TQmMSQuery* FqryOffenseAutoParts = nullptr;
-    TQmMSQuery* FqryOffenseBicycles = nullptr;
-    TQmMSQuery* FtblArrest = nullptr;
-    TQmMSQuery* FtblArrAfss = nullptr;
     TQmMSQuery* FqryArrValidationRpt = nullptr;
-    TQmMSQuery* FtblCfgUcrChoices = nullptr;
-    TQmMSQuery* FqryCfgCounties = nullptr;
     TQmMSQuery* FqryCADCfg = nullptr;
-    TQmMSQuery* FqryCADPrimaryGEO = nullptr;
-    TQmMSQuery* FqryCADSubGEO1 = nullptr;
 
     TQmMSQuery* FqryDeleteUCROffense = nullptr;
     TQmMSQuery* FqryDeleteUCRProperty = nullptr;

@@ -179,7 +179,7 @@ protected:
 
     bool CheckPassword(const QString& userName, const QString& password) {
         const QVariant valid = LookupSingleValue(
-            *FDb, QStringLiteral("SELECT dbo.fnqm_CheckPassword (:UserName, :Password) AS Valid"),
+            *FDb, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
             {userName, password});
         return valid.toInt() != 0;
     }
@@ -202,14 +202,14 @@ TEST_P(LoginProcedures, ServerAndProgramHashesVerifyEachOther) {
     EXPECT_FALSE(CheckPassword(QStringLiteral("CLERK"), QStringLiteral("ORANGE43")));
 
     const QString serverHash =
-        Text(QStringLiteral("SELECT dbo.fnqm_EncryptPassword (:Password) AS Hash"), {QStringLiteral("LEMON77")});
+        Text(QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"), {QStringLiteral("LEMON77")});
     EXPECT_TRUE(serverHash.startsWith(QStringLiteral("$argon2id$"))) << serverHash.toStdString();
     EXPECT_TRUE(QmPasswordHash::VerifyPassword(serverHash, QStringLiteral("LEMON77")));
     EXPECT_FALSE(QmPasswordHash::VerifyPassword(serverHash, QStringLiteral("LEMON78")));
 
     // No password is no hash.
     for (const QVariant& none : {QVariant(QString()), QVariant(QStringLiteral(""))}) {
-        EXPECT_TRUE(LookupSingleValue(*FDb, QStringLiteral("SELECT dbo.fnqm_EncryptPassword (:Password) AS Hash"),
+        EXPECT_TRUE(LookupSingleValue(*FDb, QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"),
                                       {none})
                         .isNull());
     }
@@ -379,8 +379,9 @@ TEST_P(LoginProcedures, ChangedPasswordLogsInAndIsNoLongerDue) {
     ASSERT_TRUE(Login(QStringLiteral("CLERK"), QStringLiteral("ORANGE42"), false).PasswordExpired);
 
     const int changed = FDb->ExecSQL(
-        QStringLiteral("UPDATE Users SET EncryptedPassword = dbo.fnqm_EncryptPassword (:Password), "
-                       "PwdLastChanged = GETDATE(), PwdChangeNow = 0 WHERE UserName = :UserName"),
+        QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password), "
+                       "PwdLastChanged = %1, PwdChangeNow = 0 WHERE UserName = :UserName")
+            .arg(FDb->Dialect().LocalNow()),
         {{QStringLiteral("Password"), QStringLiteral("LEMON77X")}, {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
     EXPECT_EQ(changed, 1);
 
@@ -400,7 +401,7 @@ TEST_P(LoginProcedures, NoClearTextPasswordIsStored) {
     Login(QStringLiteral("CLERK"), passwords[0], true);
     Login(QStringLiteral("CLERK"), passwords[1], true);
     Login(QStringLiteral("NOBODY"), passwords[1], false);
-    FDb->ExecSQL(QStringLiteral("UPDATE Users SET EncryptedPassword = dbo.fnqm_EncryptPassword (:Password) "
+    FDb->ExecSQL(QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password) "
                                 "WHERE UserName = :UserName"),
                  {{QStringLiteral("Password"), passwords[2]}, {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
 
@@ -440,11 +441,11 @@ TEST(LoginProceduresSQLite, PasswordFunctionsReachTheAttachedEmpMast) {
                           {QStringLiteral("H"), QmPasswordHash::HashPassword(QStringLiteral("ORANGE42"))}});
     }
     auto ucr = place.Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
-    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT dbo.fnqm_CheckPassword (:UserName, :Password) AS Valid"),
+    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
                                 {QStringLiteral("CLERK"), QStringLiteral("ORANGE42")})
                   .toInt(),
               1);
-    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT dbo.fnqm_CheckPassword (:UserName, :Password) AS Valid"),
+    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
                                 {QStringLiteral("CLERK"), QStringLiteral("ORANGE43")})
                   .toInt(),
               0);

@@ -48,14 +48,14 @@ protected:
 
     void SetLevel(const QString& section, const QVariant& level) const {
         ChangeData(QStringLiteral("UserAccess"),
-                   QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = :Level WHERE PERNO = :PerNo AND SECTION = :Section"),
+                   QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :Level WHERE PERNO = :PerNo AND SECTION = :Section"),
                    {{QStringLiteral("Level"), level}, {QStringLiteral("PerNo"), kPerNo},
                     {QStringLiteral("Section"), section}});
     }
 
     void Grant(const QString& section, const QString& level) const {
         ChangeData(QStringLiteral("UserAccess"),
-                   QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+                   QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
                                   "VALUES (:Key, 'RMS', 'UCR', :Section, :Level, :PerNo)"),
                    {{QStringLiteral("Key"), NewUniqueKey()}, {QStringLiteral("Section"), section},
                     {QStringLiteral("Level"), level}, {QStringLiteral("PerNo"), kPerNo}});

@@ -36,7 +36,7 @@ protected:
                                       "'jo.clerk', 0, 0)"),
                        {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("U"), kClerk}});
         FInstall->Exec(QStringLiteral("UserAccess"),
-                       QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+                       QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
                                       "VALUES (:K, 'RMS', 'UCR', 'UCR_AARUN', 'FA', '2002')"),
                        {{QStringLiteral("K"), NewUniqueKey()}});
         dtmAccess = new TdtmAccess();
@@ -246,7 +246,7 @@ TEST_P(AccessModule, AccessDefinitions) {
     dtmAccess->AddUserAccess(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
                              QStringLiteral("LA"), QStringLiteral("2002"));
     EXPECT_EQ(FInstall->Value(QStringLiteral("UserAccess"),
-                              QStringLiteral("SELECT [LEVEL] FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'"))
+                              QStringLiteral("SELECT \"level\" FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'"))
                   .toString()
                   .toStdString(),
               "FA");  // an existing grant becomes "FA"

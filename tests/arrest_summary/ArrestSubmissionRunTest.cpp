@@ -252,7 +252,7 @@ protected:
         choices.AgencyName = agency.isEmpty() ? QStringLiteral("All Agencies") : agency;
         choices.DateFrom = kFrom;
         choices.DateTo = kTo;
-        choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+        choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
                                         QStringLiteral("8505550100")};
         return choices;
     }
@@ -360,7 +360,7 @@ TEST(ArrestRunBackends, DemoRunGivesTheSameLinesOnBothBackEnds) {
             TUcrHeaderChoices choices;
             choices.DateFrom = kFrom;
             choices.DateTo = kTo;
-            choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"), QStringLiteral("1")};
+            choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"), QStringLiteral("1")};
             TQuietProgress progress;
             const TArrestRunResult result = TArrestSubmissionRun(ucr).Run(choices, kind, progress);
             ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);

@@ -152,7 +152,7 @@ protected:
                     {{QStringLiteral("P"), perNo}, {QStringLiteral("S"), section}});
         if (level.isEmpty()) return;
         FSite->Exec(kUserAccess,
-                    QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+                    QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
                                    "VALUES (:K, 'RMS', 'UCR', :S, :L, :P)"),
                     {{QStringLiteral("K"), NewUniqueKey()},
                      {QStringLiteral("S"), section},

@@ -171,7 +171,7 @@ protected:
         FDb = FPlace->Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
         FDb->ExecSQL(FDb->Dialect().TranslateDdl(QStringLiteral(
             "CREATE TABLE UCRVal (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, UcrReportNo varchar(14), "
-            "OffNo varchar(15), [VALUE] int, Description varchar(100), DateRep date, ClearDate datetime, "
+            "OffNo varchar(15), \"value\" int, Description varchar(100), DateRep date, ClearDate datetime, "
             "Amount money, Flag bit)")));
         Insert(QStringLiteral("k1"), QStringLiteral("GPD1  "), 5, QDate(2025, 3, 1),
                QDateTime(QDate(2025, 3, 2), QTime(14, 30, 5)), 350.5, true);
@@ -183,7 +183,7 @@ protected:
     void Insert(const QString& key, const QString& offNo, int value, const QDate& dateRep,
                 const QVariant& clearDate, const QVariant& amount, const QVariant& flag) {
         FDb->ExecSQL(QStringLiteral(
-                         "INSERT INTO UCRVal (UNIQUEKEY, UcrReportNo, OffNo, [VALUE], DateRep, ClearDate, "
+                         "INSERT INTO UCRVal (UNIQUEKEY, UcrReportNo, OffNo, \"value\", DateRep, ClearDate, "
                          "Amount, Flag) VALUES (:Key, :No, :OffNo, :Value, :DateRep, :ClearDate, :Amount, :Flag)"),
                      {{QStringLiteral("Key"), key},
                       {QStringLiteral("No"), QStringLiteral("20250101120000")},
@@ -295,7 +295,7 @@ TEST_P(DataSetOnBackend, EmptyResultAndReplacedCondition) {
     EXPECT_TRUE(query.IsEmpty());
 
     // A value that looks like SQL stays a value.
-    query.SetWhere(QStringLiteral("OffNo LIKE :Agency"));
+    query.SetWhere(FDb->Dialect().Like(QStringLiteral("OffNo"), QStringLiteral(":Agency")));
     query.ParamByName(QStringLiteral("Agency")).Value = QStringLiteral("gpd%' OR 'a' = 'a");
     query.Open();
     EXPECT_TRUE(query.IsEmpty());
@@ -309,7 +309,7 @@ TEST_P(DataSetOnBackend, TableDatasetFiltersAndOrders) {
     TQmMSTable table;
     table.SetConnection(FDb.get());
     table.SetTableName(QStringLiteral("UCRVal"));
-    table.SetFilter(QStringLiteral("OffNo LIKE 'GPD%'"));
+    table.SetFilter(FDb->Dialect().Like(QStringLiteral("OffNo"), QStringLiteral("'GPD%'")));
     table.SetFiltered(true);
     table.SetOrderFields(QStringLiteral("DateRep DESC"));
     table.Open();

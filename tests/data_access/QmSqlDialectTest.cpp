@@ -1,5 +1,7 @@
-// The dialect unit: on-site statements as text for each back end, and the
-// same statements run on real SQLite files and a real PostgreSQL database.
+// The dialect unit: its fragments as text for each back end, and each of
+// them with statements in the shared SQL run on real SQLite files and a real
+// PostgreSQL database.
+#include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSqlDialect.h"
@@ -7,80 +9,29 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <QDateTime>
+#include <QTimeZone>
 
-struct TextCase {
-    const char* Name;
-    TQmBackend Backend;
-    const char* Own;
-    const char* OnSite;
-    const char* Expected;
-};
+namespace {
 
 const TQmBackend kLite = TQmBackend::SQLite;
 const TQmBackend kPg = TQmBackend::PostgreSQL;
 
-const TextCase kTextCases[] = {
-    {"top_sqlite", kLite, "EMPMAST", "SELECT TOP 1 PerNo FROM dbo.Users WHERE UserName = :UserName",
-     "SELECT PerNo FROM Users WHERE UserName = :UserName LIMIT 1"},
-    {"top_with_order_and_semicolon", kPg, "", "SELECT TOP 5 a FROM t ORDER BY a;",
-     "SELECT a FROM t ORDER BY a LIMIT 5;"},
-    {"top_in_subquery", kLite, "", "SELECT x FROM t WHERE k = (SELECT TOP 1 k FROM u ORDER BY k)",
-     "SELECT x FROM t WHERE k = (SELECT k FROM u ORDER BY k LIMIT 1)"},
-    {"brackets_sqlite", kLite, "", "SELECT TOP 1 [Level] FROM AccessV4 WHERE [PRIMARY] = 1",
-     "SELECT \"Level\" FROM AccessV4 WHERE \"PRIMARY\" = 1 LIMIT 1"},
-    {"brackets_pg_lower", kPg, "", "SELECT [Name] FROM CfgAgncy WHERE \"PRIMARY\" = 1",
-     "SELECT \"name\" FROM CfgAgncy WHERE \"primary\" = 1"},
-    {"dotdot_attached", kLite, "OFFENSE", "SELECT * FROM Cfg..CfgPropertyType Cpt",
-     "SELECT * FROM Cfg.CfgPropertyType Cpt"},
-    {"dotdbo_own_db_is_main", kLite, "CFG", "SELECT * FROM CFG.dbo.CfgUcrNibrsChoices CFG",
-     "SELECT * FROM main.CfgUcrNibrsChoices CFG"},
-    {"dotdbo_pg_schema", kPg, "OFFENSE", "SELECT * FROM EMPMAST.DBO.EMPMAST e",
-     "SELECT * FROM empmast.EMPMAST e"},
-    {"alias_named_like_database_kept", kLite, "OFFENSE",
-     "SELECT CFG.Code FROM OFF_AFSS LEFT JOIN CFG.dbo.CfgUcrNibrsChoices CFG ON OFF_AFSS.UCRType = CFG.CodeID",
-     "SELECT CFG.Code FROM OFF_AFSS LEFT JOIN CFG.CfgUcrNibrsChoices CFG ON OFF_AFSS.UCRType = CFG.CodeID"},
-    {"readuncommitted_removed", kLite, "", "SELECT ProgramID FROM ConnectLib (readuncommitted) ORDER BY ProgramID",
-     "SELECT ProgramID FROM ConnectLib  ORDER BY ProgramID"},
-    {"nolock_removed", kPg, "", "SELECT TOP 1 [Name] FROM EmpMast WITH (NOLOCK) WHERE PerNo = :PerNo",
-     "SELECT \"name\" FROM EmpMast  WHERE PerNo = :PerNo LIMIT 1"},
-    {"concat_rtrim", kLite, "",
-     "select rtrim(lname) + ', ' + rtrim(fname) + ' ' + rtrim(mname) AS FullName from arr_per",
-     "select rtrim(lname) || ', ' || rtrim(fname) || ' ' || rtrim(mname) AS FullName from arr_per"},
-    {"numeric_plus_kept", kPg, "", "SELECT Juvenile_Male + Juvenile_Female FROM UCRArr",
-     "SELECT Juvenile_Male + Juvenile_Female FROM UCRArr"},
-    {"strings_and_comments_untouched", kLite, "",
-     "/* TOP 3 [x] */ SELECT 'a..b [c] (nolock)' + :p -- dbo.x\nFROM t",
-     "/* TOP 3 [x] */ SELECT 'a..b [c] (nolock)' || :p -- dbo.x\nFROM t"},
-    {"like_pg", kPg, "", "SELECT * FROM Offense WHERE OffenseNo LIKE :Agency AND x NOT LIKE 'A%'",
-     "SELECT * FROM Offense WHERE OffenseNo COLLATE \"default\" ILIKE :Agency AND x COLLATE \"default\" NOT ILIKE 'A%'"},
-    {"like_sqlite_unchanged", kLite, "", "SELECT * FROM Offense WHERE OffenseNo LIKE :Agency",
-     "SELECT * FROM Offense WHERE OffenseNo LIKE :Agency"},
-    {"getdate_sqlite", kLite, "", "UPDATE Users SET PwdLastChanged = GETDATE()",
-     "UPDATE Users SET PwdLastChanged = datetime('now', 'localtime')"},
-    {"getdate_isnull_pg", kPg, "", "SELECT ISNULL(a, 0), GETDATE() FROM t",
-     "SELECT COALESCE(a, 0), LOCALTIMESTAMP(0) FROM t"},
-};
-
-class DialectText : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(DialectText, Translates) {
-    const TextCase& c = GetParam();
-    const TQmSqlDialect dialect(c.Backend, QString::fromLatin1(c.Own));
-    EXPECT_EQ(dialect.Translate(QString::fromLatin1(c.OnSite)).toStdString(), c.Expected)
-        << "on-site: " << c.OnSite;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DialectText, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-// The fragments of bulk reads, as text per back end.
+// Every fragment as text per back end.
 TEST(DialectFragments, TextPerBackend) {
     const TQmSqlDialect lite(kLite), pg(kPg);
     const struct {
         const char* Name;
         QString Lite, Pg, ExpectedLite, ExpectedPg;
     } cases[] = {
+        {"LocalNow", lite.LocalNow(), pg.LocalNow(), "datetime('now', 'localtime')", "LOCALTIMESTAMP(0)"},
+        {"Like", lite.Like("O.No", ":Agency"), pg.Like("O.No", ":Agency"), "O.No LIKE :Agency",
+         "O.No COLLATE \"default\" ILIKE :Agency"},
+        {"ColumnLength", lite.ColumnLength("USERS", ":Field"), pg.ColumnLength("USERS", ":Field"),
+         "(SELECT CAST(substr(type, instr(type, '(') + 1, instr(type, ')') - instr(type, '(') - 1) "
+         "AS INTEGER) FROM pragma_table_info('USERS') WHERE name = :Field COLLATE NOCASE)",
+         "(SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+         "current_schema() AND table_name = lower('USERS') AND column_name = lower(:Field))"},
         {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No", "upper(T.No COLLATE ucs_basic)"},
         {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
          pg.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
@@ -98,10 +49,10 @@ TEST(DialectFragments, TextPerBackend) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.Lite, c.ExpectedLite) << c.Name;
         EXPECT_EQ(c.Pg, c.ExpectedPg) << c.Name;
-        // Translate leaves the fragments as they are.
-        EXPECT_EQ(lite.Translate(c.Lite), c.Lite) << c.Name;
-        EXPECT_EQ(pg.Translate(c.Pg), c.Pg) << c.Name;
     }
+    // A table name goes into the text: only a plain name is taken.
+    EXPECT_THROW(lite.ColumnLength("USERS') --", ":Field"), EQmError);
+    EXPECT_THROW(pg.ColumnLength("a.b", ":Field"), EQmError);
     // A parameter value, not statement text.
     EXPECT_EQ(TQmSqlDialect::ArrayLiteral({}), QStringLiteral("{}"));
     EXPECT_EQ(TQmSqlDialect::ArrayLiteral({"a\"b", "c\\d", QVariant(), 7}),
@@ -121,8 +72,9 @@ TEST(DialectDdl, ColumnTypesPerBackend) {
               "S SMALLINT, \"primary\" SMALLINT)");
 }
 
-// The same on-site statements on a real back end: two databases of the
-// suite, a statement across them, comparisons without regard to case.
+// Statements in the shared SQL and the fragments on a real back end: two
+// databases of the suite, a statement across them, comparisons without
+// regard to case.
 class DialectOnBackend : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
@@ -173,11 +125,10 @@ protected:
 
 TEST_P(DialectOnBackend, StatementAcrossDatabases) {
     EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT CFG.Description FROM OFF_AFSS LEFT JOIN CFG.dbo.CfgUcrNibrsChoices CFG "
-                  "(readuncommitted) ON OFF_AFSS.UCRType = CFG.CodeID WHERE CFG.CodeID IS NOT NULL "
-                  "ORDER BY OffenseNo")),
+                  "SELECT Ch.Description FROM OFF_AFSS LEFT JOIN CFG.CfgUcrNibrsChoices AS Ch "
+                  "ON OFF_AFSS.UCRType = Ch.CodeID WHERE Ch.CodeID IS NOT NULL ORDER BY OffenseNo")),
               (QStringList{QStringLiteral("Murder"), QStringLiteral("Robbery")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Cfg..CfgUcrNibrsChoices")),
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Cfg.CfgUcrNibrsChoices")),
               QStringList{QStringLiteral("2")});
 }
 
@@ -185,26 +136,78 @@ TEST_P(DialectOnBackend, TextComparisonsIgnoreCase) {
     EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS WHERE OC_County = :County ORDER BY OffenseNo"),
                      {{QStringLiteral("County"), QStringLiteral("LEON")}}),
               (QStringList{QStringLiteral("AB2025000001"), QStringLiteral("CD2025000003")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS WHERE OffenseNo LIKE :Agency ORDER BY OffenseNo"),
-                     {{QStringLiteral("Agency"), QStringLiteral("ab%")}}),
-              (QStringList{QStringLiteral("AB2025000001"), QStringLiteral("AB2025000002")}));
     EXPECT_EQ(Column(QStringLiteral("SELECT OC_County FROM OFF_AFSS WHERE OC_County IN ('wakulla')")),
               QStringList{QStringLiteral("WAKULLA")});
 }
 
-TEST_P(DialectOnBackend, TopConcatenationAndFunctions) {
-    EXPECT_EQ(Column(QStringLiteral("SELECT TOP 1 OffenseNo FROM dbo.OFF_AFSS ORDER BY OffenseNo DESC")),
-              QStringList{QStringLiteral("CD2025000003")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT rtrim(LNAME) + ', ' + rtrim(FNAME) FROM OFF_AFSS WHERE UNIQUEKEY = 'a1'")),
-              QStringList{QStringLiteral("Smith, Ann")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT ISNULL(NULL, 'x') + 'y'")), QStringList{QStringLiteral("xy")});
-    EXPECT_FALSE(Column(QStringLiteral("SELECT GETDATE()")).first().isEmpty());
+TEST_P(DialectOnBackend, LikeIgnoresCase) {
+    const TQmSqlDialect& d = FOffense->Dialect();
+    const struct {
+        const char* Pattern;
+        QStringList Expected;
+    } cases[] = {
+        {"ab%", {QStringLiteral("AB2025000001"), QStringLiteral("AB2025000002")}},
+        {"AB%", {QStringLiteral("AB2025000001"), QStringLiteral("AB2025000002")}},
+        {"%3", {QStringLiteral("CD2025000003")}},
+        {"cd2025_00003", {QStringLiteral("CD2025000003")}},
+        {"x%", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS WHERE ") +
+                             d.Like(QStringLiteral("OffenseNo"), QStringLiteral(":Agency")) +
+                             QStringLiteral(" ORDER BY OffenseNo"),
+                         {{QStringLiteral("Agency"), QString::fromLatin1(c.Pattern)}}),
+                  c.Expected)
+            << c.Pattern;
+    }
 }
 
-TEST_P(DialectOnBackend, ColumnPropertyGivesDeclaredLength) {
-    EXPECT_EQ(Column(QStringLiteral("SELECT COLUMNPROPERTY(OBJECT_ID('OFF_AFSS'), :Field, 'PRECISION') AS LENGTH"),
-                     {{QStringLiteral("Field"), QStringLiteral("OFFENSENO")}}),
-              QStringList{QStringLiteral("15")});
+TEST_P(DialectOnBackend, SharedSqlRunsAsWritten) {
+    EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS ORDER BY OffenseNo DESC LIMIT 1")),
+              QStringList{QStringLiteral("CD2025000003")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT rtrim(LNAME) || ', ' || rtrim(FNAME) FROM OFF_AFSS WHERE UNIQUEKEY = 'a1'")),
+              QStringList{QStringLiteral("Smith, Ann")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COALESCE(NULL, 'x') || 'y'")), QStringList{QStringLiteral("xy")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT UCRType + 1 FROM OFF_AFSS WHERE UNIQUEKEY = 'a2'")),
+              QStringList{QStringLiteral("21")});
+}
+
+// The local time of the database: the process's on SQLite, the session's
+// time zone on PostgreSQL (as the on-site server's own clock).
+TEST_P(DialectOnBackend, LocalNowIsTheLocalTimeToTheSecond) {
+    const QTimeZone zone = GetParam() == kPg
+                               ? QTimeZone(Column(QStringLiteral("SELECT current_setting('TimeZone')"))
+                                               .value(0)
+                                               .toLatin1())
+                               : QTimeZone::systemTimeZone();
+    ASSERT_TRUE(zone.isValid());
+    const auto localNow = [&] {
+        const QDateTime t = QDateTime::currentDateTime().toTimeZone(zone);
+        return QDateTime(t.date(), t.time());
+    };
+    const QDateTime before = localNow().addSecs(-1);
+    const QStringList now = Column(QStringLiteral("SELECT ") + FOffense->Dialect().LocalNow());
+    const QDateTime after = localNow().addSecs(1);
+    ASSERT_EQ(now.size(), 1);
+    const QDateTime read = QDateTime::fromString(QString(now.first()).replace(u'T', u' '),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(read.isValid()) << now.first().toStdString();
+    EXPECT_GE(read, before) << now.first().toStdString();
+    EXPECT_LE(read, after) << now.first().toStdString();
+}
+
+TEST_P(DialectOnBackend, ColumnLengthGivesDeclaredLength) {
+    const QString sql = QStringLiteral("SELECT ") +
+                        FOffense->Dialect().ColumnLength(QStringLiteral("OFF_AFSS"), QStringLiteral(":Field"));
+    const struct {
+        const char* Column;
+        const char* Expected;
+    } cases[] = {{"OFFENSENO", "15"}, {"offenseno", "15"}, {"LNAME", "30"}, {"NoSuchColumn", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Column(sql, {{QStringLiteral("Field"), QString::fromLatin1(c.Column)}}),
+                  QStringList{QString::fromLatin1(c.Expected)})
+            << c.Column;
+    }
 }
 
 // Keys of a temporary key table match their text without regard to case,

@@ -113,7 +113,7 @@ TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {
                   1)
             << "UCR type " << type;
     }
-    EXPECT_EQ(Value(QStringLiteral("Cfg"), QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE [PRIMARY] = 1")).toString(),
+    EXPECT_EQ(Value(QStringLiteral("Cfg"), QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE \"primary\" = 1")).toString(),
               QStringLiteral("GPD"));
     EXPECT_EQ(Count(QStringLiteral("CFG"), QStringLiteral("SELECT COUNT(*) FROM CFGAGNCY")), 2);
     EXPECT_GE(Count(QStringLiteral("CAD"), QStringLiteral("SELECT COUNT(*) FROM CFG_PGEO")), 1);
@@ -126,7 +126,7 @@ TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {
                   .toString(),
               QStringLiteral("RECORDS.ADMIN"));
     EXPECT_EQ(Value(QStringLiteral("UserAccess"),
-                    QStringLiteral("SELECT TOP 1 [Level] FROM AccessV4 WHERE PerNo = :P AND Suite = 'RMS' AND Module = 'UCR' AND Section = 'UCR_AARUN'"),
+                    QStringLiteral("SELECT \"level\" FROM AccessV4 WHERE PerNo = :P AND Suite = 'RMS' AND Module = 'UCR' AND Section = 'UCR_AARUN' LIMIT 1"),
                     {QStringLiteral("1001")})
                   .toString(),
               QStringLiteral("FA"));
@@ -148,14 +148,14 @@ TEST_P(DemoInstall, FullDemoHasRecordsAndALimitedUser) {
     EXPECT_EQ(Count(QStringLiteral("OFFENSE"), QStringLiteral("SELECT COUNT(*) FROM Offense")), 300);
     EXPECT_EQ(Count(QStringLiteral("ARREST"), QStringLiteral("SELECT COUNT(*) FROM Arrest")), 200);
     EXPECT_EQ(Value(QStringLiteral("UserAccess"),
-                    QStringLiteral("SELECT TOP 1 [Level] FROM AccessV4 WHERE PerNo = :P AND Section = 'UCR_AARUN'"),
+                    QStringLiteral("SELECT \"level\" FROM AccessV4 WHERE PerNo = :P AND Section = 'UCR_AARUN' LIMIT 1"),
                     {QStringLiteral("1002")})
                   .toString(),
               QStringLiteral("LA"));
     // Most charges carry a UCR type the configuration knows, read across databases.
     EXPECT_GT(Count(QStringLiteral("OFFENSE"),
-                    QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS AFSS LEFT JOIN CFG.dbo.CfgUcrNibrsChoices CFG "
-                                   "(readuncommitted) ON AFSS.UCRType = CFG.CodeID WHERE CFG.CodeID IS NOT NULL")),
+                    QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS AFSS LEFT JOIN CFG.CfgUcrNibrsChoices CFG "
+                                   " ON AFSS.UCRType = CFG.CodeID WHERE CFG.CodeID IS NOT NULL")),
               300);
 
     const QStringList report = CheckInstallation(

@@ -229,22 +229,22 @@ TEST_P(DemoRecords, EveryReferenceNamesARowOfTheSeed) {
     };
     const Row rows[] = {
         {"charge UCR types", TDb::Offense,
-         "SELECT COUNT(*) FROM OFF_AFSS A LEFT JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = "
+         "SELECT COUNT(*) FROM OFF_AFSS A LEFT JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = "
          "C.CodeID "
          "WHERE A.UCRType <> 0 AND C.CodeID IS NULL"},
         {"charge UCR types of other states", TDb::Offense,
-         "SELECT COUNT(*) FROM OFF_AFSS A JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = C.CodeID "
+         "SELECT COUNT(*) FROM OFF_AFSS A JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = C.CodeID "
          "WHERE C.State <> 'FL'"},
         {"arrest charge UCR types", TDb::Arrest,
-         "SELECT COUNT(*) FROM ARR_AFSS A LEFT JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = "
+         "SELECT COUNT(*) FROM ARR_AFSS A LEFT JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = "
          "C.CodeID "
          "WHERE A.UCRType <> 0 AND C.CodeID IS NULL"},
         {"property types", TDb::Offense,
-         "SELECT COUNT(*) FROM OFF_Prp P LEFT JOIN CFG..CfgPropertyType T ON P.FK_PropertyType = "
+         "SELECT COUNT(*) FROM OFF_Prp P LEFT JOIN CFG.CfgPropertyType T ON P.FK_PropertyType = "
          "T.UniqueKey "
          "WHERE T.UniqueKey IS NULL"},
         {"vehicle types", TDb::Offense,
-         "SELECT COUNT(*) FROM OFF_Veh V LEFT JOIN CFG..CfgPropertyType T ON V.FK_PropertyType = "
+         "SELECT COUNT(*) FROM OFF_Veh V LEFT JOIN CFG.CfgPropertyType T ON V.FK_PropertyType = "
          "T.UniqueKey "
          "WHERE T.UniqueKey IS NULL OR T.Vehicle <> 1"},
         {"arrest types other than Z", TDb::Arrest,
@@ -318,7 +318,7 @@ struct TCoverageRow {
 // queries share.
 const char kChargeJoin[] =
     "FROM Offense O JOIN OFF_AFSS A ON A.OffenseNo = O.OffenseNo "
-    "JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = C.CodeID WHERE A.FSN IS NOT NULL ";
+    "JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = C.CodeID WHERE A.FSN IS NOT NULL ";
 
 TCoverageRow Offenses(std::string name, const QString& condition, QVariantList values = {}) {
     return {std::move(name), TDb::Offense,
@@ -338,12 +338,12 @@ std::vector<TCoverageRow> OffenseCoverage() {
                             QStringLiteral("C.Hiearchy = 110 AND A.GOC IN ('A', 'L', 'M', 'Q')")));
     rows.push_back(Offenses("attempted rape", QStringLiteral("C.Hiearchy = 210 AND A.GOC = 'A'")));
     rows.push_back(Offenses("aggravated stalking statute",
-                            QStringLiteral("C.Hiearchy = 400 AND A.FSN LIKE '784.048%'")));
+                            QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'")));
     rows.push_back(Offenses("simple stalking statute",
-                            QStringLiteral("C.Hiearchy = 1000 AND A.FSN LIKE '784.048%'")));
+                            QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'")));
     rows.push_back(Offenses(
         "other statute on aggravated assault",
-        QStringLiteral("C.Hiearchy = 400 AND A.FSN LIKE '784.04%' AND A.FSN NOT LIKE '784.048%'")));
+        QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 6) = '784.04' AND substr(A.FSN, 1, 7) <> '784.048'")));
     for (const char* crime : {"570", "571", "572", "573", "574", "577", "590", "602"})
         rows.push_back(Offenses(std::string("crime against persons ") + crime,
                                 QStringLiteral("A.UCRType = :T"),
@@ -427,7 +427,7 @@ std::vector<TCoverageRow> OffenseCoverage() {
                                            "WHERE V.OffenseNo = O.OffenseNo AND V.Code2 = 'SV')")));
     // Larceny by kind and stolen value.
     const QString mapped = QStringLiteral(
-        "EXISTS (SELECT 1 FROM OFF_Prp P JOIN CFG..CfgUCRPropertyTypeMap M ON M.FK_PropertyType = "
+        "EXISTS (SELECT 1 FROM OFF_Prp P JOIN CFG.CfgUCRPropertyTypeMap M ON M.FK_PropertyType = "
         "P.FK_PropertyType "
         "AND M.FK_UCRSystem = '%1' WHERE P.OffenseNo = O.OffenseNo AND P.Code IN ('S', '*') AND "
         "M.FK_UCRPropertyType = '%2')");
@@ -471,16 +471,16 @@ std::vector<TCoverageRow> OffenseCoverage() {
                  "SELECT COUNT(*) FROM (SELECT P.OffenseNo, SUM(P.Value) AS Total FROM OFF_Prp P "
                  "WHERE P.Code IN ('S', '*') AND P.OffenseNo IN (SELECT A.OffenseNo FROM OFF_AFSS "
                  "A "
-                 "JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = C.CodeID WHERE C.Hiearchy BETWEEN "
+                 "JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = C.CodeID WHERE C.Hiearchy BETWEEN "
                  "610 AND 690) "
                  "GROUP BY P.OffenseNo) T WHERE T.Total > :Low AND T.Total <= :High"),
              {band.Low, band.High}});
     }
     // Motor vehicle theft by vehicle type and recovery.
     const QString vehicleType = QStringLiteral(
-        "EXISTS (SELECT 1 FROM OFF_Veh V JOIN CFG..CfgUCRPropertyTypeMap M ON M.FK_PropertyType = "
+        "EXISTS (SELECT 1 FROM OFF_Veh V JOIN CFG.CfgUCRPropertyTypeMap M ON M.FK_PropertyType = "
         "V.FK_PropertyType AND "
-        "M.FK_UCRSystem = '%1' JOIN CFG..CfgUCRPropertyType U ON U.UniqueKey = "
+        "M.FK_UCRSystem = '%1' JOIN CFG.CfgUCRPropertyType U ON U.UniqueKey = "
         "M.FK_UCRPropertyType "
         "WHERE V.OffenseNo = O.OffenseNo AND U.ReportingCode = %2)");
     for (int code : {5, 6, 7, 8, 15})
@@ -492,7 +492,7 @@ std::vector<TCoverageRow> OffenseCoverage() {
         Offenses("vehicle theft of an unmapped type",
                  QStringLiteral("C.Hiearchy = 700 AND EXISTS (SELECT 1 FROM OFF_Veh V WHERE "
                                 "V.OffenseNo = O.OffenseNo AND NOT EXISTS (SELECT 1 FROM "
-                                "CFG..CfgUCRPropertyTypeMap M WHERE M.FK_PropertyType = "
+                                "CFG.CfgUCRPropertyTypeMap M WHERE M.FK_PropertyType = "
                                 "V.FK_PropertyType AND M.FK_UCRSystem = '%1'))")
                      .arg(QString::fromLatin1(kFloridaSystem))));
     rows.push_back(Offenses("vehicle theft of two vehicles",
@@ -622,7 +622,7 @@ std::vector<TCoverageRow> OffenseCoverage() {
         Offenses("stolen property of an unmapped type",
                  QStringLiteral("EXISTS (SELECT 1 FROM OFF_Prp P WHERE P.OffenseNo = O.OffenseNo "
                                 "AND P.Code IN ('S', '*') AND NOT EXISTS (SELECT 1 FROM "
-                                "CFG..CfgUCRPropertyTypeMap M WHERE M.FK_PropertyType = "
+                                "CFG.CfgUCRPropertyTypeMap M WHERE M.FK_PropertyType = "
                                 "P.FK_PropertyType AND M.FK_UCRSystem = '%1'))")
                      .arg(QString::fromLatin1(kFloridaSystem))));
     rows.push_back(Offenses("property with cents",
@@ -632,9 +632,9 @@ std::vector<TCoverageRow> OffenseCoverage() {
         rows.push_back(
             {"stolen on property line " + std::to_string(code),
              TDb::Offense,
-             QStringLiteral("SELECT COUNT(*) FROM OFF_Prp P JOIN CFG..CfgUCRPropertyTypeMap M ON "
+             QStringLiteral("SELECT COUNT(*) FROM OFF_Prp P JOIN CFG.CfgUCRPropertyTypeMap M ON "
                             "M.FK_PropertyType = P.FK_PropertyType AND "
-                            "M.FK_UCRSystem = '%1' JOIN CFG..CfgUCRPropertyType U ON U.UniqueKey = "
+                            "M.FK_UCRSystem = '%1' JOIN CFG.CfgUCRPropertyType U ON U.UniqueKey = "
                             "M.FK_UCRPropertyType "
                             "WHERE P.Code IN ('S', '*') AND U.ReportingCode = :C")
                  .arg(QString::fromLatin1(kFloridaSystem)),
@@ -670,11 +670,11 @@ std::vector<TCoverageRow> OffenseCoverage() {
                     {}});
     rows.push_back({"second agency",
                     TDb::Offense,
-                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE OffenseNo LIKE 'HCSO25%'"),
+                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 6) = 'HCSO25'"),
                     {}});
     rows.push_back({"primary agency",
                     TDb::Offense,
-                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE OffenseNo LIKE 'GPD25%'"),
+                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 5) = 'GPD25'"),
                     {}});
     for (const char* zone : {"N", "S", "E", "W"})
         rows.push_back({std::string("zone ") + zone,
@@ -760,7 +760,7 @@ TEST_P(DemoRecords, ArrestsCoverEveryCategoryPaperTypeAndPerson) {
     TDemoRecords& records = Shared();
     std::vector<TCoverageRow> rows;
     const QString charges = QStringLiteral(
-        "SELECT COUNT(*) FROM ARR_AFSS A JOIN CFG..CfgUcrNibrsChoices C ON A.UCRType = C.CodeID "
+        "SELECT COUNT(*) FROM ARR_AFSS A JOIN CFG.CfgUcrNibrsChoices C ON A.UCRType = C.CodeID "
         "WHERE ");
     for (int code : {110,  120,  210,  220,  230,  300,  310,  400,  410,  500,  610,  620,
                      630,  640,  650,  660,  670,  680,  690,  700,  800,  900,  1000, 1001,
@@ -778,11 +778,11 @@ TEST_P(DemoRecords, ArrestsCoverEveryCategoryPaperTypeAndPerson) {
                         {QString::fromLatin1(goc)}});
     rows.push_back({"aggravated stalking statute",
                     TDb::Arrest,
-                    charges + QStringLiteral("C.Hiearchy = 400 AND A.FSN LIKE '784.048%'"),
+                    charges + QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'"),
                     {}});
     rows.push_back({"simple stalking statute",
                     TDb::Arrest,
-                    charges + QStringLiteral("C.Hiearchy = 1000 AND A.FSN LIKE '784.048%'"),
+                    charges + QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'"),
                     {}});
     rows.push_back({"larceny and robbery",
                     TDb::Arrest,
@@ -853,7 +853,7 @@ TEST_P(DemoRecords, ArrestsCoverEveryCategoryPaperTypeAndPerson) {
         {"second agency",
          TDb::Arrest,
          QStringLiteral(
-             "SELECT COUNT(*) FROM Arrest WHERE ArrestNo LIKE 'HCSO%' AND RepOffAgency = 'HCSO'"),
+             "SELECT COUNT(*) FROM Arrest WHERE substr(ArrestNo, 1, 4) = 'HCSO' AND RepOffAgency = 'HCSO'"),
          {}});
     for (const char* person : {"EXPUNGED", "SEALED", ""})
         rows.push_back({std::string("person number '") + person + "'",

@@ -124,7 +124,7 @@ TEST_F(StartedProgram, CancelledLoginEndsTheProgram) {
 
 TEST_F(StartedProgram, NoAccessToTheRunSectionEndsTheProgram) {
     FInstall.Exec(QStringLiteral("UserAccess"),
-                  QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = 'XX' WHERE SECTION = 'UCR_AARUN'"));
+                  QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'XX' WHERE SECTION = 'UCR_AARUN'"));
     TUcrStartup startup;
     ASSERT_TRUE(startup.Run());
     QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);

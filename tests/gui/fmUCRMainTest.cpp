@@ -38,10 +38,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetLevels(const char* run, const char* submission) {
         FInstall.Exec(QStringLiteral("UserAccess"),
-                      QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AARUN'"),
+                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AARUN'"),
                       {{QStringLiteral("L"), QString::fromLatin1(run)}});
         FInstall.Exec(QStringLiteral("UserAccess"),
-                      QStringLiteral("UPDATE ACCESSv4 SET [LEVEL] = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AASUB'"),
+                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AASUB'"),
                       {{QStringLiteral("L"), QString::fromLatin1(submission)}});
     }
 

@@ -67,7 +67,7 @@ protected:
     void Apply(TAgencySetup setup) {
         switch (setup) {
             case TAgencySetup::NoPrimary:
-                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 0"));
+                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 0"));
                 break;
             case TAgencySetup::UserOfOtherAgency:
                 LogIn(QStringLiteral("HCSO"));
@@ -99,7 +99,7 @@ protected:
         switch (setup) {
             case TAgencySetup::NoPrimary:
                 FSite->Exec(QStringLiteral("CFG"),
-                            QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 1 WHERE ORG_ABBREV = 'GPD'"));
+                            QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 1 WHERE ORG_ABBREV = 'GPD'"));
                 break;
             case TAgencySetup::UserOfOtherAgency:
             case TAgencySetup::UserWithoutAgency:

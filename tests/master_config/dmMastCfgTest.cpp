@@ -59,7 +59,7 @@ TEST_P(MastCfgTest, CreationReadsTheSettingsItNeeds) {
     EXPECT_FALSE(module->tblCFG_CAD()->Active());
     EXPECT_FALSE(module->tblAREACODE()->Active());
 
-    EXPECT_EQ(module->tblCFGAGNCY()->OrderFields(), u"\"PRIMARY\", ORG_ABBREV");
+    EXPECT_EQ(module->tblCFGAGNCY()->OrderFields(), u"\"primary\", ORG_ABBREV");
     EXPECT_EQ(module->tblNextNumber()->OrderFields(), u"TYPE");
     EXPECT_EQ(module->tblEmpMast()->OrderFields(), u"CALLNO");
     EXPECT_EQ(NormalizeOrderBy(module->qryEmpMast()->OrderBy()), u"CALLNO");
@@ -238,7 +238,7 @@ TEST_P(MastCfgTest, SharedIniWriteStringShowsItsErrorAndGoesOn) {
 TEST_P(MastCfgTest, ServerKey) {
     const auto module = NewModule();
     FSite->Exec(QStringLiteral("CFG"),
-                QStringLiteral("INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, [PRIMARY]) VALUES "
+                QStringLiteral("INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, \"primary\") VALUES "
                                "('0TESTAGNCY000000000003', 'No Key Agency', 'NKA', 0)"));
     struct TKeyCase {
         const char* Abbrev;
@@ -265,7 +265,7 @@ TEST_P(MastCfgTest, ServerKey) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(c.Error));
         }
     }
-    FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET [PRIMARY] = 0"));
+    FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 0"));
     EXPECT_EQ(module->GetServerKey(QString()), u"");
 }
 

@@ -114,7 +114,7 @@ TYearReport RunYear(TdtmUCR& ucr, int year, const QString& offenseNo) {
     choices.Agency = QStringLiteral("GPD");
     choices.DateFrom = QDate(year, 1, 1);
     choices.DateTo = QDate(year, 12, 31);
-    choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+    choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
                                     QStringLiteral("8505550100")};
     TQuietProgress progress;
     TYearReport report;

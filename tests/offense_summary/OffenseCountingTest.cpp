@@ -531,7 +531,7 @@ TEST_P(OffenseCountingTest, StoresTheExpectedCountsAndMessages) {
     choices.Agency = QStringLiteral("GPD");
     choices.DateFrom = QDate(year, 1, 1);
     choices.DateTo = QDate(year, 12, 31);
-    choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+    choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
                                     QStringLiteral("8505550100")};
     TQuietProgress progress;
     const TOffenseRunResult result = TOffenseSubmissionRun(*FUcr).Run(choices, progress);

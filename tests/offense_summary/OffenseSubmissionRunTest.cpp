@@ -27,7 +27,7 @@ TUcrHeaderChoices Choices(const QString& agency, const QDate& from = kFrom, cons
     choices.AgencyName = agency.isEmpty() ? QStringLiteral("All Agencies") : agency;
     choices.DateFrom = from;
     choices.DateTo = to;
-    choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+    choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
                                     QStringLiteral("8505550100")};
     return choices;
 }

@@ -204,7 +204,7 @@ TUcrHeaderChoices Choices(const QDate& from, const QDate& to) {
     choices.AgencyName = QStringLiteral("GPD");
     choices.DateFrom = from;
     choices.DateTo = to;
-    choices.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
+    choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
                                     QStringLiteral("8505550100")};
     return choices;
 }

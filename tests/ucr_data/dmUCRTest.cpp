@@ -90,7 +90,7 @@ protected:
         choices.AgencyName = agencyName;
         choices.DateFrom = QDate(2024, 1, 1);
         choices.DateTo = QDate(2024, 6, 30);
-        choices.Preparer =
+        choices.Facts.Preparer =
             TUcrPreparer{QStringLiteral("RECORDS.ADMINISTRATOR"), QStringLiteral("Dana Whitlock"),
                          QStringLiteral("(850) 555-0142")};
         return choices;
@@ -104,9 +104,8 @@ class UcrModuleSQLiteTest : public UcrModuleTest {};
 TEST_P(UcrModuleSQLiteTest, CreationOpensTheDatasetsOnAnEmptyStore) {
     for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
              FModule->tblUcrCfgOff(), FModule->tblUcrCfgProp(), FModule->tblUcrCfgArr(),
-             FModule->tblUcrCfgArson(), FModule->tblCfgUcrChoices(), FModule->tblUCR(),
-             FModule->qryCADCfg(), FModule->qryCADPrimaryGEO(), FModule->qryCADSubGEO1(),
-             FModule->qryCfgCounties(), FModule->qryArrValidationRpt()}) {
+             FModule->tblUcrCfgArson(), FModule->tblUCR(), FModule->qryCADCfg(),
+             FModule->qryArrValidationRpt()}) {
         EXPECT_TRUE(dataSet->Active()) << dataSet->objectName().toStdString();
     }
     EXPECT_TRUE(FModule->dbCAD()->Connected());
@@ -275,26 +274,16 @@ class UcrModuleBackendTest : public UcrModuleTest {};
 TEST_P(UcrModuleBackendTest, SourceQueriesOpen) {
     const QVariantMap dates{{QStringLiteral("StartDate"), QDate(2024, 1, 1)},
                             {QStringLiteral("EndDate"), QDate(2024, 12, 31)},
-                            {QStringLiteral("Agency"), QStringLiteral("GPD%")},
-                            {QStringLiteral("OffenseNo"), QStringLiteral("GPD1")},
-                            {QStringLiteral("ArrestNo"), QStringLiteral("GPD1")},
                             {QStringLiteral("UcrReportNo"), QStringLiteral("1")},
                             {QStringLiteral("TextMsg"), QStringLiteral("x")}};
     for (TQmMSQuery* query :
-         {FModule->tblOffense(), FModule->tblOffAfss(), FModule->tblOffPer(), FModule->tblOffPrp(),
-          FModule->tblOffVeh(), FModule->qryOffenseAutoParts(), FModule->qryOffenseBicycles(),
-          FModule->tblArrest(), FModule->tblArrAfss(), FModule->qryArrValidationRpt(),
-          FModule->qryDupError(), FModule->qryUCRCfgOff(), FModule->qryUCRCfgProp(),
-          FModule->qryUCRCfgArson()}) {
+         {FModule->qryArrValidationRpt(), FModule->qryCADCfg(), FModule->qryDupError(),
+          FModule->qryUCRCfgOff(), FModule->qryUCRCfgProp(), FModule->qryUCRCfgArson()}) {
         for (int i = 0; i < query->Params().Count(); ++i) {
             query->Params()[i].Value = dates.value(query->Params()[i].Name);
         }
         EXPECT_NO_THROW(query->Open()) << query->objectName().toStdString();
     }
-    EXPECT_EQ(FModule->qryOffenseAutoParts()->FieldByName(QStringLiteral("Counted")).AsInteger(),
-              0);
-    EXPECT_NO_THROW(FModule->tblArrestAfterScroll());
-    EXPECT_TRUE(FModule->tblArrAfss()->Active());
 }
 
 TEST_P(UcrModuleBackendTest, HeaderGeographySuffix) {
@@ -351,13 +340,26 @@ TEST_P(UcrModuleBackendTest, HeaderAgencyAndPreparerFacts) {
     EXPECT_EQ(header.UNIQUEKEY.size(), 22);
 
     TUcrHeaderChoices missing = Choices(QString(), QString());
-    missing.Preparer = TUcrPreparer{};
+    missing.Facts.Preparer = TUcrPreparer{};
     EXPECT_EQ(FModule->NewReportHeader(missing).MissingFactErrors(),
               QStringList({"Agency name missing.", "Preparer's full name missing.",
                            "Preparer's phone number missing."}));
     EXPECT_EQ(FModule->NewReportHeader(Choices(QStringLiteral("NONE"), QStringLiteral("x")))
                   .MissingFactErrors(),
               QStringList({"Agency ORI missing.", "Agency name missing."}));
+
+    // For all agencies the primary agency's ORI is the one given; only an
+    // unknown one is read from the agency table. A chosen agency's is read.
+    const struct {
+        const char* Agency;
+        const char* GivenOri;
+        const char* Ori;
+    } given[] = {{"", "FL9999999", "FL9999999"}, {"", "XXXX", "FL0370100"}, {"HCSO", "FL9999999", "FL0370000"}};
+    for (const auto& c : given) {
+        TUcrHeaderChoices choices = Choices(QLatin1String(c.Agency), QStringLiteral("x"));
+        choices.Facts.PrimaryAgencyORI = QLatin1String(c.GivenOri);
+        EXPECT_EQ(FModule->NewReportHeader(choices).AgencyORI, QLatin1String(c.Ori)) << c.Agency << c.GivenOri;
+    }
 }
 
 TEST_P(UcrModuleBackendTest, CreatedHeaderIsStoredAndSelected) {

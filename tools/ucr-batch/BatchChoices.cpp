@@ -3,6 +3,7 @@
 #include "BatchCommandLine.h"
 #include "data_access/QmDbRoutines.h"
 #include "master_config/dmMastCfg.h"
+#include "ucr_data/DataModules.h"
 
 #include <optional>
 
@@ -30,7 +31,7 @@ QDate RequiredDate(const TBatchCommandLine& line, const QString& option) {
 std::optional<QString> AgencyName(const QString& agency) {
     const QVariant name = LookupSingleValue(*dtmMastCfg->dbCFG(),
                                             QStringLiteral("SELECT COALESCE(ORG, '') FROM CFGAGNCY "
-                                                           "(readuncommitted) WHERE ORG_ABBREV = :Agency"),
+                                                           "WHERE ORG_ABBREV = :Agency"),
                                             {agency});
     if (name.isNull()) return std::nullopt;
     return name.toString().trimmed();
@@ -66,6 +67,7 @@ TUcrHeaderChoices SelectionChoices(const TBatchCommandLine& line) {
     choices.County = line.Value(kCounty).trimmed().toUpper();
     choices.PrimaryArea = line.Value(kZone).trimmed();
     choices.SubArea = line.Value(kDistrict).trimmed();
+    choices.Facts = SignedInHeaderFacts();
     return choices;
 }
 

@@ -65,7 +65,7 @@ TUcrHeaderChoices BenchChoices(bool emptyPeriod) {
     choices.DateFrom = emptyPeriod ? QDate(2030, 1, 1) : kFrom;
     choices.DateTo = emptyPeriod ? QDate(2030, 12, 31) : kTo;
     choices.AgencyName = QStringLiteral("All Agencies");
-    choices.Preparer = TUcrPreparer{QStringLiteral("BENCH"), QStringLiteral("Bench Mark"),
+    choices.Facts.Preparer = TUcrPreparer{QStringLiteral("BENCH"), QStringLiteral("Bench Mark"),
                                     QStringLiteral("8505550100")};
     return choices;
 }

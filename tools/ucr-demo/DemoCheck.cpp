@@ -53,8 +53,8 @@ QStringList CheckInstallation(const QString& iniFile) {
     offense->SetProgramName(QStringLiteral("OFFENSE"));
     const QVariant classified = LookupSingleValue(
         *offense,
-        QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS LEFT JOIN CFG.dbo.CfgUcrNibrsChoices CFG "
-                       "(readuncommitted) ON OFF_AFSS.UCRType = CFG.CodeID WHERE CFG.CodeID IS NOT NULL"));
+        QStringLiteral("SELECT COUNT(*) FROM OFF_AFSS LEFT JOIN CFG.CfgUcrNibrsChoices AS Ch "
+                       "ON OFF_AFSS.UCRType = Ch.CodeID WHERE Ch.CodeID IS NOT NULL"));
     lines << QStringLiteral("  Charges with a known UCR type: %1").arg(classified.toString());
     return lines;
 }

@@ -254,7 +254,7 @@ void TDemoInstaller::WriteUsers() {
         const QStringList sections = {QStringLiteral("UCR_AASUB"), QStringLiteral("UCR_AARUN")};
         for (const QString& section : sections) {
             access->ExecSQL(
-                QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+                QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
                                "VALUES (:UNIQUEKEY, 'RMS', 'UCR', :SECTION, :LEVEL, :PERNO)"),
                 {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
                  {QStringLiteral("SECTION"), section},
@@ -262,7 +262,7 @@ void TDemoInstaller::WriteUsers() {
                  {QStringLiteral("PERNO"), u.PerNo}});
         }
         access->ExecSQL(
-            QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, [LEVEL], PERNO) "
+            QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
                            "VALUES (:UNIQUEKEY, 'RMS', 'ALL_APPS', 'VIEWJUV', :LEVEL, :PERNO)"),
             {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
              {QStringLiteral("LEVEL"), u.Level == u"FA" ? QStringLiteral("FA") : QStringLiteral("XX")},
@@ -300,7 +300,7 @@ void TDemoInstaller::WriteIniFile() const {
     const TQmLogicalDatabase& admin = *FindLogicalDatabase(QStringLiteral("QMADMIN"));
     auto cfg = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("CFG"))), false);
     const QString serverKey =
-        LookupSingleValue(*cfg, QStringLiteral("SELECT TOP 1 ServerKey FROM CfgAgncy WHERE [Primary] = 1"))
+        LookupSingleValue(*cfg, QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
             .toString();
     QSaveFile file(IniFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
