@@ -465,8 +465,13 @@ void TQmCustomDataSet::RefreshFromMaster() {
 
 // --- Changing rows and record locks -----------------------------------------
 
+// Lower case inside the quotes: the name PostgreSQL folds an unquoted name
+// to, and the same name to SQLite.
 QString TQmCustomDataSet::QuotedName(const QString& name) const {
-    return FOptions.QuoteNames ? u'[' + name + u']' : name;
+    if (!FOptions.QuoteNames) return name;
+    QString quoted = name.toLower();
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
 }
 
 void TQmCustomDataSet::CheckModifiable() const {

@@ -260,7 +260,7 @@ TEST_P(RecordLockOnBackend, EveryWayOfNamingTheRowTakesTheSameLock) {
              t->Locate(QStringLiteral("UNIQUEKEY"), {QStringLiteral("k1")}, false);
              return t;
          }},
-        {"qualified", query("SELECT * FROM UCR..LockRows WHERE UNIQUEKEY = :Key")},
+        {"quoted", query("SELECT * FROM \"lockrows\" WHERE UNIQUEKEY = :Key")},
         {"other case", query("SELECT r.* FROM lockrows r WHERE r.UNIQUEKEY = :Key")},
     };
     auto a = Row(*FA, QStringLiteral("k1"));
