@@ -1,5 +1,5 @@
 // Counting of arsons by the kind of property burned, and of their clearances.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
@@ -65,57 +65,45 @@ qint64 DamagedValue(const TOffenseRecord& record, QStringList& messages) {
     return sum;
 }
 
-int TOffenseCounter::ArsonLocationCode() {
-    QStringList messages;
-    const int line = ::ArsonLocationCode(*FRecord, messages);
-    LogAll(messages);
-    return line;
-}
-
-qint64 TOffenseCounter::DamagedValue() {
-    QStringList messages;
-    const qint64 value = ::DamagedValue(*FRecord, messages);
-    LogAll(messages);
-    return value;
-}
-
-void TOffenseCounter::CountArson(int status) {
-    const int code = ArsonLocationCode();
+void CountArson(TOffenseInWork& offense) {
+    const TOffenseRecord& r = offense.Record;
+    QStringList& messages = offense.Tally.Messages;
+    const int code = ArsonLocationCode(r, messages);
     if (code == 0) return;
     std::optional<EArsonColumn> column;
-    const std::optional<int> structure = ParseCodeNumber(FRecord->LocationStatus);
+    const std::optional<int> structure = ParseCodeNumber(r.LocationStatus);
     if (!structure) {
-        LogError(QStringLiteral("Cannot determine Arson Location Status"));
+        offense.Message(QStringLiteral("Cannot determine Arson Location Status"));
     } else if (*structure == 7001) {
         column = EArsonColumn::Total_Inhabited;
     } else if (*structure == 7002) {
         column = EArsonColumn::Total_Abandoned;
     } else {
-        LogError(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
+        offense.Message(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
     }
-    if (!column) return;
-    TArsonLine* line = FReport.Arsons.Find(code);
-    if (!line) return;
-    (*line)[*column] += FClass.Arsons;
-    if (status == 1) (*line)[EArsonColumn::Attempted] += FClass.Arsons;
-    const qint64 damage = DamagedValue();
-    if (damage > 0) (*line)[EArsonColumn::Total_Dollar_Loss] += damage;
+    if (!column || !offense.Report.Arsons.Contains(code)) return;
+    const qint64 arsons = offense.Class.Arsons;
+    offense.Tally.Add(code, *column, arsons);
+    if (offense.Class.ArsonStatus == 1) offense.Tally.Add(code, EArsonColumn::Attempted, arsons);
+    const qint64 damage = DamagedValue(r, messages);
+    if (damage > 0) offense.Tally.Add(code, EArsonColumn::Total_Dollar_Loss, damage);
 }
 
-void TOffenseCounter::CountArsonClearance() {
-    if (!FRecord->LCleared) return;
-    const int code = ArsonLocationCode();
+void CountArsonClearance(TOffenseInWork& offense) {
+    const TOffenseRecord& r = offense.Record;
+    if (!r.LCleared) return;
+    const int code = ArsonLocationCode(r, offense.Tally.Messages);
     if (code == 0) return;
-    TArsonLine* line = FReport.Arsons.Find(code);
-    if (!line) {
-        LogError(QStringLiteral("Unknown Arson table error, please retry report"));
+    if (!offense.Report.Arsons.Contains(code)) {
+        offense.Message(QStringLiteral("Unknown Arson table error, please retry report"));
         return;
     }
-    if (FRecord->ClearAJ == u"A") {
-        (*line)[EArsonColumn::Adult_Cleared] += FClass.Arsons;
-    } else if (FRecord->ClearAJ == u"J") {
-        (*line)[EArsonColumn::Juvenile_Cleared] += FClass.Arsons;
+    const qint64 arsons = offense.Class.Arsons;
+    if (r.ClearAJ == u"A") {
+        offense.Tally.Add(code, EArsonColumn::Adult_Cleared, arsons);
+    } else if (r.ClearAJ == u"J") {
+        offense.Tally.Add(code, EArsonColumn::Juvenile_Cleared, arsons);
     } else {
-        LogError(QStringLiteral("Arson Clearance not marked Adult or Juvenile"));
+        offense.Message(QStringLiteral("Arson Clearance not marked Adult or Juvenile"));
     }
 }

@@ -1,48 +1,50 @@
 // Counting of the clearances of offenses cleared in the period.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
 
-void TOffenseCounter::CountClearance(int code) {
-    const TOffenseRecord& r = *FRecord;
+void CountClearance(TOffenseInWork& offense, int code) {
+    const TOffenseRecord& r = offense.Record;
     if (!r.LCleared) return;
     // A vehicle line counts once per vehicle.
-    const int n = InRange(code, 700, 799) ? 1 : SourceWholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
-    TOffenseLine* line = FReport.Offenses.Find(code);
-    if (!line) return;
-    TOffenseLine& l = *line;
+    const int n = InRange(code, 700, 799) ? 1 : offense.WholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
+    if (!offense.Report.Offenses.Contains(code)) return;
+    TOffenseTally& tally = offense.Tally;
     if (const std::optional<int> type = ParseCodeNumber(r.ClearanceType); !type) {
-        LogError(QStringLiteral("Cannot determine Clearance Type"));
+        offense.Message(QStringLiteral("Cannot determine Clearance Type"));
     } else {
         switch (*type) {
             case 9001:
-                l[EOffenseColumn::Clear_by_Arrests] += n;
-                if (FClass.DomesticViolence) l[EOffenseColumn::DV_Arrests] += CountDomesticVictims();
+                tally.Add(code, EOffenseColumn::Clear_by_Arrests, n);
+                if (offense.Class.DomesticViolence) {
+                    tally.Add(code, EOffenseColumn::DV_Arrests,
+                              CountDomesticVictims(r, offense.Class, tally.Messages));
+                }
                 break;
             case 9003:
             case 9004:
-                l[EOffenseColumn::Clear_by_Exception] += n;
+                tally.Add(code, EOffenseColumn::Clear_by_Exception, n);
                 break;
             default:
-                LogError(QStringLiteral("Clearance not Arrest or Exceptional"));
+                offense.Message(QStringLiteral("Clearance not Arrest or Exceptional"));
                 break;
         }
     }
     if (r.ClearAJ == u"A") {
-        l[EOffenseColumn::Clear_for_Adult] += n;
+        tally.Add(code, EOffenseColumn::Clear_for_Adult, n);
     } else if (r.ClearAJ == u"J") {
-        l[EOffenseColumn::Clear_for_Juvenile] += n;
+        tally.Add(code, EOffenseColumn::Clear_for_Juvenile, n);
     } else {
-        LogError(QStringLiteral("Clearance not marked Adult or Juvenile"));
+        offense.Message(QStringLiteral("Clearance not marked Adult or Juvenile"));
     }
 }
 
-void TOffenseCounter::CountBurglaryClearance() {
-    CountBurglaryLines(QStringLiteral("Burglary Clearance - "),
-                       [this](int line) { CountClearance(line); });
+void CountBurglaryClearance(TOffenseInWork& offense) {
+    CountBurglaryLines(offense, QStringLiteral("Burglary Clearance - "),
+                       [&offense](int line) { CountClearance(offense, line); });
 }
 
-void TOffenseCounter::CountLarcenyValueClearance() {
-    CountLarcenyValueLines([this](int line) { CountClearance(line); });
+void CountLarcenyValueClearance(TOffenseInWork& offense) {
+    CountLarcenyValueLines(offense, [&offense](int line) { CountClearance(offense, line); });
 }

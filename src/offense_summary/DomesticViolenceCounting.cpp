@@ -1,6 +1,6 @@
 // Domestic-violence relationships of an offense's victims, and the victims
 // behind a domestic-violence arrest.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
@@ -38,37 +38,34 @@ bool IsDomesticRelationForArrest(int relation) {
 
 }  // namespace
 
-int TOffenseCounter::CountDomesticViolence(TOffenseLine* line, QString* list) {
-    int count = 0;
-    bool victimSeen = false;
-    for (const TOffensePerson& person : FRecord->Persons) {
+TDomesticRelations DomesticRelations(const TOffenseRecord& record, QStringList& messages) {
+    TDomesticRelations relations;
+    for (const TOffensePerson& person : record.Persons) {
         if (!person.IsVictim()) continue;
-        victimSeen = true;
+        relations.VictimSeen = true;
         std::optional<EOffenseColumn> column;
         if (const std::optional<int> relation = ParseCodeNumber(person.VicRelToOff)) {
             column = RelationshipColumn(*relation);
         } else {
-            LogError(QStringLiteral("Cannot determine Victim/Offender Relationship"));
+            messages << QStringLiteral("Cannot determine Victim/Offender Relationship");
         }
-        if (!column) continue;
-        ++count;
-        if (list) *list += u',' + QString::fromLatin1(OffenseColumnName(*column)).mid(3, 10);
-        if (line) {
-            (*line)[*column] += 1;
-            (*line)[EOffenseColumn::DV_Offenses] += 1;
-        }
+        if (column) relations.Columns.push_back(*column);
     }
-    if (!victimSeen) {
-        LogError(QStringLiteral("DV - No victim found"));
-        if (list) list->clear();
-    }
-    return count;
+    if (!relations.VictimSeen) messages << QStringLiteral("DV - No victim found");
+    return relations;
 }
 
-int TOffenseCounter::CountDomesticVictims() {
+void CountDomesticViolence(TOffenseInWork& offense, int code) {
+    for (const EOffenseColumn column : DomesticRelations(offense.Record, offense.Tally.Messages).Columns) {
+        offense.Tally.Add(code, column, 1);
+        offense.Tally.Add(code, EOffenseColumn::DV_Offenses, 1);
+    }
+}
+
+int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass, QStringList& messages) {
     int count = 0;
     bool otherVictimSeen = false;
-    for (const TOffensePerson& person : FRecord->Persons) {
+    for (const TOffensePerson& person : record.Persons) {
         if (!person.IsVictim()) continue;
         // A relationship that is no number is not a domestic one.
         const std::optional<int> relation = ParseCodeNumber(person.VicRelToOff);
@@ -78,10 +75,10 @@ int TOffenseCounter::CountDomesticVictims() {
             continue;
         }
         otherVictimSeen = true;
-        if (FClass.PersonCrime) LogError(QStringLiteral("Person Crime - Relationship is not DV type"));
+        if (offenseClass.PersonCrime) messages << QStringLiteral("Person Crime - Relationship is not DV type");
     }
     if (count == 0 && !otherVictimSeen) {
-        LogError(QStringLiteral("Person Crime - No victims for Primary Offense"));
+        messages << QStringLiteral("Person Crime - No victims for Primary Offense");
     }
     return count;
 }

@@ -1,6 +1,6 @@
 // Classification of an offense by its charges, and the dispatch of the
 // classified offense to the counting rules of each pass.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 
 #include "offense_summary/OffenseRules.h"
 
@@ -49,18 +49,6 @@ qint64 RoundValue(double x) {
     return whole;
 }
 
-TOffenseCounter::TOffenseCounter(TOffenseReport& report) : FReport(report) {}
-
-void TOffenseCounter::SetOffense(const TOffenseRecord& record) {
-    FRecord = &record;
-    FVehicleInWork = nullptr;
-}
-
-void TOffenseCounter::LogError(const QString& text) {
-    if (!FLogErrors) return;
-    FReport.Errors.Add(FOffenseNo + QStringLiteral(": ") + text);
-}
-
 int SourceWholeNumber(const QVariant& value, const char* table, const char* column, QStringList& messages) {
     const std::optional<qint64> number = ParseWholeNumber(value);
     if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
@@ -68,13 +56,6 @@ int SourceWholeNumber(const QVariant& value, const char* table, const char* colu
     messages << QStringLiteral("%1.%2 '%3' is not a whole number the report can count; read as missing.")
                     .arg(QLatin1String(table), QLatin1String(column), value.toString());
     return 0;
-}
-
-int TOffenseCounter::SourceWholeNumber(const QVariant& value, const char* table, const char* column) {
-    QStringList messages;
-    const int number = ::SourceWholeNumber(value, table, column, messages);
-    LogAll(messages);
-    return number;
 }
 
 qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const char* column,
@@ -98,14 +79,6 @@ qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const 
     if (!FitsReportAmount(*amount))
         return leftOut(QString::number(*amount, 'g', 15), "is beyond what the report can hold");
     return RoundValue(*amount);
-}
-
-qint64 TOffenseCounter::ItemDollars(const QVariant& value, EMoney kind, const char* table,
-                                    const char* column, const QString& itemKey) {
-    QStringList messages;
-    const qint64 dollars = ::ItemDollars(value, kind, table, column, itemKey, messages);
-    LogAll(messages);
-    return dollars;
 }
 
 bool HasAutoParts(const TOffenseRecord& record) {
@@ -177,67 +150,62 @@ TOffenseClass ClassifyOffense(const TOffenseRecord& record, QStringList& message
     return result;
 }
 
-const TOffenseClass& TOffenseCounter::Classify() {
-    QStringList messages;
-    FClass = ClassifyOffense(*FRecord, messages);
-    LogAll(messages);
-    return FClass;
-}
-
-int TOffenseCounter::CountReportedOffense() {
-    FVehicleMsgShown = false;
-    FVehiclePropertyCounted = false;
-    FOffenseNo = FRecord->OffenseNo;
-    const int code = Classify().Code;
-
+TOffenseTally CountReportedOffense(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                                   const TOffenseReport& report) {
+    TOffenseTally tally;
+    TOffenseInWork offense{record, offenseClass, report, tally};
+    const int code = offenseClass.Code;
     if (InRange(code, 100, 299) || InRange(code, 400, 499) || code == 1000) {
-        const int victims = CountVictims();
-        CountOffense(code, victims);
+        const int victims = CountVictims(record, tally.Messages);
+        CountOffenseLine(offense, code, victims);
     } else if (InRange(code, 300, 399)) {
-        CountOffense(RobberyLocationCode(), 1);
+        CountOffenseLine(offense, RobberyLocationCode(record, tally.Messages), 1);
     } else if (InRange(code, 500, 599)) {
-        CountBurglary();
+        CountBurglary(offense);
     } else if (InRange(code, 600, 699)) {
-        CountOffense(code, 1);
-        CountLarcenyValue();
+        CountOffenseLine(offense, code, 1);
+        CountLarcenyValue(offense);
     } else if (InRange(code, 700, 799)) {
-        CountVehicleTheft(false);
+        CountVehicleTheft(offense, false);
     } else if (code == 1001 || code == 1700) {
-        if (FClass.DomesticViolence) {
-            const int victims = CountVictims();
-            CountOffense(code, victims);
+        if (offenseClass.DomesticViolence) {
+            const int victims = CountVictims(record, tally.Messages);
+            CountOffenseLine(offense, code, victims);
         } else {
-            LogError(QStringLiteral("Threat/Intimidation or Simple Stalking Must be DV"));
+            offense.Message(QStringLiteral("Threat/Intimidation or Simple Stalking Must be DV"));
         }
     }
 
-    if (FClass.ArsonStatus != 0) CountArson(FClass.ArsonStatus);
-    if (FClass.HateCrime) LogError(QStringLiteral("Is Hate Crime Related"));
-    if (InRange(code, 100, 399) || InRange(code, 500, 799)) CountStolenProperty();
-    return code;
+    if (offenseClass.ArsonStatus != 0) CountArson(offense);
+    if (offenseClass.HateCrime) offense.Message(QStringLiteral("Is Hate Crime Related"));
+    if (InRange(code, 100, 399) || InRange(code, 500, 799)) CountStolenProperty(offense);
+    return tally;
 }
 
-void TOffenseCounter::CountClearedOffense() {
-    FOffenseNo = FRecord->OffenseNo;
-    const int code = Classify().Code;
-
+TOffenseTally CountClearedOffense(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                                  const TOffenseReport& report) {
+    TOffenseTally tally;
+    TOffenseInWork offense{record, offenseClass, report, tally};
+    const int code = offenseClass.Code;
     if (InRange(code, 100, 299) || InRange(code, 400, 499) || InRange(code, 1000, 1099) ||
         InRange(code, 1700, 1799)) {
-        CountClearance(code);
+        CountClearance(offense, code);
     } else if (InRange(code, 300, 399)) {
-        CountClearance(RobberyLocationCode());
+        CountClearance(offense, RobberyLocationCode(record, tally.Messages));
     } else if (InRange(code, 500, 599)) {
-        CountBurglaryClearance();
+        CountBurglaryClearance(offense);
     } else if (InRange(code, 600, 699)) {
-        CountClearance(code);
-        CountLarcenyValueClearance();
+        CountClearance(offense, code);
+        CountLarcenyValueClearance(offense);
     } else if (InRange(code, 700, 799)) {
-        CountVehicleTheft(true);
+        CountVehicleTheft(offense, true);
     }
 
-    if (FClass.ArsonStatus != 0) CountArsonClearance();
+    if (offenseClass.ArsonStatus != 0) CountArsonClearance(offense);
+    return tally;
 }
 
-bool TOffenseCounter::CountsRecoveries(int code) const {
-    return !Attempted() && (InRange(code, 100, 799) || InRange(code, 1000, 1099) || code == 1700);
+bool CountsRecoveries(const TOffenseClass& offenseClass) {
+    const int code = offenseClass.Code;
+    return !offenseClass.Attempted() && (InRange(code, 100, 799) || InRange(code, 1000, 1099) || code == 1700);
 }

@@ -1,7 +1,7 @@
 // Counting of reported offenses on the offense lines: the line itself with
 // its weapon and stolen value, robbery by place, burglary by entry, place
 // and lighting, larceny by value and motor vehicle theft by vehicle type.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
@@ -16,41 +16,39 @@ int VehicleTheftLine(int reportingCode) {
 
 }  // namespace
 
-void TOffenseCounter::CountOffense(int code, int n) {
-    TOffenseLine* line = FReport.Offenses.Find(code);
-    if (!line) {
-        LogError(QStringLiteral("Table UCROffense Index Error!"));
+void CountOffenseLine(TOffenseInWork& offense, int code, qint64 n, TStolenVehicle* vehicle) {
+    if (!offense.Report.Offenses.Contains(code)) {
+        offense.Message(QStringLiteral("Table UCROffense Index Error!"));
         return;
     }
+    QStringList& messages = offense.Tally.Messages;
     qint64 value = 0;
     if (InRange(code, 100, 399) || InRange(code, 500, 699)) {
-        value = StolenValue(true, code);
-    } else if (InRange(code, 700, 799)) {
-        // The offense's other stolen property goes with its first vehicle;
-        // each vehicle adds its own value.
-        if (!FVehiclePropertyCounted) {
-            value += StolenValue(false, code);
-            FVehiclePropertyCounted = true;
+        value = StolenValue(offense.Record, offense.Class, true, code, messages);
+    } else if (InRange(code, 700, 799) && vehicle) {
+        if (!vehicle->OtherPropertyCounted) {
+            value += StolenValue(offense.Record, offense.Class, false, code, messages);
+            vehicle->OtherPropertyCounted = true;
         }
-        if (!Attempted() && FVehicleInWork) {
-            value += ItemDollars(FVehicleInWork->Value, EMoney::WholeDollars, "OFF_Veh", "Value",
-                                 FVehicleInWork->UniqueKey);
+        if (!offense.Class.Attempted()) {
+            value += ItemDollars(vehicle->Vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value",
+                                 vehicle->Vehicle.UniqueKey, messages);
         }
     }
 
-    TOffenseLine& l = *line;
-    l[EOffenseColumn::Total_No_Offenses] += n;
-    const std::optional<EOffenseColumn> weapon = WeaponColumn();
+    TOffenseTally& tally = offense.Tally;
+    tally.Add(code, EOffenseColumn::Total_No_Offenses, n);
+    const std::optional<EOffenseColumn> weapon = WeaponColumn(offense.Record);
     if (weapon) {
-        l[*weapon] += n;
+        tally.Add(code, *weapon, n);
     } else if (InRange(code, 110, 299) || InRange(code, 400, 499)) {
-        LogError(QStringLiteral("Offense Requires Weapon Selection"));
+        offense.Message(QStringLiteral("Offense Requires Weapon Selection"));
     }
     if (code == 1000 && weapon != EOffenseColumn::Hands) {
-        LogError(QStringLiteral("Simple assault weapon must be hands"));
+        offense.Message(QStringLiteral("Simple assault weapon must be hands"));
     }
-    if (FClass.DomesticViolence) CountDomesticViolence(line, nullptr);
-    l[EOffenseColumn::Total_Prop_Value] += value;
+    if (offense.Class.DomesticViolence) CountDomesticViolence(offense, code);
+    tally.Add(code, EOffenseColumn::Total_Prop_Value, value);
 }
 
 int CountVictims(const TOffenseRecord& record, QStringList& messages) {
@@ -96,74 +94,60 @@ int RobberyLocationCode(const TOffenseRecord& record, QStringList& messages) {
     }
 }
 
-void TOffenseCounter::LogAll(const QStringList& messages) {
-    for (const QString& message : messages) LogError(message);
-}
+namespace {
 
-int TOffenseCounter::CountVictims() {
-    QStringList messages;
-    const int victims = ::CountVictims(*FRecord, messages);
-    LogAll(messages);
-    return victims;
-}
-
-std::optional<EOffenseColumn> TOffenseCounter::WeaponColumn() const { return ::WeaponColumn(*FRecord); }
-
-int TOffenseCounter::RobberyLocationCode() {
-    QStringList messages;
-    const int code = ::RobberyLocationCode(*FRecord, messages);
-    LogAll(messages);
-    return code;
-}
-
-qint64 TOffenseCounter::StolenValue(bool includeAutos, int code) {
-    return StolenItemsValue(includeAutos, true, code);
-}
-
-qint64 TOffenseCounter::StolenItemsValue(bool includeAutos, bool excludeAttempts, int code) {
-    const bool none = excludeAttempts && Attempted();
+// The whole dollars of the offense's stolen items; None: 0 whatever they hold.
+qint64 StolenItemsValue(const TOffenseRecord& record, bool includeAutos, bool none, int code,
+                        QStringList& messages) {
     qint64 sum = 0;
-    for (const TOffenseProperty& item : FRecord->Property) {
-        if (item.IsStolen() && !none) sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
+    for (const TOffenseProperty& item : record.Property) {
+        if (item.IsStolen() && !none)
+            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, messages);
     }
-    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
-        if (!FVehicleMsgShown && FVehicleMsgShownFor != FOffenseNo && InRange(code, 500, 599) &&
-            vehicle.IsMotorVehicleCode()) {
-            FVehicleMsgShown = true;
-            FVehicleMsgShownFor = FOffenseNo;
-            LogError(QStringLiteral("Stolen vehicle entered on burglary report"));
+    bool burglaryVehicleSeen = false;
+    for (const TOffenseVehicle& vehicle : record.Vehicles) {
+        if (!burglaryVehicleSeen && InRange(code, 500, 599) && vehicle.IsMotorVehicleCode()) {
+            burglaryVehicleSeen = true;
+            messages << QStringLiteral("Stolen vehicle entered on burglary report");
         }
         if (vehicle.IsStolen() && !none && (includeAutos || !vehicle.Automobile())) {
-            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey);
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey, messages);
         }
     }
     return sum;
 }
 
-void TOffenseCounter::CountBurglaryLines(const QString& prefix,
-                                         const std::function<void(int)>& countLine) {
-    const TOffenseRecord& r = *FRecord;
+}  // namespace
+
+qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseClass, bool includeAutos,
+                   int code, QStringList& messages) {
+    return StolenItemsValue(record, includeAutos, offenseClass.Attempted(), code, messages);
+}
+
+void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix,
+                        const std::function<void(int)>& countLine) {
+    const TOffenseRecord& r = offense.Record;
     const int entry = r.EntryM_04 ? 501 : r.EntryM_02 ? 502 : r.EntryM_01 ? 503 : 0;
     if (entry != 0) {
         countLine(entry);
     } else {
-        LogError(prefix + QStringLiteral("Required Entry-Method not selected"));
+        offense.Message(prefix + QStringLiteral("Required Entry-Method not selected"));
     }
     const QString cannotDetermine = QStringLiteral("Cannot determine Residence Status or Lighting Conditions");
     const std::optional<int> category = ParseCodeNumber(r.LocationCategory);
     if (!category) {
-        LogError(cannotDetermine);
+        offense.Message(cannotDetermine);
         return;
     }
     const int place = *category == 3001 ? 511 : InRange(*category, 3002, 3004) ? 521 : 0;
     if (place == 0) {
-        LogError(prefix + QStringLiteral("Required Residence/Non-Residence not selected"));
+        offense.Message(prefix + QStringLiteral("Required Residence/Non-Residence not selected"));
         return;
     }
     countLine(place);
     const std::optional<int> lighting = ParseCodeNumber(r.LightingCond);
     if (!lighting) {
-        LogError(cannotDetermine);
+        offense.Message(cannotDetermine);
         return;
     }
     const int offset = *lighting == 5004                  ? 1
@@ -173,23 +157,25 @@ void TOffenseCounter::CountBurglaryLines(const QString& prefix,
     if (offset != 0) {
         countLine(place + offset);
     } else {
-        LogError(prefix + QStringLiteral("Required Lighting Condition not selected"));
+        offense.Message(prefix + QStringLiteral("Required Lighting Condition not selected"));
     }
 }
 
-void TOffenseCounter::CountBurglary() {
-    const int premises = SourceWholeNumber(FRecord->OC_NoPrim, "Offense", "OC_NoPrim");
-    if (premises < 1) LogError(QStringLiteral("Burglary - Num Prem entered not completed"));
-    CountBurglaryLines(QStringLiteral("Burglary - "),
-                       [this, premises](int line) { CountOffense(line, premises); });
+void CountBurglary(TOffenseInWork& offense) {
+    const int premises = offense.WholeNumber(offense.Record.OC_NoPrim, "Offense", "OC_NoPrim");
+    if (premises < 1) offense.Message(QStringLiteral("Burglary - Num Prem entered not completed"));
+    CountBurglaryLines(offense, QStringLiteral("Burglary - "),
+                       [&offense, premises](int line) { CountOffenseLine(offense, line, premises); });
 }
 
-void TOffenseCounter::CountLarcenyValueLines(const std::function<void(int)>& countLine) {
-    const qint64 value = StolenValue(true, -1);
-    if (Attempted()) {
+void CountLarcenyValueLines(TOffenseInWork& offense, const std::function<void(int)>& countLine) {
+    QStringList& messages = offense.Tally.Messages;
+    const qint64 value = StolenValue(offense.Record, offense.Class, true, -1, messages);
+    const bool attempted = offense.Class.Attempted();
+    if (attempted) {
         countLine(693);
-        if (StolenItemsValue(true, false, -1) > 0) {
-            LogError(QStringLiteral("Larceny - Property Value listed on Attempted."));
+        if (StolenItemsValue(offense.Record, true, false, -1, messages) > 0) {
+            offense.Message(QStringLiteral("Larceny - Property Value listed on Attempted."));
         }
     } else if (value >= 200) {
         countLine(691);
@@ -198,31 +184,31 @@ void TOffenseCounter::CountLarcenyValueLines(const std::function<void(int)>& cou
     } else if (value >= 0) {
         countLine(693);
     }
-    if (value == 0 && !Attempted()) LogError(QStringLiteral("Larceny - No Property Value"));
+    if (value == 0 && !attempted) offense.Message(QStringLiteral("Larceny - No Property Value"));
 }
 
-void TOffenseCounter::CountLarcenyValue() {
-    CountLarcenyValueLines([this](int line) { CountOffense(line, 1); });
+void CountLarcenyValue(TOffenseInWork& offense) {
+    CountLarcenyValueLines(offense, [&offense](int line) { CountOffenseLine(offense, line, 1); });
 }
 
-void TOffenseCounter::CountVehicleTheft(bool clearance) {
-    if (FRecord->Vehicles.empty()) {
-        LogError(QStringLiteral("Stolen Vehicle Report, No Vehicle Listed"));
+void CountVehicleTheft(TOffenseInWork& offense, bool clearance) {
+    if (offense.Record.Vehicles.empty()) {
+        offense.Message(QStringLiteral("Stolen Vehicle Report, No Vehicle Listed"));
         return;
     }
-    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
-        FVehicleInWork = &vehicle;
+    bool otherPropertyCounted = false;
+    for (const TOffenseVehicle& vehicle : offense.Record.Vehicles) {
         if (vehicle.IsStolenMotorVehicle() && vehicle.Automobile()) {
             const int line = VehicleTheftLine(vehicle.ReportingCode);
             if (line == 0) continue;
             if (clearance) {
-                CountClearance(line);
+                CountClearance(offense, line);
             } else {
-                CountOffense(line, 1);
+                TStolenVehicle stolen{vehicle, otherPropertyCounted};
+                CountOffenseLine(offense, line, 1, &stolen);
             }
         } else if (vehicle.ReportingCode == 0) {
-            LogError(QStringLiteral("Vehicle type not selected"));
+            offense.Message(QStringLiteral("Vehicle type not selected"));
         }
     }
-    FVehicleInWork = nullptr;
 }

@@ -31,3 +31,30 @@ void TReportErrorLog::Add(const QString& message) {
     FSeen.insert(key);
     FMessages << stored;
 }
+
+namespace {
+
+template <typename Line>
+void AddCount(TReportLines<Line>& lines, const TOffenseTally::TCount& count) {
+    if (Line* line = lines.Find(count.Code)) line->Values[count.Column] += count.N;
+}
+
+}  // namespace
+
+void TOffenseReport::Add(const TOffenseTally& tally, const QString& offenseNo) {
+    for (const TOffenseTally::TCount& count : tally.Counts) {
+        switch (count.Lines) {
+            case TOffenseTally::ELines::Offense: AddCount(Offenses, count); break;
+            case TOffenseTally::ELines::Property: AddCount(Properties, count); break;
+            case TOffenseTally::ELines::Arson: AddCount(Arsons, count); break;
+            case TOffenseTally::ELines::Vehicle:
+                if (TVehicleLine* line = VehicleLine()) line->Values[count.Column] += count.N;
+                break;
+        }
+    }
+    AddMessages(tally.Messages, offenseNo);
+}
+
+void TOffenseReport::AddMessages(const QStringList& messages, const QString& offenseNo) {
+    for (const QString& message : messages) Errors.Add(offenseNo + QStringLiteral(": ") + message);
+}

@@ -97,6 +97,7 @@ public:
         const auto it = FIndex.constFind(code);
         return it == FIndex.cend() ? nullptr : &FLines[*it];
     }
+    bool Contains(int code) const { return FIndex.contains(code); }
     std::vector<Line>& Lines() { return FLines; }
     const std::vector<Line>& Lines() const { return FLines; }
 
@@ -118,7 +119,33 @@ private:
     QSet<QString> FSeen;
 };
 
+// What the counting rules make of one offense or one recovered item: counts
+// to add to the report's lines, and messages (without the offense number),
+// in the order the rules found them.
+struct TOffenseTally {
+    enum class ELines { Offense, Property, Arson, Vehicle };
+    struct TCount {
+        ELines Lines;
+        int Code;  // 0 for the single vehicle recovery line
+        int Column;
+        qint64 N;
+    };
+
+    void Add(int code, EOffenseColumn column, qint64 n) { Counts.push_back({ELines::Offense, code, static_cast<int>(column), n}); }
+    void Add(int code, EPropertyColumn column, qint64 n) { Counts.push_back({ELines::Property, code, static_cast<int>(column), n}); }
+    void Add(int code, EArsonColumn column, qint64 n) { Counts.push_back({ELines::Arson, code, static_cast<int>(column), n}); }
+    void Add(EVehicleColumn column, qint64 n) { Counts.push_back({ELines::Vehicle, 0, static_cast<int>(column), n}); }
+
+    std::vector<TCount> Counts;
+    QStringList Messages;
+};
+
 struct TOffenseReport {
+    // Adds Tally's counts to the lines (a count of a line the report lacks
+    // is dropped) and its messages, each led by OffenseNo and ": ".
+    void Add(const TOffenseTally& tally, const QString& offenseNo);
+    void AddMessages(const QStringList& messages, const QString& offenseNo);
+
     TUcrHeader Header;
     TReportLines<TOffenseLine> Offenses;
     TReportLines<TPropertyLine> Properties;

@@ -5,7 +5,7 @@
 
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
 #include "ucr_data/dmUCR.h"
@@ -69,7 +69,7 @@ class TRun {
 public:
     TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, IOffenseRunProgress& progress)
         : FUcr(ucr), FChoices(choices), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
-          FStore(ucr), FCounter(FReport) {
+          FStore(ucr) {
         FChoices.KindText = kKindText;
     }
 
@@ -82,8 +82,10 @@ private:
     template <typename Item, typename CountItem>
     void ProcessRecoveries(const char* caption, int count, const std::vector<TRecoveryItem<Item>>& items,
                            CountItem countItem);
+    // The class of Record; its messages go to the report.
+    TOffenseClass Classify(const TOffenseRecord& record);
     // Keeps the recovered items of the offense in work for passes 3a and 3b.
-    void KeepRecoveries(const TOffenseRecord& record, int code);
+    void KeepRecoveries(const TOffenseRecord& record, const TOffenseClass& offenseClass);
     bool Cancelled() { return FCancelled || (FCancelled = FProgress.CancelRequested()); }
 
     TdtmUCR& FUcr;
@@ -92,7 +94,6 @@ private:
     TOffenseRecordReader FReader;
     TOffenseReportStore FStore;
     TOffenseReport FReport;
-    TOffenseCounter FCounter;
     TOffensePassCounters FCounters;
     bool FDataInitialized = false;
     bool FCancelled = false;
@@ -108,13 +109,11 @@ TOffenseRunResult TRun::Execute() {
     if (!Cancelled()) ProcessClearances();
     if (!Cancelled()) {
         ProcessRecoveries(
-            "Offense Property Recovery Progress", FCounters.PropertyItems, FPropertyItems,
-            [this](const TOffenseProperty& item) { FCounter.CountRecoveredProperty(item); });
+            "Offense Property Recovery Progress", FCounters.PropertyItems, FPropertyItems, CountRecoveredProperty);
     }
     if (!Cancelled()) {
         ProcessRecoveries(
-            "Offense Vehicle Recovery Progress", FCounters.VehicleItems, FVehicleItems,
-            [this](const TOffenseVehicle& item) { FCounter.CountRecoveredVehicle(item); });
+            "Offense Vehicle Recovery Progress", FCounters.VehicleItems, FVehicleItems, CountRecoveredVehicle);
     }
 
     TOffenseRunResult result;
@@ -124,7 +123,8 @@ TOffenseRunResult TRun::Execute() {
         return result;
     }
     FProgress.SetPanelText(QStringLiteral("Calculating Totals"));
-    if (FDataInitialized) FCounter.CalculateTotals();
+    // The totals' messages belong to no offense.
+    if (FDataInitialized) FReport.AddMessages(CalculateTotals(FReport), QString());
     if (FCounters.Sum() < 1) return result;
 
     FReport.Header.ReportCompleted = QDateTime::currentDateTime();
@@ -143,11 +143,12 @@ TOffenseRunResult TRun::Execute() {
 void TRun::InitializeReport() {
     FDataInitialized = true;
     FReport.Header = FUcr.NewReportHeader(FChoices);
-    for (const QString& error : FReport.Header.MissingFactErrors()) FCounter.LogError(error);
+    // Messages of the report itself, led by an empty offense number.
+    FReport.AddMessages(FReport.Header.MissingFactErrors(), QString());
     try {
         FStore.CreateLines(FReport);
     } catch (const EQmError&) {
-        FCounter.LogError(QStringLiteral("Fatal Error Creating Report, please try again."));
+        FReport.AddMessages({QStringLiteral("Fatal Error Creating Report, please try again.")}, QString());
     }
 }
 
@@ -168,21 +169,28 @@ void TRun::ProcessOffenses() {
         FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());
         FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
-        FCounter.SetOffense(record);
-        const int code = FCounter.CountReportedOffense();
-        KeepRecoveries(record, code);
+        const TOffenseClass offenseClass = Classify(record);
+        FReport.Add(CountReportedOffense(record, offenseClass, FReport), record.OffenseNo);
+        KeepRecoveries(record, offenseClass);
         // Its clearance, if it was cleared in the period too: the clearance
         // pass then reads only the offenses reported before or after.
         if (record.ClearedInPeriod) {
-            FCounter.CountClearedOffense();
+            FReport.Add(CountClearedOffense(record, offenseClass, FReport), record.OffenseNo);
             ++FClearancesCounted;
         }
         return true;
     });
 }
 
-void TRun::KeepRecoveries(const TOffenseRecord& record, int code) {
-    const bool counts = FCounter.CountsRecoveries(code);
+TOffenseClass TRun::Classify(const TOffenseRecord& record) {
+    QStringList messages;
+    TOffenseClass offenseClass = ClassifyOffense(record, messages);
+    FReport.AddMessages(messages, record.OffenseNo);
+    return offenseClass;
+}
+
+void TRun::KeepRecoveries(const TOffenseRecord& record, const TOffenseClass& offenseClass) {
+    const bool counts = CountsRecoveries(offenseClass);
     // Positions continue the items of the offenses before this one.
     int propertyPosition = FCounters.PropertyItems - static_cast<int>(record.Property.size());
     for (const TOffenseProperty& item : record.Property) {
@@ -214,8 +222,7 @@ void TRun::ProcessClearances() {
         if (Cancelled()) return false;
         FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
-        FCounter.SetOffense(record);
-        FCounter.CountClearedOffense();
+        FReport.Add(CountClearedOffense(record, Classify(record), FReport), record.OffenseNo);
         return true;
     });
 }
@@ -226,14 +233,11 @@ void TRun::ProcessRecoveries(const char* caption, int count,
     if (count == 0) return;
     FProgress.BeginPass(QLatin1String(caption), count, false);
     if (!FDataInitialized) InitializeReport();
-    TOffenseRecord none;
-    FCounter.SetOffense(none);
     for (const TRecoveryItem<Item>& item : items) {
         if (Cancelled()) return;
-        FCounter.SetMessageOffense(item.OffenseNo);
         FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Row.Recovered)),
                        item.Position);
-        countItem(item.Row);
+        FReport.Add(countItem(item.Row, FReport), item.OffenseNo);
     }
 }
 

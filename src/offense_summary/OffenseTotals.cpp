@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "data_access/QmErrors.h"
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
@@ -41,17 +41,16 @@ void Total(TReportLines<Line>& lines, int totalCode, Summed summed, TColumnRange
 
 }  // namespace
 
-void TOffenseCounter::CalculateTotals() {
-    // The totals belong to no offense.
-    FOffenseNo.clear();
-    const auto guarded = [this](const char* message, const auto& block) {
+QStringList CalculateTotals(TOffenseReport& report) {
+    QStringList messages;
+    const auto guarded = [&messages](const char* message, const auto& block) {
         try {
             block();
         } catch (const EQmError&) {
-            LogError(QString::fromLatin1(message));
+            messages << QString::fromLatin1(message);
         }
     };
-    TReportLines<TOffenseLine>& offenses = FReport.Offenses;
+    TReportLines<TOffenseLine>& offenses = report.Offenses;
     guarded("Error Calculating Offense Violent Totals", [&] {
         Total(offenses, 5001, [](int c) { return c == 110 || InRange(c, 210, 410); },
               kAllOffenseColumns);
@@ -71,14 +70,15 @@ void TOffenseCounter::CalculateTotals() {
     });
     constexpr TColumnRange propertyColumns{0, kPropertyColumnCount};
     guarded("Error Calculating Offense Property Totals", [&] {
-        Total(FReport.Properties, 4, [](int c) { return InRange(c, 5, 8); }, propertyColumns);
+        Total(report.Properties, 4, [](int c) { return InRange(c, 5, 8); }, propertyColumns);
     });
     guarded("Error Calculating Offense Property Totals", [&] {
-        Total(FReport.Properties, 5000, [](int c) { return InRange(c, 1, 4) || InRange(c, 9, 15); },
+        Total(report.Properties, 5000, [](int c) { return InRange(c, 1, 4) || InRange(c, 9, 15); },
               propertyColumns);
     });
     guarded("Error Calculating Offense Arson Totals", [&] {
-        Total(FReport.Arsons, 5000, [](int c) { return InRange(c, 100, 1000); },
+        Total(report.Arsons, 5000, [](int c) { return InRange(c, 100, 1000); },
               TColumnRange{0, kArsonColumnCount});
     });
+    return messages;
 }

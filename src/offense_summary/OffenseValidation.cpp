@@ -1,6 +1,6 @@
 #include "offense_summary/OffenseValidation.h"
 
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
@@ -56,8 +56,8 @@ bool KeepsDescriptionCount(const QString& category) {
     return category == u"Arson" || category == u"Motor Vehicle Theft" || category.startsWith(u"DV -");
 }
 
-QString Attempt(const TOffenseCounter& counter) {
-    return counter.Class().Attempted() ? QStringLiteral("Attempted Only") : QStringLiteral("Committed");
+QString Attempt(const TOffenseClass& offenseClass) {
+    return offenseClass.Attempted() ? QStringLiteral("Attempted Only") : QStringLiteral("Committed");
 }
 
 }  // namespace
@@ -123,11 +123,48 @@ QString RobberyPlace(int line) {
 
 using namespace OffenseValidation;
 
-TOffenseDescriber::TOffenseDescriber(TOffenseCounter& counter, const QHash<int, QString>& offenseDescriptions)
-    : FCounter(counter), FOffenseDescriptions(offenseDescriptions) {}
+namespace {
 
-QString TOffenseDescriber::DescribeBurglary() {
-    const TOffenseRecord& r = FCounter.Offense();
+// The description rules over one offense; problems go to Messages.
+class TDescription {
+public:
+    TDescription(const TOffenseRecord& record, const QHash<int, QString>& offenseDescriptions, QStringList& messages)
+        : FRecord(record), FOffenseDescriptions(offenseDescriptions), FMessages(messages) {}
+
+    // Classifies the offense quietly (its counting messages are not the
+    // listing's) and describes it for Category; an "All Categories"
+    // Category comes back as the category of the offense's code. Empty:
+    // the offense is not listed under Category.
+    QString DescribeOffense(QString& category, qint64& count);
+    const TOffenseClass& Class() const { return FClass; }
+
+private:
+    void Message(const QString& text) { FMessages << text; }
+    // The description of a classified offense of Code for Category.
+    QString Describe(const QString& category, int code, qint64& count);
+    // "Forced", "Not-Forced" or "Attempted Only", then ", To Residence" or
+    // ",Non-Residence", then ",Daylight", ",Night" or ",Unknown Lighting";
+    // each missing fact is left out with its message.
+    QString DescribeBurglary();
+    // The stolen motor vehicles by type ("1Other Agency Rec, 2Automobile(s)");
+    // Count: the vehicles of the agency's own, by type.
+    QString DescribeVehicles(qint64& count);
+    // Listing-mode relationships ("," and each column name's short form)
+    // for a domestic-violence category; empty (with its message) when no
+    // victim has a mapped relationship.
+    QString DomesticRelationships(qint64& count);
+    // The relationships of a threat or stalking.
+    QString RelationshipList(qint64& count);
+    QString DescribeArson();
+
+    const TOffenseRecord& FRecord;
+    const QHash<int, QString>& FOffenseDescriptions;
+    QStringList& FMessages;
+    TOffenseClass FClass;
+};
+
+QString TDescription::DescribeBurglary() {
+    const TOffenseRecord& r = FRecord;
     QString text;
     if (r.EntryM_04) {
         text = QStringLiteral("Forced");
@@ -136,19 +173,19 @@ QString TOffenseDescriber::DescribeBurglary() {
     } else if (r.EntryM_01) {
         text = QStringLiteral("Attempted Only");
     } else {
-        FCounter.LogError(QStringLiteral("Burglary - Required Entry-Method not selected"));
+        Message(QStringLiteral("Burglary - Required Entry-Method not selected"));
     }
     if (const std::optional<int> category = ParseCodeNumber(r.LocationCategory); !category) {
-        FCounter.LogError(QStringLiteral("Cannot determine Residence/Non-Residence Status"));
+        Message(QStringLiteral("Cannot determine Residence/Non-Residence Status"));
     } else if (*category == 3001) {
         text += QStringLiteral(", To Residence");
     } else if (InRange(*category, 3002, 3004)) {
         text += QStringLiteral(",Non-Residence");
     } else {
-        FCounter.LogError(QStringLiteral("Burglary - Required Residence/Non-Residence not selected"));
+        Message(QStringLiteral("Burglary - Required Residence/Non-Residence not selected"));
     }
     if (const std::optional<int> lighting = ParseCodeNumber(r.LightingCond); !lighting) {
-        FCounter.LogError(QStringLiteral("Cannot determine Lighting Conditions"));
+        Message(QStringLiteral("Cannot determine Lighting Conditions"));
     } else if (InRange(*lighting, 5001, 5003)) {
         text += QStringLiteral(",Daylight");
     } else if (*lighting == 5004) {
@@ -156,16 +193,16 @@ QString TOffenseDescriber::DescribeBurglary() {
     } else if (*lighting == 5007) {
         text += QStringLiteral(",Unknown Lighting");
     } else {
-        FCounter.LogError(QStringLiteral("Burglary - Required Lighting Condition not selected"));
+        Message(QStringLiteral("Burglary - Required Lighting Condition not selected"));
     }
     return text;
 }
 
-QString TOffenseDescriber::DescribeVehicles(qint64& count) {
+QString TDescription::DescribeVehicles(qint64& count) {
     count = 0;
     int otherAgency = 0;
     int byType[4] = {0, 0, 0, 0};  // reporting codes 5 to 8
-    for (const TOffenseVehicle& vehicle : FCounter.Offense().Vehicles) {
+    for (const TOffenseVehicle& vehicle : FRecord.Vehicles) {
         if (!vehicle.IsMotorVehicleCode()) continue;
         if (vehicle.RecvrdCode == u"3") {
             ++otherAgency;
@@ -173,7 +210,7 @@ QString TOffenseDescriber::DescribeVehicles(qint64& count) {
             ++byType[vehicle.ReportingCode - 5];
             ++count;
         } else if (vehicle.ReportingCode == 0) {
-            FCounter.LogError(QStringLiteral("Vehicle type not selected"));
+            Message(QStringLiteral("Vehicle type not selected"));
         }
     }
     QString text;
@@ -189,22 +226,18 @@ QString TOffenseDescriber::DescribeVehicles(qint64& count) {
     return text;
 }
 
-QString TOffenseDescriber::DescribeOffense(QString& category, qint64& count) {
+QString TDescription::DescribeOffense(QString& category, qint64& count) {
     count = 0;
-    // Classified quietly: the counting messages of the offense are not the
-    // listing's.
-    const bool logErrors = FCounter.LogErrors();
-    FCounter.SetLogErrors(false);
-    const int code = FCounter.Classify().Code;
+    QStringList quiet;
+    FClass = ClassifyOffense(FRecord, quiet);
+    const int code = FClass.Code;
     if (category == kAllCategories) category = CategoryOfCode(code);
-    FCounter.SetLogErrors(logErrors);
     return Describe(category, code, count);
 }
 
-QString TOffenseDescriber::Describe(const QString& category, int code, qint64& count) {
-    TOffenseCounter& c = FCounter;
+QString TDescription::Describe(const QString& category, int code, qint64& count) {
     const auto victims = [&](const char* text) {
-        count = c.CountVictims();
+        count = CountVictims(FRecord, FMessages);
         return QLatin1String(text);
     };
     if (category == u"Murder") {
@@ -220,7 +253,7 @@ QString TOffenseDescriber::Describe(const QString& category, int code, qint64& c
     } else if (category == u"Robbery") {
         if (code == 300) {
             count = 1;
-            return RobberyPlace(c.RobberyLocationCode());
+            return RobberyPlace(RobberyLocationCode(FRecord, FMessages));
         }
     } else if (category == u"Aggravated Assault/Stalking") {
         if (code == 400) return victims("Aggravated Assault");
@@ -229,116 +262,126 @@ QString TOffenseDescriber::Describe(const QString& category, int code, qint64& c
         if (code == 1000) return victims("Assault");
     } else if (category == u"Burglary") {
         if (code == 500) {
-            count = c.SourceWholeNumber(c.Offense().OC_NoPrim, "Offense", "OC_NoPrim");
+            count = SourceWholeNumber(FRecord.OC_NoPrim, "Offense", "OC_NoPrim", FMessages);
             return DescribeBurglary();
         }
     } else if (category == u"Larceny - All Categories") {
         if (const TLarcenyType* type = LarcenyType(code)) {
             count = 1;
-            return QLatin1String(type->Text) + Attempt(c);
+            return QLatin1String(type->Text) + Attempt(FClass);
         }
     } else if (const TLarcenyType* type = LarcenyType(code); type && category == QLatin1String(type->Category)) {
         count = 1;
-        return Attempt(c);
+        return Attempt(FClass);
     } else if (category == u"Motor Vehicle Theft") {
         if (code == 700) return DescribeVehicles(count);
     } else if (category == u"Threat/Intimidation/Stalking") {
         if (code == 1001 || code == 1700) {
-            QString list;
-            count = c.CountDomesticViolence(nullptr, &list);
+            const QString list = RelationshipList(count);
             return (code == 1001 ? QStringLiteral("Stalking: ") : QStringLiteral("Threat/Int: ")) + list;
         }
     } else if (category == u"Arson") {
-        if (c.Class().ArsonStatus != 0) {
-            count = c.Class().Arsons;
+        if (FClass.ArsonStatus != 0) {
+            count = FClass.Arsons;
             return DescribeArson();
         }
     } else if (category == kDvAll) {
-        if (c.Class().DomesticViolence && IsDomesticAllCode(code)) {
+        if (FClass.DomesticViolence && IsDomesticAllCode(code)) {
             const QString list = DomesticRelationships(count);
             return list.isEmpty() ? QString() : FOffenseDescriptions.value(code) + list;
         }
     } else if (category == u"Hate Crime") {
-        if (c.Class().HateCrime) {
+        if (FClass.HateCrime) {
             count = 1;
             return QStringLiteral("Review Report");
         }
     } else {
         for (const TDomesticCategory& dv : kDomesticCategories) {
-            if (category == QLatin1String(dv.Category) && c.Class().DomesticViolence && code == dv.Code)
+            if (category == QLatin1String(dv.Category) && FClass.DomesticViolence && code == dv.Code)
                 return DomesticRelationships(count);
         }
     }
     return {};
 }
 
-QString TOffenseDescriber::DomesticRelationships(qint64& count) {
+QString TDescription::RelationshipList(qint64& count) {
+    const TDomesticRelations relations = DomesticRelations(FRecord, FMessages);
+    count = static_cast<qint64>(relations.Columns.size());
     QString list;
-    count = FCounter.CountDomesticViolence(nullptr, &list);
-    if (list.isEmpty()) FCounter.LogError(QStringLiteral("No UCR DV Relationship found"));
+    for (const EOffenseColumn column : relations.Columns)
+        list += u',' + QString::fromLatin1(OffenseColumnName(column)).mid(3, 10);
     return list;
 }
 
-QString TOffenseDescriber::DescribeArson() {
-    const std::optional<int> status = ParseCodeNumber(FCounter.Offense().LocationStatus);
+QString TDescription::DomesticRelationships(qint64& count) {
+    const QString list = RelationshipList(count);
+    if (list.isEmpty()) Message(QStringLiteral("No UCR DV Relationship found"));
+    return list;
+}
+
+QString TDescription::DescribeArson() {
+    const std::optional<int> status = ParseCodeNumber(FRecord.LocationStatus);
     if (!status) {
-        FCounter.LogError(QStringLiteral("Cannot determine Arson Location Status"));
+        Message(QStringLiteral("Cannot determine Arson Location Status"));
         return {};
     }
     if (*status == 7001) return QStringLiteral("Inhabited");
     if (*status == 7002) return QStringLiteral("Abandoned");
-    FCounter.LogError(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
+    Message(QStringLiteral("Arson Location Status not Inhabited or Abandoned"));
     return {};
 }
 
-std::optional<TValidationEntry> TOffenseDescriber::ReportedEntry(const QString& category) {
-    TOffenseCounter& c = FCounter;
-    const TOffenseRecord& r = c.Offense();
-    c.ResetVehicleMessage();
-    c.SetMessageOffense(r.OffenseNo);
+}  // namespace
+
+TOffenseDescriber::TOffenseDescriber(const QHash<int, QString>& offenseDescriptions)
+    : FOffenseDescriptions(offenseDescriptions) {}
+
+std::optional<TValidationEntry> TOffenseDescriber::ReportedEntry(const TOffenseRecord& record,
+                                                                 const QString& category,
+                                                                 QStringList& messages) const {
+    TDescription description(record, FOffenseDescriptions, messages);
     QString entryCategory = category;
     TValidationEntry entry;
-    entry.Description = DescribeOffense(entryCategory, entry.Count);
+    entry.Description = description.DescribeOffense(entryCategory, entry.Count);
     if (entry.Description.isEmpty()) return std::nullopt;
     if (entry.Description == u"Abandoned" || entry.Description == u"Inhabited") {
-        entry.Value = c.DamagedValue();
+        entry.Value = DamagedValue(record, messages);
     } else if (entryCategory == u"Burglary") {
-        entry.Value = c.StolenValue(true, 500);
+        entry.Value = StolenValue(record, description.Class(), true, 500, messages);
     } else {
-        entry.Value = c.StolenValue(true, -1);
+        entry.Value = StolenValue(record, description.Class(), true, -1, messages);
     }
-    if (const std::optional<EOffenseColumn> weapon = c.WeaponColumn())
+    if (const std::optional<EOffenseColumn> weapon = WeaponColumn(record))
         entry.Weapon = QLatin1String(OffenseColumnName(*weapon));
     if (category == kAllCategories) entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
-    entry.OffNo = r.OffenseNo;
-    entry.DateRep = r.RepDate;
+    entry.OffNo = record.OffenseNo;
+    entry.DateRep = record.RepDate;
     return entry;
 }
 
-std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const QString& category) {
-    TOffenseCounter& c = FCounter;
-    const TOffenseRecord& r = c.Offense();
-    c.SetMessageOffense(r.OffenseNo);
+std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const TOffenseRecord& record,
+                                                                const QString& category,
+                                                                QStringList& messages) const {
+    QStringList quiet;
+    TDescription description(record, FOffenseDescriptions, quiet);
     QString entryCategory = category;
     TValidationEntry entry;
-    c.SetLogErrors(false);
-    entry.Description = DescribeOffense(entryCategory, entry.Count);
-    c.SetLogErrors(true);
+    entry.Description = description.DescribeOffense(entryCategory, entry.Count);
     if (entry.Description.isEmpty()) return std::nullopt;
-    entry.AJ = r.ClearAJ.isEmpty() ? QStringLiteral("*") : r.ClearAJ;
+    entry.AJ = record.ClearAJ.isEmpty() ? QStringLiteral("*") : record.ClearAJ;
     entry.Clearance = QStringLiteral("Error");
-    if (const std::optional<int> type = ParseCodeNumber(r.ClearanceType); !type) {
-        c.LogError(QStringLiteral("Cannot determine Clearance Type"));
+    if (const std::optional<int> type = ParseCodeNumber(record.ClearanceType); !type) {
+        messages << QStringLiteral("Cannot determine Clearance Type");
     } else if (*type == 9001) {
         entry.Clearance = QStringLiteral("Arrest");
     } else if (*type == 9003 || *type == 9004) {
         entry.Clearance = QStringLiteral("Exceptional");
     }
     if (!KeepsDescriptionCount(entryCategory))
-        entry.Count = c.SourceWholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
+        entry.Count = SourceWholeNumber(record.NumOfClearances, "Offense", "NumOfClearances", messages);
     if (category == kAllCategories) entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
-    entry.OffNo = r.OffenseNo;
-    entry.DateRep = r.RepDate;
-    entry.ClearDate = r.ClearDate;
+    entry.OffNo = record.OffenseNo;
+    entry.DateRep = record.RepDate;
+    entry.ClearDate = record.ClearDate;
     return entry;
 }

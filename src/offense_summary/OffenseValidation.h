@@ -2,11 +2,9 @@
 // an offense falls in, how it is described for that category, and the
 // listing entry of an offense reported or cleared in the period.
 //
-// The rules read the offense a TOffenseCounter holds and reuse its
-// classification and counting rules (ClassifyOffense, CountVictims,
-// RobberyLocationCode, WeaponColumn, StolenValue, CountDomesticViolence in
-// listing mode, DamagedValue); their problems become messages of the
-// counter's report while its error log is on.
+// The rules reuse the classification and counting rules (ClassifyOffense,
+// CountVictims, RobberyLocationCode, WeaponColumn, StolenValue,
+// DomesticRelations, DamagedValue) and return the problems they find.
 #pragma once
 
 #include <QDate>
@@ -15,7 +13,7 @@
 #include <QStringList>
 #include <optional>
 
-class TOffenseCounter;
+struct TOffenseRecord;
 
 namespace OffenseValidation {
 
@@ -49,40 +47,24 @@ struct TValidationEntry {
     qint64 Count = 0;
 };
 
-// The description rules over the offense Counter holds.
+// The description rules of the listing.
 class TOffenseDescriber {
 public:
-    // Counter and OffenseDescriptions (the configured description of each
-    // offense line, by Offense_Type) must outlive the describer.
-    TOffenseDescriber(TOffenseCounter& counter, const QHash<int, QString>& offenseDescriptions);
-
-    // "Forced", "Not-Forced" or "Attempted Only", then ", To Residence" or
-    // ",Non-Residence", then ",Daylight", ",Night" or ",Unknown Lighting";
-    // each missing fact is left out with its message.
-    QString DescribeBurglary();
-    // The stolen motor vehicles by type ("1Other Agency Rec, 2Automobile(s)");
-    // Count: the vehicles of the agency's own, by type.
-    QString DescribeVehicles(qint64& count);
-    // Classifies the offense with the error log off and describes it for
-    // Category; an "All Categories" Category comes back as the category of
-    // the offense's code. Empty: the offense is not listed under Category.
-    QString DescribeOffense(QString& category, qint64& count);
+    // OffenseDescriptions (the configured description of each offense
+    // line, by Offense_Type) must outlive the describer.
+    explicit TOffenseDescriber(const QHash<int, QString>& offenseDescriptions);
 
     // The entry of an offense reported in the period for the listing of
-    // Category; none when it is not listed. REQUIRES: not unfounded.
-    std::optional<TValidationEntry> ReportedEntry(const QString& category);
-    // The entry of an offense cleared in the period; nothing is logged
-    // while the offense is described. REQUIRES: not unfounded.
-    std::optional<TValidationEntry> ClearedEntry(const QString& category);
+    // Category; none when it is not listed. Problems found are appended to
+    // Messages (without the offense number). REQUIRES: not unfounded.
+    std::optional<TValidationEntry> ReportedEntry(const TOffenseRecord& record, const QString& category,
+                                                  QStringList& messages) const;
+    // The entry of an offense cleared in the period; only the clearance's
+    // own problems are appended to Messages, not those met while the
+    // offense is described. REQUIRES: not unfounded.
+    std::optional<TValidationEntry> ClearedEntry(const TOffenseRecord& record, const QString& category,
+                                                 QStringList& messages) const;
 
 private:
-    // The description of a classified offense of Code for Category.
-    QString Describe(const QString& category, int code, qint64& count);
-    // Listing-mode relationships for a domestic-violence category; empty
-    // (with its message) when no victim has a mapped relationship.
-    QString DomesticRelationships(qint64& count);
-    QString DescribeArson();
-
-    TOffenseCounter& FCounter;
     const QHash<int, QString>& FOffenseDescriptions;
 };

@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include "data_access/QmMSAccess.h"
-#include "offense_summary/OffenseCounter.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
 #include "offense_summary/OffenseValidation.h"
@@ -45,8 +44,7 @@ class TRun {
 public:
     TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, const QString& category, IOffenseRunProgress& progress)
         : FChoices(choices), FCategory(category), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
-          FStore(ucr), FCounter(FReport), FDescriptions(OffenseDescriptions(*ucr.qryUCRCfgOff())),
-          FDescriber(FCounter, FDescriptions) {
+          FStore(ucr), FDescriptions(OffenseDescriptions(*ucr.qryUCRCfgOff())), FDescriber(FDescriptions) {
         FChoices.KindText = kKindText + category;
         FReport.Header = ucr.NewReportHeader(FChoices);
     }
@@ -56,7 +54,9 @@ public:
 private:
     void ListReported();
     void ListCleared();
-    void Append(std::optional<TValidationEntry> entry) {
+    // Keeps the entry, if any, and the messages of the offense.
+    void Append(std::optional<TValidationEntry> entry, const TOffenseRecord& record, const QStringList& messages) {
+        FReport.AddMessages(messages, record.OffenseNo);
         if (entry) FEntries.push_back(std::move(*entry));
     }
     bool Cancelled() { return FCancelled || (FCancelled = FProgress.CancelRequested()); }
@@ -67,7 +67,6 @@ private:
     TOffenseRecordReader FReader;
     TOffenseReportStore FStore;
     TOffenseReport FReport;  // header and messages
-    TOffenseCounter FCounter;
     QHash<int, QString> FDescriptions;
     TOffenseDescriber FDescriber;
     std::vector<TValidationEntry> FEntries;
@@ -103,8 +102,9 @@ void TRun::ListReported() {
         if (Cancelled()) return false;
         FProgress.Step(PanelText("Pass 1 of 2", record.OffenseNo, record.RepDate), ++position);
         if (record.IsUnfounded()) return true;
-        FCounter.SetOffense(record);
-        Append(FDescriber.ReportedEntry(FCategory));
+        QStringList messages;
+        std::optional<TValidationEntry> entry = FDescriber.ReportedEntry(record, FCategory, messages);
+        Append(std::move(entry), record, messages);
         return true;
     });
 }
@@ -123,8 +123,9 @@ void TRun::ListCleared() {
         if (record.LCleared) ++FResult.Clearances;
         FProgress.Step(PanelText("Pass 2 of 2", record.OffenseNo, record.ClearDate), ++position);
         if (!record.ClearDate.isValid() || record.IsUnfounded()) return true;
-        FCounter.SetOffense(record);
-        Append(FDescriber.ClearedEntry(FCategory));
+        QStringList messages;
+        std::optional<TValidationEntry> entry = FDescriber.ClearedEntry(record, FCategory, messages);
+        Append(std::move(entry), record, messages);
         return true;
     });
 }

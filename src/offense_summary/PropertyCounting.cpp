@@ -1,6 +1,6 @@
 // Counting of stolen property by UCR property type (pass 1) and of
 // recovered property and vehicles (passes 3a and 3b).
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCountingSteps.h"
 
 namespace {
 
@@ -14,74 +14,77 @@ QString NotMappedMessage(const TOffenseProperty& item) {
 
 }  // namespace
 
-void TOffenseCounter::CountStolenProperty() {
-    for (const TOffenseProperty& item : FRecord->Property) {
+void CountStolenProperty(TOffenseInWork& offense) {
+    const TReportLines<TPropertyLine>& lines = offense.Report.Properties;
+    TOffenseTally& tally = offense.Tally;
+    const bool attempted = offense.Class.Attempted();
+    for (const TOffenseProperty& item : offense.Record.Property) {
         if (!item.IsStolen()) continue;
         const qint64 value =
-            Attempted() ? 0 : ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey);
-        if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
-            (*line)[EPropertyColumn::Stolen_Value] += value;
+            attempted ? 0 : ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, tally.Messages);
+        if (lines.Contains(item.ReportingCode)) {
+            tally.Add(item.ReportingCode, EPropertyColumn::Stolen_Value, value);
         } else {
-            LogError(NotMappedMessage(item));
+            offense.Message(NotMappedMessage(item));
         }
     }
-    for (const TOffenseVehicle& vehicle : FRecord->Vehicles) {
+    for (const TOffenseVehicle& vehicle : offense.Record.Vehicles) {
         if (!vehicle.IsStolen()) continue;
-        const qint64 value = Attempted() ? 0
-                                         : ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh",
-                                                       "Value", vehicle.UniqueKey);
+        const qint64 value = attempted ? 0
+                                       : ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value",
+                                                     vehicle.UniqueKey, tally.Messages);
         if (vehicle.Automobile()) {
-            if (TPropertyLine* all = FReport.Properties.Find(kMotorVehiclesLine)) {
-                (*all)[EPropertyColumn::Stolen_Value] += value;
+            if (lines.Contains(kMotorVehiclesLine)) {
+                tally.Add(kMotorVehiclesLine, EPropertyColumn::Stolen_Value, value);
             } else {
-                LogError(QStringLiteral("Vehicle tblUCRProperty Index Error!"));
+                offense.Message(QStringLiteral("Vehicle tblUCRProperty Index Error!"));
             }
         }
         if (vehicle.ReportingCode == 0) {
-            LogError(QStringLiteral("No Vehicle Type"));
+            offense.Message(QStringLiteral("No Vehicle Type"));
             continue;
         }
-        if (TPropertyLine* line = FReport.Properties.Find(vehicle.ReportingCode)) {
-            (*line)[EPropertyColumn::Stolen_Value] += value;
-        }
+        if (lines.Contains(vehicle.ReportingCode)) tally.Add(vehicle.ReportingCode, EPropertyColumn::Stolen_Value, value);
     }
 }
 
-void TOffenseCounter::CountRecoveredProperty(const TOffenseProperty& item) {
-    if (!item.IsRecovered()) return;
-    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Prp", "ValRecover", item.UniqueKey);
+TOffenseTally CountRecoveredProperty(const TOffenseProperty& item, const TOffenseReport& report) {
+    TOffenseTally tally;
+    if (!item.IsRecovered()) return tally;
+    const qint64 recovered =
+        ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Prp", "ValRecover", item.UniqueKey, tally.Messages);
     if (recovered == 0) {
-        LogError(QStringLiteral("Property marked recovered, no recovery value"));
-        return;
-    }
-    if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
-        (*line)[EPropertyColumn::Recovered_Value] += recovered;
+        tally.Messages << QStringLiteral("Property marked recovered, no recovery value");
+    } else if (report.Properties.Contains(item.ReportingCode)) {
+        tally.Add(item.ReportingCode, EPropertyColumn::Recovered_Value, recovered);
     } else {
-        LogError(NotMappedMessage(item));
+        tally.Messages << NotMappedMessage(item);
     }
+    return tally;
 }
 
-void TOffenseCounter::CountRecoveredVehicle(const TOffenseVehicle& item) {
+TOffenseTally CountRecoveredVehicle(const TOffenseVehicle& item, const TOffenseReport& report) {
+    TOffenseTally tally;
     bool stolenElsewhere = false;  // recovery code 3: no recovered value here
     if ((item.Code2 == u"V*" || item.Code2 == u"RV") && item.Automobile()) {
         bool ok = false;
         const int code = item.RecvrdCode.trimmed().toInt(&ok);
-        TVehicleLine* line = FReport.VehicleLine();
         if (ok && code >= 1 && code <= 3) {
-            if (line) (*line)[static_cast<EVehicleColumn>(code - 1)] += 1;
+            if (!report.Vehicle.empty()) tally.Add(static_cast<EVehicleColumn>(code - 1), 1);
             stolenElsewhere = code == 3;
         } else {
-            LogError(QStringLiteral("Vehicle Recovery code invalid"));
+            tally.Messages << QStringLiteral("Vehicle Recovery code invalid");
         }
     }
-    if (stolenElsewhere || !item.IsRecoveredCode()) return;
+    if (stolenElsewhere || !item.IsRecoveredCode()) return tally;
     if (item.ReportingCode == 0) {
-        LogError(QStringLiteral("No Vehicle Type"));
-        return;
+        tally.Messages << QStringLiteral("No Vehicle Type");
+        return tally;
     }
-    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Veh", "ValRecover", item.UniqueKey);
-    if (recovered <= 0) LogError(QStringLiteral("Vehicle marked recovered, no recovery value"));
-    if (TPropertyLine* line = FReport.Properties.Find(item.ReportingCode)) {
-        (*line)[EPropertyColumn::Recovered_Value] += recovered;
-    }
+    const qint64 recovered =
+        ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Veh", "ValRecover", item.UniqueKey, tally.Messages);
+    if (recovered <= 0) tally.Messages << QStringLiteral("Vehicle marked recovered, no recovery value");
+    if (report.Properties.Contains(item.ReportingCode))
+        tally.Add(item.ReportingCode, EPropertyColumn::Recovered_Value, recovered);
+    return tally;
 }

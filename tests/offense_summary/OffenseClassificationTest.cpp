@@ -1,7 +1,7 @@
 // Rules that are functions of one offense record, returning their result
 // and the record's problems as messages: classification by the charges,
 // victims, weapon, robbery place, arson line and damaged value.
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -117,21 +117,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, Classification, ::testing::ValuesIn(kCases), [](
     return name;
 });
 
-// The counter classifies the offense in work the same way and logs the
-// messages behind the offense number, unless its log is off.
-TEST(Classification, CounterKeepsTheClassAndLogsItsMessages) {
+// A tally's counts go to the lines the report has (others are dropped) and
+// its messages behind the offense number, each text once.
+TEST(OffenseTally, AddsToTheReportsLinesAndLogsBehindTheOffenseNumber) {
     TOffenseReport report;
-    TOffenseCounter counter(report);
-    const TClassCase& noCode = kCases[13];
-    const TOffenseRecord record = Record(noCode);
-    counter.SetOffense(record);
-    counter.SetMessageOffense(record.OffenseNo);
-    counter.SetLogErrors(false);
-    EXPECT_EQ(counter.Classify().Code, 9999);
-    EXPECT_EQ(report.Errors.Count(), 0);
-    counter.SetLogErrors(true);
-    counter.Classify();
-    ASSERT_EQ(report.Errors.Count(), 1);
+    report.Offenses.Append(110, QStringLiteral("K1"));
+    report.Properties.Append(4, QStringLiteral("K2"));
+    report.Arsons.Append(100, QStringLiteral("K3"));
+    report.Vehicle.emplace_back();
+    TOffenseTally tally;
+    tally.Add(110, EOffenseColumn::Firearm, 2);
+    tally.Add(110, EOffenseColumn::Firearm, 3);
+    tally.Add(120, EOffenseColumn::Total_No_Offenses, 7);
+    tally.Add(4, EPropertyColumn::Stolen_Value, 250);
+    tally.Add(100, EArsonColumn::Attempted, 1);
+    tally.Add(EVehicleColumn::Stolen_Other_Recovrd_Local, 1);
+    tally.Messages << QStringLiteral("Offense Requires Weapon Selection") << QStringLiteral("offense requires weapon selection");
+    report.Add(tally, QStringLiteral("24-0001"));
+    report.Add(TOffenseTally{}, QStringLiteral("24-0002"));
+
+    EXPECT_EQ(report.Offenses.Find(110)->Values[static_cast<int>(EOffenseColumn::Firearm)], 5);
+    EXPECT_EQ(report.Offenses.Find(120), nullptr);
+    EXPECT_EQ((*report.Properties.Find(4))[EPropertyColumn::Stolen_Value], 250);
+    EXPECT_EQ((*report.Arsons.Find(100))[EArsonColumn::Attempted], 1);
+    EXPECT_EQ((*report.VehicleLine())[EVehicleColumn::Stolen_Other_Recovrd_Local], 1);
+    EXPECT_EQ(report.Errors.Messages(), QStringList{QStringLiteral("24-0001: Offense Requires Weapon Selection")});
+}
+
+// The pass rules read the report's lines without changing them: what an
+// offense adds depends only on the record, its class and which lines exist.
+TEST(OffenseTally, ReportedOffenseCountsOnlyOnLinesThatExist) {
+    TOffenseRecord record;
+    record.OffenseNo = QStringLiteral("24-0001");
+    TOffensePerson victim;
+    victim.Code = QStringLiteral("V");
+    victim.VicStat = QStringLiteral("1");
+    record.Persons = {victim, victim};
+    record.Weapon[0] = true;
+    TOffenseClass assault;
+    assault.Code = 400;
+
+    TOffenseReport withLine;
+    withLine.Offenses.Append(400, QStringLiteral("K"));
+    const TOffenseTally counted = CountReportedOffense(record, assault, withLine);
+    ASSERT_EQ(counted.Messages, QStringList{});
+    withLine.Add(counted, record.OffenseNo);
+    const TOffenseLine& line = *withLine.Offenses.Find(400);
+    EXPECT_EQ(line[EOffenseColumn::Total_No_Offenses], 2);
+    EXPECT_EQ(line[EOffenseColumn::Firearm], 2);
+
+    const TOffenseReport withoutLine;
+    const TOffenseTally missing = CountReportedOffense(record, assault, withoutLine);
+    EXPECT_TRUE(missing.Counts.empty());
+    EXPECT_EQ(missing.Messages, QStringList{QStringLiteral("Table UCROffense Index Error!")});
 }
 
 struct TRobberyCase {

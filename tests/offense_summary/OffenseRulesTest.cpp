@@ -2,7 +2,7 @@
 // dollar rounding.
 #include <gtest/gtest.h>
 
-#include "offense_summary/OffenseCounter.h"
+#include "offense_summary/OffenseCounting.h"
 
 #include <limits>
 
