@@ -61,16 +61,19 @@ QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) 
 }
 
 // "SelectColumns FROM SelectedOffense AS S JOIN Table AS Alias ON ... ORDER BY
-// S.OffenseKey, Alias.UNIQUEKEY": the detail rows of the selected offenses in
-// the order the reader merges them, the selected number first.
+// key of Alias.OffenseNo, Alias.UNIQUEKEY": the detail rows of the selected
+// offenses in the order the reader merges them, the selected number first.
+// The key of the detail's own number equals the selected one; ordering by it
+// lets SQLite read the detail table's (OffenseNo, UNIQUEKEY) index in order
+// instead of sorting the joined rows.
 QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns, const char* table,
                            const char* alias) {
     const QString a = QLatin1String(alias);
+    const QString detailKey = dialect.TextKey(a + QStringLiteral(".OffenseNo"));
     return QStringLiteral("SELECT S.OffenseKey, ") + columns +
            QStringLiteral(" FROM SelectedOffense AS S JOIN %1 AS %2 ON S.OffenseKey = ")
                .arg(QLatin1String(table), a) +
-           dialect.TextKey(a + QStringLiteral(".OffenseNo")) +
-           QStringLiteral(" ORDER BY S.OffenseKey, %1.UNIQUEKEY").arg(a);
+           detailKey + QStringLiteral(" ORDER BY ") + detailKey + QStringLiteral(", %1.UNIQUEKEY").arg(a);
 }
 
 // The offenses themselves come from the selection, in the order of its key.
