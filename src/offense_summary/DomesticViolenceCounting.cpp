@@ -38,25 +38,26 @@ bool IsDomesticRelationForArrest(int relation) {
 
 }  // namespace
 
-TDomesticRelations DomesticRelations(const TOffenseRecord& record, QStringList& messages) {
-    TDomesticRelations relations;
+std::vector<EOffenseColumn> DomesticRelations(const TOffenseRecord& record, QStringList& messages) {
+    std::vector<EOffenseColumn> columns;
+    bool victimSeen = false;
     for (const TOffensePerson& person : record.Persons) {
         if (!person.IsVictim()) continue;
-        relations.VictimSeen = true;
+        victimSeen = true;
         std::optional<EOffenseColumn> column;
         if (const std::optional<int> relation = ParseCodeNumber(person.VicRelToOff)) {
             column = RelationshipColumn(*relation);
         } else {
             messages << QStringLiteral("Cannot determine Victim/Offender Relationship");
         }
-        if (column) relations.Columns.push_back(*column);
+        if (column) columns.push_back(*column);
     }
-    if (!relations.VictimSeen) messages << QStringLiteral("DV - No victim found");
-    return relations;
+    if (!victimSeen) messages << QStringLiteral("DV - No victim found");
+    return columns;
 }
 
 void CountDomesticViolence(TOffenseInWork& offense, int code) {
-    for (const EOffenseColumn column : DomesticRelations(offense.Record, offense.Tally.Messages).Columns) {
+    for (const EOffenseColumn column : DomesticRelations(offense.Record, offense.Tally.Messages)) {
         offense.Tally.Add(code, column, 1);
         offense.Tally.Add(code, EOffenseColumn::DV_Offenses, 1);
     }

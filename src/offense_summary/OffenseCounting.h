@@ -11,8 +11,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "offense_summary/OffenseRecords.h"
 #include "offense_summary/OffenseReport.h"
@@ -90,13 +90,9 @@ qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseCla
                    int code, QStringList& messages);
 
 // The relationship columns of the offense's victims, one per victim with a
-// mapped relationship, in the victims' order. VictimSeen: the offense has
-// a victim at all; without one there is a message.
-struct TDomesticRelations {
-    std::vector<EOffenseColumn> Columns;
-    bool VictimSeen = false;
-};
-TDomesticRelations DomesticRelations(const TOffenseRecord& record, QStringList& messages);
+// mapped relationship, in the victims' order. An offense without a victim
+// gives a message.
+std::vector<EOffenseColumn> DomesticRelations(const TOffenseRecord& record, QStringList& messages);
 // The domestic victims of the offense behind a domestic-violence arrest.
 int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass, QStringList& messages);
 

@@ -241,6 +241,11 @@ void ForEachRow(TQmSQLDatabase& db, const QString& sql, const QVariantMap& param
 
 // --- TOffenseSelection -------------------------------------------------------
 
+QStringList TOffenseRecordReader::DetailStatements(const TQmSqlDialect& dialect) {
+    return {ChargesStatement(dialect), PersonsStatement(dialect), PropertyStatement(dialect),
+            VehiclesStatement(dialect)};
+}
+
 TOffenseSelection TOffenseSelection::FromChoices(const TUcrHeaderChoices& choices,
                                                  EOffenseDate date) {
     TOffenseSelection s;
@@ -342,9 +347,10 @@ void TOffenseRecordReader::EndRead() { FRead.reset(); }
 
 int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
     EndRead();
-    FRead = BeginBulkRead(FOffense, kSelected, QStringLiteral("OffenseKey"), 15, SelectedColumns());
+    const QString key = QStringLiteral("OffenseKey");
+    FRead = BeginBulkRead(FOffense, kSelected, key, 15, SelectedColumns());
     const TQmSqlDialect& dialect = FOffense.Dialect();
-    return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
+    return FillBulkReadKeys(FOffense, kSelected, key, SelectStatement(dialect, selection.Condition(dialect)),
                             selection.Parameters());
 }
 

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -111,6 +112,11 @@ public:
 
     // Ends the read of the last Select (nothing to do when none is open).
     void EndRead();
+
+    // The statements of the four detail streams (charges, persons,
+    // property, vehicles) on Dialect's back end, each in the order the read
+    // merges them; they read the table a Select fills.
+    static QStringList DetailStatements(const TQmSqlDialect& dialect);
 
 private:
     // Reads the streams of the open read; returns the selected number of a

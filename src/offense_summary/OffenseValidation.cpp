@@ -305,10 +305,10 @@ QString TDescription::Describe(const QString& category, int code, qint64& count)
 }
 
 QString TDescription::RelationshipList(qint64& count) {
-    const TDomesticRelations relations = DomesticRelations(FRecord, FMessages);
-    count = static_cast<qint64>(relations.Columns.size());
+    const std::vector<EOffenseColumn> columns = DomesticRelations(FRecord, FMessages);
+    count = static_cast<qint64>(columns.size());
     QString list;
-    for (const EOffenseColumn column : relations.Columns)
+    for (const EOffenseColumn column : columns)
         list += u',' + QString::fromLatin1(OffenseColumnName(column)).mid(3, 10);
     return list;
 }

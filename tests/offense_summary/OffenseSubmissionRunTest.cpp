@@ -10,7 +10,9 @@
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
+#include "data_access/QmMSAccess.h"
 #include "offense_summary/OffenseFixture.h"
+#include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseSubmissionRun.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
@@ -325,9 +327,38 @@ TEST_P(OffenseRunTest, StatementsAndConnectionsDoNotGrowWithTheOffenses) {
     EXPECT_GT(offenses[1], 4 * offenses[0]);
     EXPECT_GT(messages[1], messages[0] + 100);
     EXPECT_EQ(statements[0], statements[1]);
-    EXPECT_LT(statements[1], 45);
+    EXPECT_LT(statements[1], 48);
     EXPECT_EQ(connections[0], 0);
     EXPECT_EQ(connections[1], 0);
+}
+
+// The detail streams come in the order the read merges them straight from
+// the detail tables' indexes: the plan of each has no sort of its rows.
+// (PostgreSQL is told to avoid sorting, so a sort in its plan means that no
+// index gives that order.)
+TEST_P(OffenseRunTest, DetailStreamsReadInIndexOrder) {
+    TRunSite s(GetParam());
+    s.AddDemoOffenses(200, 13, {"GPD"});
+    TQmSQLDatabase& db = *s.Ucr->dbOffense();
+    TOffenseRecordReader reader(db, *s.Ucr->dbCFG());
+    ASSERT_GT(reader.Select(TOffenseSelection::FromChoices(Choices(QString()), EOffenseDate::ReportDate)), 0);
+    const bool postgres = GetParam() == TQmBackend::PostgreSQL;
+    if (postgres) db.ExecSQL(QStringLiteral("SET LOCAL enable_sort = off"));
+    const QStringList statements = TOffenseRecordReader::DetailStatements(db.Dialect());
+    ASSERT_EQ(statements.size(), 4);
+    for (const QString& statement : statements) {
+        TQmMSQuery plan;
+        plan.SetConnection(&db);
+        plan.SetSQL((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
+        plan.Open();
+        QStringList lines;
+        for (; !plan.Eof(); plan.Next()) lines << plan.Fields(plan.FieldCount() - 1).AsString();
+        plan.Close();
+        const QString text = lines.join(u'\n');
+        EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
+            << statement.toStdString() << "\n" << text.toStdString();
+    }
+    reader.EndRead();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OffenseRunTest, ::testing::ValuesIn(TestBackends()),
