@@ -139,11 +139,8 @@ void TArrestRecordReader::EndRead() { FRead.reset(); }
 
 int TArrestRecordReader::Select(const TArrestSelection& selection) {
     EndRead();
-    const QString key = QStringLiteral("ArrestKey");
-    FRead = BeginBulkRead(FArrest, kSelected, key, 15, SelectedColumns());
-    const TQmSqlDialect& dialect = FArrest.Dialect();
-    return FillBulkReadKeys(FArrest, kSelected, key, SelectStatement(dialect, selection.Condition(dialect)),
-                            selection.Parameters());
+    FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestKey"), 15, SelectedColumns());
+    return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition(FArrest.Dialect())), selection.Parameters());
 }
 
 void TArrestRecordReader::Read(bool charges, const std::function<bool(const TArrestRecord&)>& onRecord) {

@@ -478,11 +478,3 @@ std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString&
     db.ExecSQL(db.Dialect().CreateKeyTable(table, keyColumn, length, others));
     return read;
 }
-
-int FillBulkReadKeys(TQmSQLDatabase& db, const QString& table, const QString& keyColumn, const QString& insert,
-                     const QVariantMap& params) {
-    const int rows = db.ExecSQL(insert, params);
-    const QString index = db.Dialect().IndexKeyTable(table, keyColumn);
-    if (!index.isEmpty()) db.ExecSQL(index);
-    return rows;
-}

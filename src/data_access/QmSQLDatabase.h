@@ -221,7 +221,3 @@ private:
 // transaction back ends the read and drops the table.
 std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
                                               int length, const QList<TQmColumnDecl>& others);
-// Fills the key table of the bulk read on Db with Insert (Params bound) and
-// indexes its key where the back end needs that. Returns the rows filled.
-int FillBulkReadKeys(TQmSQLDatabase& db, const QString& table, const QString& keyColumn, const QString& insert,
-                     const QVariantMap& params);

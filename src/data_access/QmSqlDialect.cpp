@@ -78,16 +78,10 @@ QString TQmSqlDialect::CreateKeyTable(const QString& table, const QString& keyCo
             .arg(length)
             .arg(others);
     }
-    // The key is indexed once the table is filled (IndexKeyTable).
-    return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE ucs_basic NOT NULL%4) ON COMMIT DROP")
+    return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE ucs_basic PRIMARY KEY%4) ON COMMIT DROP")
         .arg(table, keyColumn)
         .arg(length)
         .arg(others);
-}
-
-QString TQmSqlDialect::IndexKeyTable(const QString& table, const QString& keyColumn) const {
-    if (FBackend == TQmBackend::SQLite) return {};
-    return QStringLiteral("CREATE UNIQUE INDEX ON %1 (%2)").arg(table, keyColumn);
 }
 
 QStringList TQmSqlDialect::BulkReadSettings() const {

@@ -64,19 +64,13 @@ public:
     // (byte-wise) collation on PostgreSQL, so that joins and sorts of keys
     // do not go through the case-insensitive collation.
     QString TextKey(const QString& expression) const;
-    // CREATE of a temporary table of text keys (Table, its unique key
+    // CREATE of a temporary table of text keys (Table, its primary key
     // KeyColumn of up to Length characters compared as TextKey compares,
-    // then Others). On SQLite the table is its key's b-tree and the other
-    // columns have no type, so that a value copied into them stays as it
-    // was stored. On PostgreSQL the key gets its index after the table is
-    // filled (IndexKeyTable): one sorted build instead of an insert per row.
-    // The table lives until it is dropped (SQLite) or the transaction ends
-    // (PostgreSQL).
+    // then Others). On SQLite the other columns have no type, so that a
+    // value copied into them stays as it was stored. The table lives until
+    // it is dropped (SQLite) or the transaction ends (PostgreSQL).
     QString CreateKeyTable(const QString& table, const QString& keyColumn, int length,
                            const QList<TQmColumnDecl>& others) const;
-    // The statement that indexes the key of a filled key table; empty on
-    // SQLite, whose key table is indexed by its making.
-    QString IndexKeyTable(const QString& table, const QString& keyColumn) const;
     // Settings of a connection for a bulk read inside a transaction: a
     // larger page cache (64 MiB) on SQLite, sort memory for the transaction
     // on PostgreSQL.

@@ -347,10 +347,9 @@ void TOffenseRecordReader::EndRead() { FRead.reset(); }
 
 int TOffenseRecordReader::Select(const TOffenseSelection& selection) {
     EndRead();
-    const QString key = QStringLiteral("OffenseKey");
-    FRead = BeginBulkRead(FOffense, kSelected, key, 15, SelectedColumns());
+    FRead = BeginBulkRead(FOffense, kSelected, QStringLiteral("OffenseKey"), 15, SelectedColumns());
     const TQmSqlDialect& dialect = FOffense.Dialect();
-    return FillBulkReadKeys(FOffense, kSelected, key, SelectStatement(dialect, selection.Condition(dialect)),
+    return FOffense.ExecSQL(SelectStatement(dialect, selection.Condition(dialect)),
                             selection.Parameters());
 }
 

@@ -36,9 +36,7 @@ TEST(DialectFragments, TextPerBackend) {
         {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
          pg.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
          "CREATE TEMP TABLE K (No varchar(15) COLLATE NOCASE PRIMARY KEY, N, D) WITHOUT ROWID",
-         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic NOT NULL, N int, D date) ON COMMIT DROP"},
-        {"IndexKeyTable", lite.IndexKeyTable("K", "No"), pg.IndexKeyTable("K", "No"), "",
-         "CREATE UNIQUE INDEX ON K (No)"},
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY, N int, D date) ON COMMIT DROP"},
         {"BulkReadSettings", lite.BulkReadSettings().join(u';'), pg.BulkReadSettings().join(u';'),
          "PRAGMA main.cache_size = -65536", "SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)"},
         {"DeclareCursor", lite.DeclareCursor("C", "SELECT 1"), pg.DeclareCursor("C", "SELECT 1"), "",
@@ -230,8 +228,6 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
                                     d.TextKey(QStringLiteral("OffenseNo")) +
                                     QStringLiteral(", UCRType FROM OFF_AFSS WHERE OC_County = 'leon'")),
                   2);
-        const QString index = d.IndexKeyTable(QStringLiteral("Picked"), QStringLiteral("K"));
-        if (!index.isEmpty()) FOffense->ExecSQL(index);
         const QString joined = QStringLiteral("SELECT A.FNAME FROM Picked AS P JOIN OFF_AFSS AS A ON P.K = ") +
                                d.TextKey(QStringLiteral("A.OffenseNo")) + QStringLiteral(" ORDER BY P.K");
         const QString declare = d.DeclareCursor(QStringLiteral("Walk"), joined);

@@ -327,7 +327,7 @@ TEST_P(OffenseRunTest, StatementsAndConnectionsDoNotGrowWithTheOffenses) {
     EXPECT_GT(offenses[1], 4 * offenses[0]);
     EXPECT_GT(messages[1], messages[0] + 100);
     EXPECT_EQ(statements[0], statements[1]);
-    EXPECT_LT(statements[1], 48);
+    EXPECT_LT(statements[1], 45);
     EXPECT_EQ(connections[0], 0);
     EXPECT_EQ(connections[1], 0);
 }
