@@ -8,7 +8,9 @@ void CountClearance(TOffenseInWork& offense, int code) {
     const TOffenseRecord& r = offense.Record;
     if (!r.LCleared) return;
     // A vehicle line counts once per vehicle.
-    const int n = InRange(code, 700, 799) ? 1 : offense.WholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
+    const int n = InRange(code, 700, 799)
+                      ? 1
+                      : offense.WholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
     if (!offense.Report.Offenses.Contains(code)) return;
     TOffenseTally& tally = offense.Tally;
     if (const std::optional<int> type = ParseCodeNumber(r.ClearanceType); !type) {

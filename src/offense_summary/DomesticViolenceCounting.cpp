@@ -63,7 +63,8 @@ void CountDomesticViolence(TOffenseInWork& offense, int code) {
     }
 }
 
-int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass, QStringList& messages) {
+int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                         QStringList& messages) {
     int count = 0;
     bool otherVictimSeen = false;
     for (const TOffensePerson& person : record.Persons) {
@@ -76,7 +77,8 @@ int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offe
             continue;
         }
         otherVictimSeen = true;
-        if (offenseClass.PersonCrime) messages << QStringLiteral("Person Crime - Relationship is not DV type");
+        if (offenseClass.PersonCrime)
+            messages << QStringLiteral("Person Crime - Relationship is not DV type");
     }
     if (count == 0 && !otherVictimSeen) {
         messages << QStringLiteral("Person Crime - No victims for Primary Offense");

@@ -1,11 +1,10 @@
 // Classification of an offense by its charges, and the dispatch of the
 // classified offense to the counting rules of each pass.
-#include "offense_summary/OffenseCountingSteps.h"
-
-#include "offense_summary/OffenseRules.h"
-
 #include <cmath>
 #include <limits>
+
+#include "offense_summary/OffenseCountingSteps.h"
+#include "offense_summary/OffenseRules.h"
 
 using OffenseRules::InRange;
 using OffenseRules::kNoCode;
@@ -207,5 +206,6 @@ TOffenseTally CountClearedOffense(const TOffenseRecord& record, const TOffenseCl
 
 bool CountsRecoveries(const TOffenseClass& offenseClass) {
     const int code = offenseClass.Code;
-    return !offenseClass.Attempted() && (InRange(code, 100, 799) || InRange(code, 1000, 1099) || code == 1700);
+    return !offenseClass.Attempted() &&
+           (InRange(code, 100, 799) || InRange(code, 1000, 1099) || code == 1700);
 }

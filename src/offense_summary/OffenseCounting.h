@@ -33,7 +33,8 @@ bool FitsReportAmount(double x);
 
 // Table.Column as a whole number of 32 bits; 0 when missing or bad, and
 // then a message naming the table and column is appended to Messages.
-int SourceWholeNumber(const QVariant& value, const char* table, const char* column, QStringList& messages);
+int SourceWholeNumber(const QVariant& value, const char* table, const char* column,
+                      QStringList& messages);
 
 // How a money column is written.
 enum class EMoney { Amount, WholeDollars };
@@ -86,15 +87,16 @@ qint64 DamagedValue(const TOffenseRecord& record, QStringList& messages);
 // offense's stolen property and vehicles (without automobiles unless
 // IncludeAutos); 0 when the offense is attempted. A motor vehicle on a
 // burglary (Code 500-599) gives a message.
-qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseClass, bool includeAutos,
-                   int code, QStringList& messages);
+qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                   bool includeAutos, int code, QStringList& messages);
 
 // The relationship columns of the offense's victims, one per victim with a
 // mapped relationship, in the victims' order. An offense without a victim
 // gives a message.
 std::vector<EOffenseColumn> DomesticRelations(const TOffenseRecord& record, QStringList& messages);
 // The domestic victims of the offense behind a domestic-violence arrest.
-int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass, QStringList& messages);
+int CountDomesticVictims(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                         QStringList& messages);
 
 // The rules of each pass. Each reads the offense (or item) and the lines
 // the report has, and returns what it adds to the report.

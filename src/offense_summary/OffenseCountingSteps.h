@@ -30,11 +30,13 @@ struct TStolenVehicle {
 // --- Offense lines ----------------------------------------------------------
 // N offenses on the line of Code, with the line's weapon, value and
 // domestic-violence relationships; Vehicle for a motor vehicle theft line.
-void CountOffenseLine(TOffenseInWork& offense, int code, qint64 n, TStolenVehicle* vehicle = nullptr);
+void CountOffenseLine(TOffenseInWork& offense, int code, qint64 n,
+                      TStolenVehicle* vehicle = nullptr);
 // The entry, place and lighting lines of a burglary, each given to
 // CountLine; Prefix starts the messages ("Burglary - " or "Burglary
 // Clearance - ").
-void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix, const std::function<void(int)>& countLine);
+void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix,
+                        const std::function<void(int)>& countLine);
 void CountBurglary(TOffenseInWork& offense);
 // The value line of a larceny, given to CountLine.
 void CountLarcenyValueLines(TOffenseInWork& offense, const std::function<void(int)>& countLine);

@@ -102,7 +102,8 @@ qint64 StolenItemsValue(const TOffenseRecord& record, bool includeAutos, bool no
     qint64 sum = 0;
     for (const TOffenseProperty& item : record.Property) {
         if (item.IsStolen() && !none)
-            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, messages);
+            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey,
+                               messages);
     }
     bool burglaryVehicleSeen = false;
     for (const TOffenseVehicle& vehicle : record.Vehicles) {
@@ -111,7 +112,8 @@ qint64 StolenItemsValue(const TOffenseRecord& record, bool includeAutos, bool no
             messages << QStringLiteral("Stolen vehicle entered on burglary report");
         }
         if (vehicle.IsStolen() && !none && (includeAutos || !vehicle.Automobile())) {
-            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey, messages);
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value",
+                               vehicle.UniqueKey, messages);
         }
     }
     return sum;
@@ -119,8 +121,8 @@ qint64 StolenItemsValue(const TOffenseRecord& record, bool includeAutos, bool no
 
 }  // namespace
 
-qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseClass, bool includeAutos,
-                   int code, QStringList& messages) {
+qint64 StolenValue(const TOffenseRecord& record, const TOffenseClass& offenseClass,
+                   bool includeAutos, int code, QStringList& messages) {
     return StolenItemsValue(record, includeAutos, offenseClass.Attempted(), code, messages);
 }
 
@@ -164,8 +166,9 @@ void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix,
 void CountBurglary(TOffenseInWork& offense) {
     const int premises = offense.WholeNumber(offense.Record.OC_NoPrim, "Offense", "OC_NoPrim");
     if (premises < 1) offense.Message(QStringLiteral("Burglary - Num Prem entered not completed"));
-    CountBurglaryLines(offense, QStringLiteral("Burglary - "),
-                       [&offense, premises](int line) { CountOffenseLine(offense, line, premises); });
+    CountBurglaryLines(offense, QStringLiteral("Burglary - "), [&offense, premises](int line) {
+        CountOffenseLine(offense, line, premises);
+    });
 }
 
 void CountLarcenyValueLines(TOffenseInWork& offense, const std::function<void(int)>& countLine) {

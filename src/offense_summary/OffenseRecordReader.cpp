@@ -73,7 +73,8 @@ QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns,
     return QStringLiteral("SELECT S.OffenseKey, ") + columns +
            QStringLiteral(" FROM SelectedOffense AS S JOIN %1 AS %2 ON S.OffenseKey = ")
                .arg(QLatin1String(table), a) +
-           detailKey + QStringLiteral(" ORDER BY ") + detailKey + QStringLiteral(", %1.UNIQUEKEY").arg(a);
+           detailKey + QStringLiteral(" ORDER BY ") + detailKey +
+           QStringLiteral(", %1.UNIQUEKEY").arg(a);
 }
 
 // The offenses themselves come from the selection, in the order of its key.

@@ -44,9 +44,15 @@ void AddCount(TReportLines<Line>& lines, const TOffenseTally::TCount& count) {
 void TOffenseReport::Add(const TOffenseTally& tally, const QString& offenseNo) {
     for (const TOffenseTally::TCount& count : tally.Counts) {
         switch (count.Lines) {
-            case TOffenseTally::ELines::Offense: AddCount(Offenses, count); break;
-            case TOffenseTally::ELines::Property: AddCount(Properties, count); break;
-            case TOffenseTally::ELines::Arson: AddCount(Arsons, count); break;
+            case TOffenseTally::ELines::Offense:
+                AddCount(Offenses, count);
+                break;
+            case TOffenseTally::ELines::Property:
+                AddCount(Properties, count);
+                break;
+            case TOffenseTally::ELines::Arson:
+                AddCount(Arsons, count);
+                break;
             case TOffenseTally::ELines::Vehicle:
                 if (TVehicleLine* line = VehicleLine()) line->Values[count.Column] += count.N;
                 break;

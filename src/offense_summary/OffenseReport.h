@@ -131,10 +131,18 @@ struct TOffenseTally {
         qint64 N;
     };
 
-    void Add(int code, EOffenseColumn column, qint64 n) { Counts.push_back({ELines::Offense, code, static_cast<int>(column), n}); }
-    void Add(int code, EPropertyColumn column, qint64 n) { Counts.push_back({ELines::Property, code, static_cast<int>(column), n}); }
-    void Add(int code, EArsonColumn column, qint64 n) { Counts.push_back({ELines::Arson, code, static_cast<int>(column), n}); }
-    void Add(EVehicleColumn column, qint64 n) { Counts.push_back({ELines::Vehicle, 0, static_cast<int>(column), n}); }
+    void Add(int code, EOffenseColumn column, qint64 n) {
+        Counts.push_back({ELines::Offense, code, static_cast<int>(column), n});
+    }
+    void Add(int code, EPropertyColumn column, qint64 n) {
+        Counts.push_back({ELines::Property, code, static_cast<int>(column), n});
+    }
+    void Add(int code, EArsonColumn column, qint64 n) {
+        Counts.push_back({ELines::Arson, code, static_cast<int>(column), n});
+    }
+    void Add(EVehicleColumn column, qint64 n) {
+        Counts.push_back({ELines::Vehicle, 0, static_cast<int>(column), n});
+    }
 
     std::vector<TCount> Counts;
     QStringList Messages;

@@ -68,7 +68,10 @@ struct TRecoveryItem {
 class TRun {
 public:
     TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, IOffenseRunProgress& progress)
-        : FUcr(ucr), FChoices(choices), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
+        : FUcr(ucr),
+          FChoices(choices),
+          FProgress(progress),
+          FReader(*ucr.dbOffense(), *ucr.dbCFG()),
           FStore(ucr) {
         FChoices.KindText = kKindText;
     }
@@ -108,12 +111,12 @@ TOffenseRunResult TRun::Execute() {
     ProcessOffenses();
     if (!Cancelled()) ProcessClearances();
     if (!Cancelled()) {
-        ProcessRecoveries(
-            "Offense Property Recovery Progress", FCounters.PropertyItems, FPropertyItems, CountRecoveredProperty);
+        ProcessRecoveries("Offense Property Recovery Progress", FCounters.PropertyItems,
+                          FPropertyItems, CountRecoveredProperty);
     }
     if (!Cancelled()) {
-        ProcessRecoveries(
-            "Offense Vehicle Recovery Progress", FCounters.VehicleItems, FVehicleItems, CountRecoveredVehicle);
+        ProcessRecoveries("Offense Vehicle Recovery Progress", FCounters.VehicleItems,
+                          FVehicleItems, CountRecoveredVehicle);
     }
 
     TOffenseRunResult result;
@@ -148,7 +151,8 @@ void TRun::InitializeReport() {
     try {
         FStore.CreateLines(FReport);
     } catch (const EQmError&) {
-        FReport.AddMessages({QStringLiteral("Fatal Error Creating Report, please try again.")}, QString());
+        FReport.AddMessages({QStringLiteral("Fatal Error Creating Report, please try again.")},
+                            QString());
     }
 }
 

@@ -57,7 +57,8 @@ bool KeepsDescriptionCount(const QString& category) {
 }
 
 QString Attempt(const TOffenseClass& offenseClass) {
-    return offenseClass.Attempted() ? QStringLiteral("Attempted Only") : QStringLiteral("Committed");
+    return offenseClass.Attempted() ? QStringLiteral("Attempted Only")
+                                    : QStringLiteral("Committed");
 }
 
 }  // namespace
@@ -128,7 +129,8 @@ namespace {
 // The description rules over one offense; problems go to Messages.
 class TDescription {
 public:
-    TDescription(const TOffenseRecord& record, const QHash<int, QString>& offenseDescriptions, QStringList& messages)
+    TDescription(const TOffenseRecord& record, const QHash<int, QString>& offenseDescriptions,
+                 QStringList& messages)
         : FRecord(record), FOffenseDescriptions(offenseDescriptions), FMessages(messages) {}
 
     // Classifies the offense quietly (its counting messages are not the
@@ -297,7 +299,8 @@ QString TDescription::Describe(const QString& category, int code, qint64& count)
         }
     } else {
         for (const TDomesticCategory& dv : kDomesticCategories) {
-            if (category == QLatin1String(dv.Category) && FClass.DomesticViolence && code == dv.Code)
+            if (category == QLatin1String(dv.Category) && FClass.DomesticViolence &&
+                code == dv.Code)
                 return DomesticRelationships(count);
         }
     }
@@ -378,7 +381,8 @@ std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const TOffenseRe
         entry.Clearance = QStringLiteral("Exceptional");
     }
     if (!KeepsDescriptionCount(entryCategory))
-        entry.Count = SourceWholeNumber(record.NumOfClearances, "Offense", "NumOfClearances", messages);
+        entry.Count =
+            SourceWholeNumber(record.NumOfClearances, "Offense", "NumOfClearances", messages);
     if (category == kAllCategories) entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
     entry.OffNo = record.OffenseNo;
     entry.DateRep = record.RepDate;

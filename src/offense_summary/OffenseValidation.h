@@ -57,12 +57,14 @@ public:
     // The entry of an offense reported in the period for the listing of
     // Category; none when it is not listed. Problems found are appended to
     // Messages (without the offense number). REQUIRES: not unfounded.
-    std::optional<TValidationEntry> ReportedEntry(const TOffenseRecord& record, const QString& category,
+    std::optional<TValidationEntry> ReportedEntry(const TOffenseRecord& record,
+                                                  const QString& category,
                                                   QStringList& messages) const;
     // The entry of an offense cleared in the period; only the clearance's
     // own problems are appended to Messages, not those met while the
     // offense is described. REQUIRES: not unfounded.
-    std::optional<TValidationEntry> ClearedEntry(const TOffenseRecord& record, const QString& category,
+    std::optional<TValidationEntry> ClearedEntry(const TOffenseRecord& record,
+                                                 const QString& category,
                                                  QStringList& messages) const;
 
 private:

@@ -42,9 +42,15 @@ QHash<int, QString> OffenseDescriptions(TQmMSQuery& configuration) {
 
 class TRun {
 public:
-    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, const QString& category, IOffenseRunProgress& progress)
-        : FChoices(choices), FCategory(category), FProgress(progress), FReader(*ucr.dbOffense(), *ucr.dbCFG()),
-          FStore(ucr), FDescriptions(OffenseDescriptions(*ucr.qryUCRCfgOff())), FDescriber(FDescriptions) {
+    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, const QString& category,
+         IOffenseRunProgress& progress)
+        : FChoices(choices),
+          FCategory(category),
+          FProgress(progress),
+          FReader(*ucr.dbOffense(), *ucr.dbCFG()),
+          FStore(ucr),
+          FDescriptions(OffenseDescriptions(*ucr.qryUCRCfgOff())),
+          FDescriber(FDescriptions) {
         FChoices.KindText = kKindText + category;
         FReport.Header = ucr.NewReportHeader(FChoices);
     }
@@ -55,7 +61,8 @@ private:
     void ListReported();
     void ListCleared();
     // Keeps the entry, if any, and the messages of the offense.
-    void Append(std::optional<TValidationEntry> entry, const TOffenseRecord& record, const QStringList& messages) {
+    void Append(std::optional<TValidationEntry> entry, const TOffenseRecord& record,
+                const QStringList& messages) {
         FReport.AddMessages(messages, record.OffenseNo);
         if (entry) FEntries.push_back(std::move(*entry));
     }
@@ -103,7 +110,8 @@ void TRun::ListReported() {
         FProgress.Step(PanelText("Pass 1 of 2", record.OffenseNo, record.RepDate), ++position);
         if (record.IsUnfounded()) return true;
         QStringList messages;
-        std::optional<TValidationEntry> entry = FDescriber.ReportedEntry(record, FCategory, messages);
+        std::optional<TValidationEntry> entry =
+            FDescriber.ReportedEntry(record, FCategory, messages);
         Append(std::move(entry), record, messages);
         return true;
     });
@@ -124,7 +132,8 @@ void TRun::ListCleared() {
         FProgress.Step(PanelText("Pass 2 of 2", record.OffenseNo, record.ClearDate), ++position);
         if (!record.ClearDate.isValid() || record.IsUnfounded()) return true;
         QStringList messages;
-        std::optional<TValidationEntry> entry = FDescriber.ClearedEntry(record, FCategory, messages);
+        std::optional<TValidationEntry> entry =
+            FDescriber.ClearedEntry(record, FCategory, messages);
         Append(std::move(entry), record, messages);
         return true;
     });

@@ -20,8 +20,9 @@ void CountStolenProperty(TOffenseInWork& offense) {
     const bool attempted = offense.Class.Attempted();
     for (const TOffenseProperty& item : offense.Record.Property) {
         if (!item.IsStolen()) continue;
-        const qint64 value =
-            attempted ? 0 : ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, tally.Messages);
+        const qint64 value = attempted ? 0
+                                       : ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value",
+                                                     item.UniqueKey, tally.Messages);
         if (lines.Contains(item.ReportingCode)) {
             tally.Add(item.ReportingCode, EPropertyColumn::Stolen_Value, value);
         } else {
@@ -31,8 +32,8 @@ void CountStolenProperty(TOffenseInWork& offense) {
     for (const TOffenseVehicle& vehicle : offense.Record.Vehicles) {
         if (!vehicle.IsStolen()) continue;
         const qint64 value = attempted ? 0
-                                       : ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value",
-                                                     vehicle.UniqueKey, tally.Messages);
+                                       : ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh",
+                                                     "Value", vehicle.UniqueKey, tally.Messages);
         if (vehicle.Automobile()) {
             if (lines.Contains(kMotorVehiclesLine)) {
                 tally.Add(kMotorVehiclesLine, EPropertyColumn::Stolen_Value, value);
@@ -44,15 +45,16 @@ void CountStolenProperty(TOffenseInWork& offense) {
             offense.Message(QStringLiteral("No Vehicle Type"));
             continue;
         }
-        if (lines.Contains(vehicle.ReportingCode)) tally.Add(vehicle.ReportingCode, EPropertyColumn::Stolen_Value, value);
+        if (lines.Contains(vehicle.ReportingCode))
+            tally.Add(vehicle.ReportingCode, EPropertyColumn::Stolen_Value, value);
     }
 }
 
 TOffenseTally CountRecoveredProperty(const TOffenseProperty& item, const TOffenseReport& report) {
     TOffenseTally tally;
     if (!item.IsRecovered()) return tally;
-    const qint64 recovered =
-        ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Prp", "ValRecover", item.UniqueKey, tally.Messages);
+    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Prp", "ValRecover",
+                                         item.UniqueKey, tally.Messages);
     if (recovered == 0) {
         tally.Messages << QStringLiteral("Property marked recovered, no recovery value");
     } else if (report.Properties.Contains(item.ReportingCode)) {
@@ -81,9 +83,10 @@ TOffenseTally CountRecoveredVehicle(const TOffenseVehicle& item, const TOffenseR
         tally.Messages << QStringLiteral("No Vehicle Type");
         return tally;
     }
-    const qint64 recovered =
-        ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Veh", "ValRecover", item.UniqueKey, tally.Messages);
-    if (recovered <= 0) tally.Messages << QStringLiteral("Vehicle marked recovered, no recovery value");
+    const qint64 recovered = ItemDollars(item.ValRecover, EMoney::Amount, "OFF_Veh", "ValRecover",
+                                         item.UniqueKey, tally.Messages);
+    if (recovered <= 0)
+        tally.Messages << QStringLiteral("Vehicle marked recovered, no recovery value");
     if (report.Properties.Contains(item.ReportingCode))
         tally.Add(item.ReportingCode, EPropertyColumn::Recovered_Value, recovered);
     return tally;

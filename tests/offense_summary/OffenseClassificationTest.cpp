@@ -1,14 +1,14 @@
 // Rules that are functions of one offense record, returning their result
 // and the record's problems as messages: classification by the charges,
 // victims, weapon, robbery place, arson line and damaged value.
-#include "offense_summary/OffenseCounting.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "offense_summary/OffenseCounting.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ TEST(OffenseTally, AddsToTheReportsLinesAndLogsBehindTheOffenseNumber) {
     tally.Add(4, EPropertyColumn::Stolen_Value, 250);
     tally.Add(100, EArsonColumn::Attempted, 1);
     tally.Add(EVehicleColumn::Stolen_Other_Recovrd_Local, 1);
-    tally.Messages << QStringLiteral("Offense Requires Weapon Selection") << QStringLiteral("offense requires weapon selection");
+    tally.Messages << QStringLiteral("Offense Requires Weapon Selection")
+                   << QStringLiteral("offense requires weapon selection");
     report.Add(tally, QStringLiteral("24-0001"));
     report.Add(TOffenseTally{}, QStringLiteral("24-0002"));
 
@@ -141,7 +142,8 @@ TEST(OffenseTally, AddsToTheReportsLinesAndLogsBehindTheOffenseNumber) {
     EXPECT_EQ((*report.Properties.Find(4))[EPropertyColumn::Stolen_Value], 250);
     EXPECT_EQ((*report.Arsons.Find(100))[EArsonColumn::Attempted], 1);
     EXPECT_EQ((*report.VehicleLine())[EVehicleColumn::Stolen_Other_Recovrd_Local], 1);
-    EXPECT_EQ(report.Errors.Messages(), QStringList{QStringLiteral("24-0001: Offense Requires Weapon Selection")});
+    EXPECT_EQ(report.Errors.Messages(),
+              QStringList{QStringLiteral("24-0001: Offense Requires Weapon Selection")});
 }
 
 // The pass rules read the report's lines without changing them: what an

@@ -9,8 +9,8 @@
 #include "DemoRecordGenerator.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
-#include "data_access/QmSQLDatabase.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 #include "offense_summary/OffenseFixture.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseSubmissionRun.h"
@@ -341,7 +341,9 @@ TEST_P(OffenseRunTest, DetailStreamsReadInIndexOrder) {
     s.AddDemoOffenses(200, 13, {"GPD"});
     TQmSQLDatabase& db = *s.Ucr->dbOffense();
     TOffenseRecordReader reader(db, *s.Ucr->dbCFG());
-    ASSERT_GT(reader.Select(TOffenseSelection::FromChoices(Choices(QString()), EOffenseDate::ReportDate)), 0);
+    ASSERT_GT(
+        reader.Select(TOffenseSelection::FromChoices(Choices(QString()), EOffenseDate::ReportDate)),
+        0);
     const bool postgres = GetParam() == TQmBackend::PostgreSQL;
     if (postgres) db.ExecSQL(QStringLiteral("SET LOCAL enable_sort = off"));
     const QStringList statements = TOffenseRecordReader::DetailStatements(db.Dialect());
@@ -349,14 +351,18 @@ TEST_P(OffenseRunTest, DetailStreamsReadInIndexOrder) {
     for (const QString& statement : statements) {
         TQmMSQuery plan;
         plan.SetConnection(&db);
-        plan.SetSQL((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + statement);
+        plan.SetSQL(
+            (postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+            statement);
         plan.Open();
         QStringList lines;
         for (; !plan.Eof(); plan.Next()) lines << plan.Fields(plan.FieldCount() - 1).AsString();
         plan.Close();
         const QString text = lines.join(u'\n');
-        EXPECT_FALSE(text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
-            << statement.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(
+            text.contains(postgres ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")))
+            << statement.toStdString() << "\n"
+            << text.toStdString();
     }
     reader.EndRead();
 }
