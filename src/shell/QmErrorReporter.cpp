@@ -78,7 +78,7 @@ TQmErrorReporter::TResult TQmErrorReporter::Deliver(const TQmErrorReport& report
         return {TOutcome::NotSent, false, {}};
     }
     try {
-        SendErrorReport(sending, path, FMailProgram, FLookup);
+        SendErrorReport(sending, path);
     } catch (const EQmError& e) {
         QmMessages().ReportError(e.Message() + QStringLiteral("\nThe error report is kept in ") +
                                  QDir::toNativeSeparators(path) + u'.');

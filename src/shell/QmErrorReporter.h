@@ -76,8 +76,6 @@ public:
     void SetReportFolder(const QString& folder) { FReportFolder = folder; }
     // The built-in destination and password; by default the build's.
     void SetDefaults(const TQmErrorReportDefaults& defaults) { FDefaults = defaults; }
-    void SetMailProgram(const QString& program) { FMailProgram = program; }
-    void SetMailExchangerLookup(TQmMailExchangerLookup lookup) { FLookup = std::move(lookup); }
 
     // Reports the exception being handled (call inside a catch block).
     TResult ReportCurrentException();
@@ -96,8 +94,6 @@ private:
     IQmErrorReportUi* FUi;
     QString FReportFolder;
     TQmErrorReportDefaults FDefaults;
-    QString FMailProgram = QStringLiteral("xdg-email");
-    TQmMailExchangerLookup FLookup = LookupMailExchangers;
     QSet<QString> FReported;  // class and message of every error reported
     int FErrorCount = 0;
 };

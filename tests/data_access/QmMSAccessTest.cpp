@@ -162,12 +162,7 @@ class DataSetOnBackend : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
         FPlace = std::make_unique<TTestDatabase>(GetParam());
-        if (GetParam() == TQmBackend::PostgreSQL) {
-            TQmSQLDatabase server;
-            server.SetConnectString(FPlace->ServerConnectionString());
-            for (const QString& s : TQmSqlDialect::PostgreSqlPrelude()) server.ExecSQL(s);
-            server.ExecSQL(QStringLiteral("CREATE SCHEMA ucr"));
-        }
+        FPlace->CreateSchemas({QStringLiteral("ucr")});
         FDb = FPlace->Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
         FDb->ExecSQL(FDb->Dialect().TranslateDdl(QStringLiteral(
             "CREATE TABLE UCRVal (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, UcrReportNo varchar(14), "
@@ -434,13 +429,7 @@ TEST_P(ConnectThroughConfig, ProgramNameFindsItsDatabaseInConnectLib) {
     TTestDatabase place(GetParam());
     const TQmLogicalDatabase& admin = *FindLogicalDatabase(QStringLiteral("QMADMIN"));
     const TQmLogicalDatabase& ucr = *FindLogicalDatabase(QStringLiteral("UCR"));
-    if (GetParam() == TQmBackend::PostgreSQL) {
-        TQmSQLDatabase server;
-        server.SetConnectString(place.ServerConnectionString());
-        for (const QString& s : TQmSqlDialect::PostgreSqlPrelude()) server.ExecSQL(s);
-        server.ExecSQL(QStringLiteral("CREATE SCHEMA qmadmin"));
-        server.ExecSQL(QStringLiteral("CREATE SCHEMA ucr"));
-    }
+    place.CreateSchemas({QStringLiteral("qmadmin"), QStringLiteral("ucr")});
     {
         auto ucrDb = place.Connect(ucr);
         ucrDb->ExecSQL(QStringLiteral("CREATE TABLE Marker (Name VARCHAR(20))"));

@@ -136,12 +136,7 @@ class RecordLockOnBackend : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
         FPlace = std::make_unique<TTestDatabase>(GetParam());
-        if (GetParam() == TQmBackend::PostgreSQL) {
-            TQmSQLDatabase server;
-            server.SetConnectString(FPlace->ServerConnectionString());
-            for (const QString& s : TQmSqlDialect::PostgreSqlPrelude()) server.ExecSQL(s);
-            server.ExecSQL(QStringLiteral("CREATE SCHEMA ucr"));
-        }
+        FPlace->CreateSchemas({QStringLiteral("ucr")});
         FA = FPlace->Connect(Ucr());
         FB = FPlace->Connect(Ucr());
         FA->ExecSQL(FA->Dialect().TranslateDdl(QStringLiteral(

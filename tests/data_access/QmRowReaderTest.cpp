@@ -16,12 +16,7 @@ class RowReaderTest : public ::testing::TestWithParam<TQmBackend> {};
 
 // A connection to the OFFENSE database of Place.
 std::unique_ptr<TQmSQLDatabase> ConnectOffense(const TTestDatabase& place) {
-    if (place.Backend() == TQmBackend::PostgreSQL) {
-        TQmSQLDatabase server;
-        server.SetConnectString(place.ServerConnectionString());
-        for (const QString& s : TQmSqlDialect::PostgreSqlPrelude()) server.ExecSQL(s);
-        server.ExecSQL(QStringLiteral("CREATE SCHEMA offense"));
-    }
+    place.CreateSchemas({QStringLiteral("offense")});
     return place.Connect(*FindLogicalDatabase(QStringLiteral("OFFENSE")));
 }
 

@@ -79,14 +79,7 @@ class DialectOnBackend : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
         FPlace = std::make_unique<TTestDatabase>(GetParam());
-        if (GetParam() == kPg) {
-            auto server = std::make_unique<TQmSQLDatabase>();
-            server->SetConnectString(FPlace->ServerConnectionString());
-            server->Connect();
-            for (const QString& s : TQmSqlDialect::PostgreSqlPrelude()) server->ExecSQL(s);
-            server->ExecSQL(QStringLiteral("CREATE SCHEMA cfg"));
-            server->ExecSQL(QStringLiteral("CREATE SCHEMA offense"));
-        }
+        FPlace->CreateSchemas({QStringLiteral("cfg"), QStringLiteral("offense")});
         const TQmLogicalDatabase& cfgDb = *FindLogicalDatabase(QStringLiteral("CFG"));
         const TQmLogicalDatabase& offDb = *FindLogicalDatabase(QStringLiteral("OFFENSE"));
         auto cfg = FPlace->Connect(cfgDb);

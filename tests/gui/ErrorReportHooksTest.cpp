@@ -22,6 +22,7 @@
 #include "shell/fmErrorReport.h"
 #include "shell/utErrorReporting.h"
 #include "support/LoopbackServers.h"
+#include "support/TestInstallation.h"
 
 namespace {
 
@@ -53,18 +54,6 @@ public:
     QPushButton* btnFailIgnored;
 };
 
-class TRecordingMessages final : public IQmMessages {
-public:
-    TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType, TQmMsgDlgButtons,
-                              const QString&) override {
-        Errors << text;
-        return TQmModalResult::Ok;
-    }
-    void ShowTimedMessage(const QString&, const QString&, int) override {}
-    void ReportError(const QString& message) override { Errors << message; }
-    QStringList Errors;
-};
-
 // Closes a modal widget that appears while the queued events run; true
 // when one appeared.
 bool ModalAppearedDuring(const std::function<void()>& action) {
@@ -94,8 +83,7 @@ TEST(ErrorReportHooks, FaultInAWindowIsReportedOnceWithTheUserFields) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[ErrorReporting]\nMethod=4\nURL=%1\n").arg(servers.HttpUrl()).toUtf8());
     }
-    TRecordingMessages messages;
-    SetQmMessages(&messages);
+    TRecordingMessages messages;  // installed while it lives
     TQmQtErrorReportUi ui;
     TQmErrorReporter& reporter = QmErrorReporter();
     reporter.SetUi(&ui);
@@ -138,17 +126,16 @@ TEST(ErrorReportHooks, FaultInAWindowIsReportedOnceWithTheUserFields) {
 
     // The same fault again: its message, no dialog, no second report.
     EXPECT_FALSE(ModalAppearedDuring([&] { QTest::mouseClick(window.btnFail, Qt::LeftButton); }));
-    EXPECT_EQ(messages.Errors, QStringList{QStringLiteral("Injected window fault")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Injected window fault")});
     EXPECT_EQ(servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip")).size(), 1);
 
     // An ignored class: its message only.
     EXPECT_FALSE(ModalAppearedDuring([&] { QTest::mouseClick(window.btnFailIgnored, Qt::LeftButton); }));
-    EXPECT_EQ(messages.Errors.last().toStdString(), "Invalid input value");
+    EXPECT_EQ(messages.Texts().last().toStdString(), "Invalid input value");
     EXPECT_EQ(servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip")).size(), 1);
     EXPECT_EQ(reporter.ErrorCount(), errorsBefore + 1);
 
     reporter.SetUi(nullptr);
-    SetQmMessages(nullptr);
     TQuelmarkIni::SetProcessIniFileName(savedIni);
 }
 

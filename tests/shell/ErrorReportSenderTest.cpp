@@ -26,18 +26,23 @@ protected:
                                 {{QStringLiteral("ErrorReport.txt"), "QMUserName=UNKNOWN\n"}});
     }
     const TLoopbackServers& Servers() const { return TLoopbackServers::Instance(); }
+    // HTTP to Path of the loopback server, with a login.
+    TQmErrorReportSending LoopbackHttp(const QString& path) const {
+        TQmErrorReportSending s;
+        s.Method = TQmReportMethod::Http;
+        s.URL = Servers().HttpUrl(path);
+        s.WebPort = Servers().HttpPort();
+        s.WebUser = QStringLiteral("reporter");
+        s.WebPassword = QStringLiteral("web-secret");
+        return s;
+    }
 
     QTemporaryDir FDir;
     QString FArchive;
 };
 
 TEST_F(ErrorReportSender, HttpPostsTheArchiveWithTheLogin) {
-    TQmErrorReportSending s;
-    s.Method = TQmReportMethod::Http;
-    s.URL = Servers().HttpUrl(QStringLiteral("/reports"));
-    s.WebPort = Servers().HttpPort();
-    s.WebUser = QStringLiteral("reporter");
-    s.WebPassword = QStringLiteral("web-secret");
+    const TQmErrorReportSending s = LoopbackHttp(QStringLiteral("/reports"));
     SendErrorReport(s, FArchive);
     const QStringList files = Servers().Files(QStringLiteral("http-"));
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
@@ -55,12 +60,7 @@ TEST_F(ErrorReportSender, HttpPostsTheArchiveWithTheLogin) {
 }
 
 TEST_F(ErrorReportSender, HttpFailureNamesTheServerNotThePassword) {
-    TQmErrorReportSending s;
-    s.Method = TQmReportMethod::Http;
-    s.URL = Servers().HttpUrl(QStringLiteral("/fail"));
-    s.WebPort = Servers().HttpPort();
-    s.WebUser = QStringLiteral("reporter");
-    s.WebPassword = QStringLiteral("web-secret");
+    const TQmErrorReportSending s = LoopbackHttp(QStringLiteral("/fail"));
     try {
         SendErrorReport(s, FArchive);
         FAIL() << "a 500 answer must fail";

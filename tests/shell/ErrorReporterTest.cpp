@@ -8,6 +8,7 @@
 #include "shell/QmErrorReporter.h"
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "support/LoopbackServers.h"
+#include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,19 +39,6 @@ public:
     TQmErrorDialogChoice Answer;
 };
 
-class TRecordingMessages final : public IQmMessages {
-public:
-    TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType, TQmMsgDlgButtons,
-                              const QString&) override {
-        Errors << text;
-        return TQmModalResult::Ok;
-    }
-    void ShowTimedMessage(const QString&, const QString&, int) override {}
-    void ReportError(const QString& message) override { Errors << message; }
-
-    QStringList Errors;
-};
-
 class EInjectedFault : public EQmDatabaseError {
 public:
     using EQmDatabaseError::EQmDatabaseError;
@@ -70,14 +58,12 @@ protected:
         QmErrorFieldNames() = {QStringLiteral("QMUserName"), QStringLiteral("QMAgencyName")};
         QmErrorFieldValues() = {QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN")};
         TQuelmarkIni::SetProcessIniFileName(FDir.filePath(QStringLiteral("Quelmark.ini")));
-        SetQmMessages(&FMessages);
         Servers().Clear();
         FReporter.SetReportFolder(FDir.filePath(QStringLiteral("reports")));
         FReporter.SetDefaults({Servers().HttpUrl(QStringLiteral("/builtin")), {}, {}, {}, kPassword});
         FUi.Answer.Steps = QStringLiteral("Clicked Fail on the test window.");
     }
     void TearDown() override {
-        SetQmMessages(nullptr);
         TQuelmarkIni::SetProcessIniFileName(FSavedIni);
         QmErrorFieldNames() = FSavedNames;
         QmErrorFieldValues() = FSavedValues;
@@ -120,7 +106,7 @@ protected:
     }
 
     QTemporaryDir FDir;
-    TRecordingMessages FMessages;
+    TRecordingMessages FMessages;  // installed while the fixture lives
     TFakeUi FUi;
     TQmErrorReporter FReporter{&FUi};
     QString FSavedIni;
@@ -173,7 +159,7 @@ TEST_F(ErrorReporter, InjectedFaultIsReportedOnceWithTheUserFields) {
     EXPECT_EQ(second.Outcome, TQmErrorReporter::TOutcome::Duplicate);
     EXPECT_EQ(FUi.Requests.size(), 1u);
     EXPECT_EQ(ReceivedArchives().size(), 1);
-    EXPECT_EQ(FMessages.Errors, QStringList{QStringLiteral("Injected fault")});
+    EXPECT_EQ(FMessages.Texts(), QStringList{QStringLiteral("Injected fault")});
 
     // Another fault is the second error: the dialog offers to end the program.
     FUi.Answer.EndProgram = true;
@@ -191,7 +177,7 @@ TEST_F(ErrorReporter, IgnoredClassShowsItsMessageOnly) {
     EXPECT_EQ(ignored.Outcome, TQmErrorReporter::TOutcome::Ignored);
     EXPECT_TRUE(FUi.Requests.empty());
     EXPECT_TRUE(ReceivedArchives().isEmpty());
-    EXPECT_EQ(FMessages.Errors, QStringList{QStringLiteral("Invalid input value")});
+    EXPECT_EQ(FMessages.Texts(), QStringList{QStringLiteral("Invalid input value")});
     EXPECT_EQ(FReporter.ErrorCount(), 0);
 
     // Membership is by exact class: a subclass is reported.
@@ -244,7 +230,7 @@ TEST_F(ErrorReporter, SendingChoices) {
                   c.WithScreenshot)
             << c.Name;
     }
-    EXPECT_TRUE(FMessages.Errors.isEmpty()) << FMessages.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(FMessages.Texts().isEmpty()) << FMessages.Texts().join(u'\n').toStdString();
 }
 
 TEST_F(ErrorReporter, ReportThatCannotBeSentIsKept) {
@@ -256,8 +242,8 @@ TEST_F(ErrorReporter, ReportThatCannotBeSentIsKept) {
     EXPECT_TRUE(ReadErrorReportArchiveEntry(result.ArchivePath, kPassword,
                                             QStringLiteral("ErrorReport.txt"))
                     .has_value());
-    ASSERT_EQ(FMessages.Errors.size(), 1);
-    EXPECT_TRUE(FMessages.Errors[0].contains(result.ArchivePath)) << FMessages.Errors[0].toStdString();
+    ASSERT_EQ(FMessages.Texts().size(), 1);
+    EXPECT_TRUE(FMessages.Texts()[0].contains(result.ArchivePath)) << FMessages.Texts()[0].toStdString();
 }
 
 TEST_F(ErrorReporter, PasswordsOfTheSetUpNeverReachTheReport) {

@@ -93,3 +93,11 @@ std::unique_ptr<TQmSQLDatabase> TTestDatabase::Connect(const TQmLogicalDatabase&
     db->Connect();
     return db;
 }
+
+void TTestDatabase::CreateSchemas(const QStringList& schemas) const {
+    if (FBackend != TQmBackend::PostgreSQL) return;
+    TQmSQLDatabase server;
+    server.SetConnectString(ServerConnectionString());
+    for (const QString& statement : TQmSqlDialect::PostgreSqlPrelude()) server.ExecSQL(statement);
+    for (const QString& schema : schemas) server.ExecSQL(QStringLiteral("CREATE SCHEMA ") + schema);
+}

@@ -10,6 +10,7 @@
 #include "data_access/QmConnectionString.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
@@ -56,6 +57,9 @@ public:
 
     // A connection to Database; creates the SQLite file when missing.
     std::unique_ptr<TQmSQLDatabase> Connect(const TQmLogicalDatabase& database) const;
+    // PostgreSQL: the server prelude and the (empty) schemas Schemas in the
+    // test database. Nothing on SQLite, whose files Connect creates.
+    void CreateSchemas(const QStringList& schemas) const;
 
 private:
     TQmBackend FBackend;
