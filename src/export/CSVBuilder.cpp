@@ -1,8 +1,10 @@
 #include "export/CSVBuilder.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include "data_access/QmErrors.h"
+#include "export/DurableFile.h"
 
 void TCSVRecordBuilder::AppendValue(const QString& text) {
     if (!FRecord.isEmpty()) FRecord += FDelimiter;
@@ -26,10 +28,12 @@ QString TCSVBuilder::ToString() const {
 }
 
 void TCSVBuilder::SaveToFile(const QString& FileName) const {
-    QSaveFile file(FileName);
-    const QByteArray bytes = ToUsAscii(ToString());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw EQmError(QStringLiteral("Cannot write the file %1: %2").arg(FileName, file.errorString()));
+    try {
+        ReplaceFileDurably(FileName, ToUsAscii(ToString()));
+    } catch (const EFileSystemError& e) {
+        throw EQmError(QStringLiteral("Cannot write the file %1. ").arg(QDir::toNativeSeparators(FileName)) +
+                       FileSystemErrorText(e, QFileInfo(FileName).absolutePath(),
+                                           QStringLiteral("The earlier file, if any, is kept.")));
     }
 }
 

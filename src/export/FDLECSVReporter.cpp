@@ -11,6 +11,7 @@
 #include "data_access/QmErrors.h"
 #include "export/CSVBuilder.h"
 #include "export/StagedFileSet.h"
+#include "export/SubmissionFolderCheck.h"
 #include "ucr_data/StoredRows.h"
 #include "ucr_data/UcrDerivedFields.h"
 
@@ -67,6 +68,13 @@ const std::vector<TFDLEFile>& ArrestFiles() {
           "Race_Black", "Race_Indian", "Race_Oriental"}},
     };
     return files;
+}
+
+// The kind of export Files make, for the check of a folder shared by both.
+TSubmissionKind Kind(const char* name, const std::vector<TFDLEFile>& files) {
+    TSubmissionKind kind{QLatin1String(name), {}};
+    for (const TFDLEFile& file : files) kind.Files << QLatin1String(file.FileName);
+    return kind;
 }
 
 // The rows of Table for ReportNo, ordered by CodeColumn (when given) and key.
@@ -171,11 +179,12 @@ void CheckExportable(const TUcrHeader& report) {
 }  // namespace
 
 TFDLECSVReporter::TFDLECSVReporter(const QString& Folder, TdtmUCR& ucr, const QString& reportNo,
-                                   TReportFactLookup lookup)
+                                   TReportFactLookup lookup, std::function<void()> onFolderWait)
     : FFolder(Folder.endsWith(u'/') ? Folder : Folder + u'/'),
       FUcr(ucr),
       FReportNo(reportNo),
-      FLookup(std::move(lookup)) {}
+      FLookup(std::move(lookup)),
+      FOnFolderWait(std::move(onFolderWait)) {}
 
 bool TFDLECSVReporter::FillMissingReportInfo(TUcrHeader& report) const {
     const TUcrHeader filled = WithMissingFactsFilled(report, FLookup(report));
@@ -187,10 +196,13 @@ bool TFDLECSVReporter::FillMissingReportInfo(TUcrHeader& report) const {
 
 void TFDLECSVReporter::GenerateReport(const QString& sReportType) {
     const std::vector<TFDLEFile>* files = nullptr;
+    const std::vector<TFDLEFile>* otherFiles = nullptr;
     if (sReportType.contains(kOffenseSubmission)) {
         files = &OffenseFiles();
+        otherFiles = &ArrestFiles();
     } else if (sReportType.contains(kArrestSubmission)) {
         files = &ArrestFiles();
+        otherFiles = &OffenseFiles();
     } else {
         return;
     }
@@ -199,18 +211,25 @@ void TFDLECSVReporter::GenerateReport(const QString& sReportType) {
     const bool factsFilled = FillMissingReportInfo(*report);
     CheckExportable(*report);
 
-    std::vector<std::pair<QString, std::shared_ptr<ICSVBuilder>>> documents;
-    documents.emplace_back(kAdminFile, AdminDocument(*report));
+    std::vector<std::pair<QString, QByteArray>> documents;
+    documents.emplace_back(kAdminFile, ToUsAscii(AdminDocument(*report)->ToString()));
     QHash<QString, std::vector<TStoredRow>> tables;
     for (const TFDLEFile& file : *files) {
         const QString table = QLatin1String(file.Table);
         if (!tables.contains(table)) tables.insert(table, ReadLines(FUcr, FReportNo, file));
-        documents.emplace_back(QLatin1String(file.FileName), DetailDocument(*report, file, tables.value(table)));
+        documents.emplace_back(QLatin1String(file.FileName),
+                               ToUsAscii(DetailDocument(*report, file, tables.value(table))->ToString()));
     }
 
+    const QString folder = QDir::cleanPath(FFolder);
+    TStagedFileSetOptions options;
+    options.OnWait = FOnFolderWait;
+    TStagedFileSet fileSet(folder, options);
+    const bool offense = files == &OffenseFiles();
+    CheckFolderAcceptsExport(folder, Kind(offense ? "offense" : "arrest", *files),
+                             Kind(offense ? "arrest" : "offense", *otherFiles), documents.front().second);
     if (factsFilled) FUcr.SaveReportFacts(*report);
-    TStagedFileSet fileSet(QDir::cleanPath(FFolder));
-    for (const auto& [name, document] : documents) document->SaveToFile(fileSet.StagedPath(name));
+    for (const auto& [name, bytes] : documents) fileSet.Write(name, bytes);
     fileSet.Commit();
 }
 
@@ -221,6 +240,6 @@ bool IsSubmissionReport(const QString& reportType) {
 QString NotSubmissionReportText() { return QStringLiteral("Report type must be a submission report."); }
 
 std::shared_ptr<IUCRReporter> NewFDLECSVReporter(const QString& folder, TdtmUCR& ucr, const QString& reportNo,
-                                                 TReportFactLookup lookup) {
-    return std::make_shared<TFDLECSVReporter>(folder, ucr, reportNo, std::move(lookup));
+                                                 TReportFactLookup lookup, std::function<void()> onFolderWait) {
+    return std::make_shared<TFDLECSVReporter>(folder, ucr, reportNo, std::move(lookup), std::move(onFolderWait));
 }

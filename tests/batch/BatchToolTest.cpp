@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/mount.h>
 #include <pty.h>
 #include <sched.h>
 #include <spawn.h>
@@ -32,6 +33,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -735,6 +737,20 @@ protected:
                     folder});
     }
 
+    // A completed offense submission for the second half of 2025, whose
+    // files differ from kReport's in every line head.
+    QString InsertSecondHalfReport() const {
+        const QString reportNo = QStringLiteral("20260102120000");
+        InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                     QDate(2025, 7, 1), QDate(2025, 12, 31));
+        FSite->Exec(kUcr,
+                    QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis' "
+                                   "WHERE UcrReportNo = :R"),
+                    {{QStringLiteral("C"), QDateTime(QDate(2026, 1, 2), QTime(12, 0))},
+                     {QStringLiteral("R"), reportNo}});
+        return reportNo;
+    }
+
     const QString kReport = QStringLiteral("20250703120000");
     QTemporaryDir FOutput;
 };
@@ -818,6 +834,121 @@ TEST_P(BatchExport, NeedsFullAccessToSubmissions) {
         }
         EXPECT_EQ(Written().isEmpty(), c.Exit != 0) << c.Section << " " << c.Level;
     }
+}
+
+// Every entry of Folder with its bytes.
+std::map<QString, QByteArray> FolderBytes(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(QDir(folder).filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not a file>");
+    }
+    return files;
+}
+
+// A small file system of its own, mounted for the test (root only).
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const char* size) {
+        const QByteArray options = QByteArray("size=") + size + ",mode=0755";
+        FMounted = geteuid() == 0 &&
+                   mount("tmpfs", FMountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~TSmallDisk() {
+        if (FMounted) umount2(FMountPoint.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return FMounted; }
+    QString Path() const { return FMountPoint.path(); }
+
+    // Fills the disk, then frees Room bytes of it again.
+    void FillLeaving(qint64 room) const {
+        QFile filler(QDir(Path()).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        qint64 written = 0;
+        for (qint64 n; (n = filler.write(block)) > 0;) written += n;
+        ASSERT_GT(written, room);
+        ASSERT_TRUE(filler.resize(written - room));
+    }
+
+private:
+    QTemporaryDir FMountPoint;
+    bool FMounted = false;
+};
+
+// On a full disk the export fails with exit 4 and a message naming the
+// disk; the folder keeps its earlier export, nothing hidden is left.
+TEST_P(BatchExport, FullDiskKeepsTheEarlierExport) {
+    struct TCase {
+        const char* Name;
+        qint64 Room;
+    };
+    const TCase cases[] = {{"no room at all", 0}, {"room for one file", 4096}};
+    const QString earlierReport = InsertSecondHalfReport();
+    for (const TCase& c : cases) {
+        const TSmallDisk disk("256k");
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+        const QString folder = QDir(disk.Path()).filePath(QStringLiteral("export"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(Export(earlierReport, folder).Exit, 0) << c.Name;
+        const std::map<QString, QByteArray> earlier = FolderBytes(folder);
+        disk.FillLeaving(c.Room);
+        const TBatchRun run = Export(kReport, folder);
+        EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("The disk holding %1 is full").arg(folder))) << c.Name << "\n" << run;
+        EXPECT_FALSE(run.Err.contains(QStringLiteral("Export complete."))) << c.Name << "\n" << run;
+        EXPECT_EQ(FolderBytes(folder), earlier) << c.Name;
+    }
+}
+
+// Two exports of different reports started together into one folder, many
+// times: each says the truth, and the folder always holds exactly one
+// report's set.
+TEST_P(BatchExport, ConcurrentExportsIntoOneFolderNeverMix) {
+    const QString second = InsertSecondHalfReport();
+    QTemporaryDir alone;
+    std::map<QString, std::map<QString, QByteArray>> sets;
+    for (const QString& reportNo : {kReport, second}) {
+        const QString folder = alone.filePath(reportNo);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(Export(reportNo, folder).Exit, 0);
+        sets[reportNo] = FolderBytes(folder);
+    }
+    ASSERT_NE(sets[kReport]["Admin.txt"], sets[second]["Admin.txt"]);
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::unique_ptr<QProcess> first = Start(
+            {QStringLiteral("export"), QStringLiteral("--report"), kReport, QStringLiteral("--folder"), FOutput.path()});
+        const std::unique_ptr<QProcess> other = Start(
+            {QStringLiteral("export"), QStringLiteral("--report"), second, QStringLiteral("--folder"), FOutput.path()});
+        for (QProcess* process : {first.get(), other.get()}) {
+            const TBatchRun run = Finish(*process);
+            if (run.Exit == 0) {
+                EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
+            } else {
+                EXPECT_EQ(run.Exit, 4) << run;
+                EXPECT_TRUE(run.Err.contains(QStringLiteral("Another export into the folder"))) << run;
+            }
+        }
+        const std::map<QString, QByteArray> now = FolderBytes(FOutput.path());
+        ASSERT_TRUE(now == sets[kReport] || now == sets[second]) << "round " << round << ": a mix of two reports";
+    }
+}
+
+// What crashed exports left in a folder is cleared by the next export.
+TEST_P(BatchExport, NextExportClearsLeftoversOfCrashedExports) {
+    QDir folder(FOutput.path());
+    for (const char* path : {".export-new-Ab12Cd/Offense.txt", ".export-new-Zz34Yy/Admin.txt",
+                             ".export-old-Qq56Rr/Admin.txt"}) {
+        ASSERT_TRUE(folder.mkpath(QFileInfo(folder.filePath(QLatin1String(path))).path()));
+        QFile file(folder.filePath(QLatin1String(path)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    const TBatchRun run = Export(kReport, FOutput.path());
+    ASSERT_EQ(run.Exit, 0) << run;
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
+                                      "Vehicle.txt", "Weapon.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTool, ::testing::ValuesIn(TestBackends()),

@@ -2,6 +2,7 @@
 // US-ASCII file and its replacement.
 #include <gtest/gtest.h>
 
+#include "export/FileSizeLimit.h"
 #include "export/FolderFiles.h"
 
 #include <QFile>
@@ -188,6 +189,41 @@ TEST(CSVBuilder, SaveIntoAMissingFolderNamesTheFile) {
         FAIL() << "saved into a missing folder";
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+}
+
+// A save the disk refuses, also one small enough to sit in a write buffer
+// until the file is closed, throws and leaves the earlier file whole.
+TEST(CSVBuilder, RefusedWriteKeepsTheEarlierFile) {
+    struct TCase {
+        const char* Name;
+        int Lines;
+    };
+    const TCase cases[] = {{"a few lines", 3}, {"more than a write buffer", 2000}};
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Offense.txt"));
+        TCSVBuilder earlier;
+        auto line = std::make_shared<TCSVRecordBuilder>();
+        line->Add(QStringLiteral("earlier"));
+        earlier.AddRecord(line);
+        earlier.SaveToFile(path);
+        TCSVBuilder document;
+        for (int i = 0; i < c.Lines; ++i) {
+            auto record = std::make_shared<TCSVRecordBuilder>();
+            record->Add(QStringLiteral("FL1234567"));
+            record->Add(i);
+            document.AddRecord(record);
+        }
+        try {
+            const TFileSizeLimit limit(16);
+            document.SaveToFile(path);
+            ADD_FAILURE() << c.Name << ": saved beyond the limit";
+        } catch (const EQmError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << c.Name << ": " << e.Message().toStdString();
+        }
+        EXPECT_EQ(FileBytes(path), QByteArray("\"earlier\"\r\n")) << c.Name;
+        EXPECT_EQ(Entries(dir.path()), QStringList{"Offense.txt"}) << c.Name;
     }
 }
 

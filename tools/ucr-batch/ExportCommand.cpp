@@ -26,7 +26,11 @@ EBatchExit RunExport(const TBatchCommandLine& line) {
     if (!IsSubmissionReport(report->ReportType)) throw EBatchError(EBatchExit::Failed, NotSubmissionReportText());
     const QStringList missing = MissingExportFacts(*report, ModuleReportFacts(*report));
     if (!missing.isEmpty()) throw EBatchError(EBatchExit::Failed, MissingExportFactsText(missing));
-    NewFDLECSVReporter(folder, *dtmUCR, reportNo)->GenerateReport(report->ReportType);
+    const auto waiting = [&folder] {
+        QmStdErr() << "Another export into the folder " << QDir::toNativeSeparators(folder)
+                   << " is in progress; waiting for it to finish." << Qt::endl;
+    };
+    NewFDLECSVReporter(folder, *dtmUCR, reportNo, ModuleReportFacts, waiting)->GenerateReport(report->ReportType);
     QmStdErr() << "Export complete." << Qt::endl;
     return EBatchExit::Done;
 }
