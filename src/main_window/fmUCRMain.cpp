@@ -517,12 +517,25 @@ void TfrmUcrMain::ExportReport() {
             return;
         {
             TQmBusyCursor busy;
-            const std::shared_ptr<IUCRReporter> reporter =
-                NewFDLECSVReporter(dlgFolders->Directory(), *dtmUCR, report->UcrReportNo);
+            const auto waiting = [this] {
+                FStatusPanels[2]->setText(QStringLiteral("Waiting for another export into this folder..."));
+                statusBar()->repaint();
+            };
+            const std::shared_ptr<IUCRReporter> reporter = NewFDLECSVReporter(
+                dlgFolders->Directory(), *dtmUCR, report->UcrReportNo, ModuleReportFacts, waiting);
             reporter->GenerateReport(report->ReportType);
         }
+        FStatusPanels[2]->setText(xsAgency);
         ShowMessage(QStringLiteral("Export complete."));
+    } catch (const EQmDatabaseError& e) {
+        FStatusPanels[2]->setText(xsAgency);
+        ShowCommandFailure(e);
+    } catch (const EQmError& e) {
+        // A full disk, a held or mixed folder: the message says what to do.
+        FStatusPanels[2]->setText(xsAgency);
+        ShowError(e.Message());
     } catch (const std::exception& e) {
+        FStatusPanels[2]->setText(xsAgency);
         ShowCommandFailure(e);
     }
 }

@@ -7,6 +7,7 @@
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmSQLDatabase.h"
+#include "export/StagedFileSet.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "reports/PdfText.h"
@@ -933,6 +934,31 @@ TEST_P(BatchExport, ConcurrentExportsIntoOneFolderNeverMix) {
         const std::map<QString, QByteArray> now = FolderBytes(FOutput.path());
         ASSERT_TRUE(now == sets[kReport] || now == sets[second]) << "round " << round << ": a mix of two reports";
     }
+}
+
+// An export into a folder that another export holds waits for it, says so,
+// and writes nothing until the other has finished.
+TEST_P(BatchExport, ExportWaitsWhileAnotherHoldsTheFolder) {
+    auto held = std::make_unique<TStagedFileSet>(FOutput.path());
+    held->Write(QStringLiteral("Admin.txt"), "held");
+    const std::unique_ptr<QProcess> process = Start(
+        {QStringLiteral("export"), QStringLiteral("--report"), kReport, QStringLiteral("--folder"), FOutput.path()});
+    process->setReadChannel(QProcess::StandardError);
+    const QString waiting =
+        QStringLiteral("Another export into the folder %1 is in progress; waiting for it to finish.").arg(FOutput.path());
+    QString err;
+    while (!err.contains(waiting) && process->waitForReadyRead(-1)) err += QString::fromLocal8Bit(process->readAll());
+    ASSERT_TRUE(err.contains(waiting)) << "the export did not wait:\n" << err.toStdString();
+    EXPECT_TRUE(QDir(FOutput.path()).entryList(QDir::Files).isEmpty());
+    held->Commit();
+    held.reset();
+    TBatchRun run = Finish(*process);
+    run.Err.prepend(err);
+    ASSERT_EQ(run.Exit, 0) << run;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
+                                      "Vehicle.txt", "Weapon.txt"}));
+    EXPECT_NE(FolderBytes(FOutput.path())["Admin.txt"], QByteArray("held"));
 }
 
 // What crashed exports left in a folder is cleared by the next export.

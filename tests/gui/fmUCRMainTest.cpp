@@ -577,6 +577,28 @@ TEST_F(MainWindowExport, ExportOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
     EXPECT_TRUE(Written().isEmpty());
 }
 
+// A refused export says why in an error message, never "Export
+// complete.", and leaves the folder as it was.
+TEST_F(MainWindowExport, RefusedExportSaysWhyAndKeepsTheFolder) {
+    const QByteArray admin = "\"Lake City Police\", \"FL9999999\", \"S\", 2020, \"P\", \"1\", \"01012020\"\r\n";
+    for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"Admin.txt", admin}, {"Arrest.txt", "x"}}) {
+        QFile file(QDir(FOutput.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    FMessages.Answers = {TQmModalResult::Yes};
+    ExportOnlyReport(FOutput.path());
+    ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
+    EXPECT_TRUE(FMessages.Shown[1].Text.contains(
+        QStringLiteral("holds the arrest export of Lake City Police (ORI FL9999999) for reporting period S 2020")))
+        << FMessages.Shown[1].Text.toStdString();
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arrest.txt"}));
+    QFile kept(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), admin);
+}
+
 TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
     struct TCase {
         const char* Update;
