@@ -31,9 +31,10 @@ void TCSVBuilder::SaveToFile(const QString& FileName) const {
     try {
         ReplaceFileDurably(FileName, ToUsAscii(ToString()));
     } catch (const EFileSystemError& e) {
-        throw EQmError(QStringLiteral("Cannot write the file %1. ").arg(QDir::toNativeSeparators(FileName)) +
-                       FileSystemErrorText(e, QFileInfo(FileName).absolutePath(),
-                                           QStringLiteral("The earlier file, if any, is kept.")));
+        throw EQmError(
+            QStringLiteral("Cannot write the file %1. ").arg(QDir::toNativeSeparators(FileName)) +
+            FileSystemErrorText(e, QFileInfo(FileName).absolutePath(),
+                                QStringLiteral("The earlier file, if any, is kept.")));
     }
 }
 

@@ -1,13 +1,12 @@
 #include "export/DurableFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -50,51 +49,62 @@ QString Writing(const QString& path) {
 }  // namespace
 
 EFileSystemError::EFileSystemError(int error, const QString& action)
-    : EQmError(QStringLiteral("%1 failed: %2").arg(action, QString::fromLocal8Bit(std::strerror(error)))),
+    : EQmError(QStringLiteral("%1 failed: %2")
+                   .arg(action, QString::fromLocal8Bit(std::strerror(error)))),
       FError(error),
       FAction(action) {}
 
-QString FileSystemErrorText(const EFileSystemError& error, const QString& folder, const QString& outcome) {
+QString FileSystemErrorText(const EFileSystemError& error, const QString& folder,
+                            const QString& outcome) {
     const QString where = QDir::toNativeSeparators(folder);
     QString text;
     switch (error.Error()) {
         case ENOSPC:
-            text = QStringLiteral("The disk holding %1 is full; %2 failed. Free space on that disk, or choose "
-                                  "a folder on another disk, and try again.");
+            text = QStringLiteral(
+                "The disk holding %1 is full; %2 failed. Free space on that disk, or choose "
+                "a folder on another disk, and try again.");
             break;
         case EDQUOT:
-            text = QStringLiteral("Your disk quota on the disk holding %1 is used up; %2 failed. Remove files "
-                                  "you no longer need or ask your administrator for more room, and try again.");
+            text = QStringLiteral(
+                "Your disk quota on the disk holding %1 is used up; %2 failed. Remove files "
+                "you no longer need or ask your administrator for more room, and try again.");
             break;
         case EFBIG:
-            text = QStringLiteral("A file in %1 would grow beyond the size this account or disk allows; %2 "
-                                  "failed. Ask your administrator to lift the limit, or choose another folder.");
+            text = QStringLiteral(
+                "A file in %1 would grow beyond the size this account or disk allows; %2 "
+                "failed. Ask your administrator to lift the limit, or choose another folder.");
             break;
         case EACCES:
         case EPERM:
-            text = QStringLiteral("You may not write in the folder %1; %2 failed. Choose a folder you may "
-                                  "write in, or ask your administrator for the right to write in this one.");
+            text = QStringLiteral(
+                "You may not write in the folder %1; %2 failed. Choose a folder you may "
+                "write in, or ask your administrator for the right to write in this one.");
             break;
         case EROFS:
-            text = QStringLiteral("The disk holding %1 can only be read; %2 failed. Choose a folder on a disk "
-                                  "you may write on.");
+            text = QStringLiteral(
+                "The disk holding %1 can only be read; %2 failed. Choose a folder on a disk "
+                "you may write on.");
             break;
         case EIO:
-            text = QStringLiteral("The disk holding %1 reported an error; %2 failed. Check the disk or its "
-                                  "network connection, or choose another folder, and try again.");
+            text = QStringLiteral(
+                "The disk holding %1 reported an error; %2 failed. Check the disk or its "
+                "network connection, or choose another folder, and try again.");
             break;
         case ENOENT:
         case ENOTDIR:
-            text = QStringLiteral("The folder %1 is no longer there (removed, or its disk disconnected); %2 "
-                                  "failed. Choose the folder again and try again.");
+            text = QStringLiteral(
+                "The folder %1 is no longer there (removed, or its disk disconnected); %2 "
+                "failed. Choose the folder again and try again.");
             break;
         default:
-            text = QStringLiteral("In the folder %1, %2 failed. Check the folder and its disk, and try again.");
+            text = QStringLiteral(
+                "In the folder %1, %2 failed. Check the folder and its disk, and try again.");
             break;
     }
     text = text.arg(where, error.Action());
     if (!outcome.isEmpty()) text += u' ' + outcome;
-    return text + QStringLiteral("\nSystem message: %1.").arg(QString::fromLocal8Bit(std::strerror(error.Error())));
+    return text + QStringLiteral("\nSystem message: %1.")
+                      .arg(QString::fromLocal8Bit(std::strerror(error.Error())));
 }
 
 void WriteNewFileDurably(const QString& path, const QByteArray& bytes) {

@@ -1,15 +1,14 @@
 #include "export/ExportFolderLock.h"
 
-#include <QDir>
-#include <QFile>
-#include <thread>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <cerrno>
+#include <thread>
 
 #include "data_access/QmErrors.h"
 #include "export/DurableFile.h"
@@ -21,7 +20,8 @@ constexpr std::chrono::milliseconds kRetryPause(50);
 // Whether Error says that the file system cannot take the lock asked for,
 // rather than that someone else holds it.
 bool LockUnsupported(int error) {
-    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL ||
+           error == ENOSYS;
 }
 
 QString LockAction() { return QStringLiteral("locking the folder for the export"); }
@@ -36,8 +36,8 @@ TExportFolderLock::TExportFolderLock(const QString& folder, std::chrono::millise
     FFolderFd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FFolderFd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            throw EQmError(
-                QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+            throw EQmError(QStringLiteral("The folder %1 does not exist.")
+                               .arg(QDir::toNativeSeparators(folder)));
         }
         throw EQmError(FileSystemErrorText(EFileSystemError(errno, LockAction()), folder));
     }
@@ -72,15 +72,16 @@ TExportFolderLock::TExportFolderLock(const QString& folder, std::chrono::millise
         std::this_thread::sleep_for(kRetryPause);
     }
     close(FFolderFd);
-    throw EQmError(QStringLiteral("Another export into the folder %1 is in progress and did not finish within "
-                                  "%2 seconds. Try again when it has finished; nothing was written.")
-                       .arg(QDir::toNativeSeparators(folder))
-                       .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+    throw EQmError(
+        QStringLiteral("Another export into the folder %1 is in progress and did not finish within "
+                       "%2 seconds. Try again when it has finished; nothing was written.")
+            .arg(QDir::toNativeSeparators(folder))
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
 }
 
 bool TExportFolderLock::TryLockFile() {
     const QByteArray path = QFile::encodeName(QDir(FFolder).filePath(ExportLockFileName()));
-    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) throw EQmError(FileSystemErrorText(EFileSystemError(errno, LockAction()), FFolder));
     struct flock whole = {};
     whole.l_type = F_WRLCK;
@@ -90,10 +91,12 @@ bool TExportFolderLock::TryLockFile() {
         close(fd);
         if (error == EAGAIN || error == EACCES || error == EINTR) return false;
         if (LockUnsupported(error)) {
-            throw EQmError(QStringLiteral("The disk holding %1 cannot lock files, so two exports into it could "
-                                          "mix their files. Choose a folder on another disk; nothing was "
-                                          "written.")
-                               .arg(QDir::toNativeSeparators(FFolder)));
+            throw EQmError(
+                QStringLiteral(
+                    "The disk holding %1 cannot lock files, so two exports into it could "
+                    "mix their files. Choose a folder on another disk; nothing was "
+                    "written.")
+                    .arg(QDir::toNativeSeparators(FFolder)));
         }
         throw EQmError(FileSystemErrorText(EFileSystemError(error, LockAction()), FFolder));
     }
@@ -101,8 +104,8 @@ bool TExportFolderLock::TryLockFile() {
     // the lock counts only on the file that still has the name.
     struct stat opened = {};
     struct stat named = {};
-    if (fstat(fd, &opened) != 0 || stat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino ||
-        opened.st_dev != named.st_dev) {
+    if (fstat(fd, &opened) != 0 || stat(path.constData(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         close(fd);
         return false;
     }

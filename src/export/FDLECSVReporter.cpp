@@ -217,8 +217,9 @@ void TFDLECSVReporter::GenerateReport(const QString& sReportType) {
     for (const TFDLEFile& file : *files) {
         const QString table = QLatin1String(file.Table);
         if (!tables.contains(table)) tables.insert(table, ReadLines(FUcr, FReportNo, file));
-        documents.emplace_back(QLatin1String(file.FileName),
-                               ToUsAscii(DetailDocument(*report, file, tables.value(table))->ToString()));
+        documents.emplace_back(
+            QLatin1String(file.FileName),
+            ToUsAscii(DetailDocument(*report, file, tables.value(table))->ToString()));
     }
 
     const QString folder = QDir::cleanPath(FFolder);
@@ -227,7 +228,8 @@ void TFDLECSVReporter::GenerateReport(const QString& sReportType) {
     TStagedFileSet fileSet(folder, options);
     const bool offense = files == &OffenseFiles();
     CheckFolderAcceptsExport(folder, Kind(offense ? "offense" : "arrest", *files),
-                             Kind(offense ? "arrest" : "offense", *otherFiles), documents.front().second);
+                             Kind(offense ? "arrest" : "offense", *otherFiles),
+                             documents.front().second);
     if (factsFilled) FUcr.SaveReportFacts(*report);
     for (const auto& [name, bytes] : documents) fileSet.Write(name, bytes);
     fileSet.Commit();
@@ -239,7 +241,9 @@ bool IsSubmissionReport(const QString& reportType) {
 
 QString NotSubmissionReportText() { return QStringLiteral("Report type must be a submission report."); }
 
-std::shared_ptr<IUCRReporter> NewFDLECSVReporter(const QString& folder, TdtmUCR& ucr, const QString& reportNo,
-                                                 TReportFactLookup lookup, std::function<void()> onFolderWait) {
-    return std::make_shared<TFDLECSVReporter>(folder, ucr, reportNo, std::move(lookup), std::move(onFolderWait));
+std::shared_ptr<IUCRReporter> NewFDLECSVReporter(const QString& folder, TdtmUCR& ucr,
+                                                 const QString& reportNo, TReportFactLookup lookup,
+                                                 std::function<void()> onFolderWait) {
+    return std::make_shared<TFDLECSVReporter>(folder, ucr, reportNo, std::move(lookup),
+                                              std::move(onFolderWait));
 }

@@ -29,7 +29,8 @@ public:
     // called once when another export holds the folder and this one waits
     // for it. Ucr must outlive the reporter.
     TFDLECSVReporter(const QString& Folder, TdtmUCR& ucr, const QString& reportNo,
-                     TReportFactLookup lookup = ModuleReportFacts, std::function<void()> onFolderWait = {});
+                     TReportFactLookup lookup = ModuleReportFacts,
+                     std::function<void()> onFolderWait = {});
 
     // The folder always ends in "/".
     QString Folder() const { return FFolder; }

@@ -1,16 +1,15 @@
 #include "export/StagedFileSet.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
-#include <filesystem>
-#include <optional>
-#include <system_error>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "data_access/QmErrors.h"
 #include "export/DurableFile.h"
@@ -52,17 +51,19 @@ bool IsFolder(const QString& path) {
 }
 
 void Rename(const QString& from, const QString& to, const QString& action) {
-    if (rename(Native(from).constData(), Native(to).constData()) != 0) throw EFileSystemError(errno, action);
+    if (rename(Native(from).constData(), Native(to).constData()) != 0)
+        throw EFileSystemError(errno, action);
 }
 
 void RemoveFile(const QString& path, const QString& action) {
-    if (unlink(Native(path).constData()) != 0 && errno != ENOENT) throw EFileSystemError(errno, action);
+    if (unlink(Native(path).constData()) != 0 && errno != ENOENT)
+        throw EFileSystemError(errno, action);
 }
 
 // A plain name in the folder: no path, nothing that leads out of it.
 bool IsPlainName(const QString& name) {
-    return !name.isEmpty() && name != u'.' && name != QStringLiteral("..") && !name.contains(u'/') &&
-           !name.contains(QChar(0)) && !name.contains(u'\n');
+    return !name.isEmpty() && name != u'.' && name != QStringLiteral("..") &&
+           !name.contains(u'/') && !name.contains(QChar(0)) && !name.contains(u'\n');
 }
 
 QByteArray JournalBytes(const TReplacementJournal& journal) {
@@ -77,7 +78,8 @@ QByteArray JournalBytes(const TReplacementJournal& journal) {
 // The journal Bytes holds; empty when it is not one this program wrote.
 std::optional<TReplacementJournal> ParseJournal(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 5 || lines[0] != kJournalHeading || !lines.last().isEmpty()) return std::nullopt;
+    if (lines.size() < 5 || lines[0] != kJournalHeading || !lines.last().isEmpty())
+        return std::nullopt;
     TReplacementJournal journal;
     if (lines[1] != "forward" && lines[1] != "back") return std::nullopt;
     journal.Forward = lines[1] == "forward";
@@ -108,7 +110,8 @@ std::optional<TReplacementJournal> ParseJournal(const QByteArray& bytes) {
 void WriteJournal(const QString& folder, const TReplacementJournal& journal) {
     RemoveFile(In(folder, kJournalDraft), QStringLiteral("writing the export journal"));
     WriteNewFileDurably(In(folder, kJournalDraft), JournalBytes(journal));
-    Rename(In(folder, kJournalDraft), In(folder, kJournal), QStringLiteral("writing the export journal"));
+    Rename(In(folder, kJournalDraft), In(folder, kJournal),
+           QStringLiteral("writing the export journal"));
     SyncToDisk(folder);
 }
 
@@ -117,8 +120,14 @@ void EndJournal(const QString& folder) {
     SyncToDisk(folder);
 }
 
-// Moves the new files still waiting in the staging folder into place.
+// Moves the new files still waiting in the staging folder into place. A
+// staging folder that is gone, or no real folder (a link planted in a
+// shared folder), holds nothing to move.
 void RollForward(const QString& folder, const TReplacementJournal& journal, const TStep& step) {
+    if (!IsFolder(In(folder, journal.Staging))) {
+        SyncToDisk(folder);
+        return;
+    }
     for (const QString& name : journal.Saved + journal.Added) {
         const QString staged = In(In(folder, journal.Staging), name);
         if (!Exists(staged)) continue;
@@ -131,7 +140,8 @@ void RollForward(const QString& folder, const TReplacementJournal& journal, cons
 // Puts the earlier files back and removes new files that had no earlier
 // namesake.
 void RollBack(const QString& folder, const TReplacementJournal& journal, const TStep& step) {
-    for (const QString& name : journal.Saved) {
+    const QStringList saved = IsFolder(In(folder, journal.Backup)) ? journal.Saved : QStringList();
+    for (const QString& name : saved) {
         const QString kept = In(In(folder, journal.Backup), name);
         if (!Exists(kept)) continue;
         step();
@@ -156,7 +166,8 @@ QString MakeHiddenFolder(const QString& folder, const QString& prefix) {
     for (int attempt = 0;; ++attempt) {
         QString name = prefix;
         for (int i = 0; i < 8; ++i) {
-            static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            static const char kLetters[] =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
         }
         if (mkdir(Native(In(folder, name)).constData(), 0777) == 0) return name;
@@ -170,13 +181,15 @@ QString MakeHiddenFolder(const QString& folder, const QString& prefix) {
 // where the file system has none.
 void Keep(const QString& path, const QString& kept, const QString& name) {
     if (link(Native(path).constData(), Native(kept).constData()) == 0) return;
-    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS) {
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
+        errno != ENOSYS) {
         throw EFileSystemError(errno, QStringLiteral("keeping the earlier %1").arg(name));
     }
     std::error_code error;
     std::filesystem::copy_file(std::filesystem::path(Native(path).toStdString()),
                                std::filesystem::path(Native(kept).toStdString()), error);
-    if (error) throw EFileSystemError(error.value(), QStringLiteral("keeping the earlier %1").arg(name));
+    if (error)
+        throw EFileSystemError(error.value(), QStringLiteral("keeping the earlier %1").arg(name));
     SyncToDisk(kept);
 }
 
@@ -190,10 +203,11 @@ TStagedFileSet::TStagedFileSet(const QString& folder, TStagedFileSetOptions opti
     try {
         Recover();
     } catch (const EFileSystemError& e) {
-        throw EQmError(FileSystemErrorText(e, FFolder,
-                                           QStringLiteral("An earlier export into this folder was interrupted "
-                                                          "and could not be finished or undone; nothing was "
-                                                          "written.")));
+        throw EQmError(
+            FileSystemErrorText(e, FFolder,
+                                QStringLiteral("An earlier export into this folder was interrupted "
+                                               "and could not be finished or undone; nothing was "
+                                               "written.")));
     }
 }
 
@@ -213,11 +227,12 @@ void TStagedFileSet::Recover() {
         std::optional<TReplacementJournal> journal;
         if (file.open(QIODevice::ReadOnly)) journal = ParseJournal(file.read(kJournalLimit));
         if (!journal) {
-            throw EQmError(QStringLiteral("The folder %1 holds the record of an interrupted export (%2) that "
-                                          "cannot be read, so it cannot be told which of its files are "
-                                          "complete. Check the export files in it, remove %2, and export "
-                                          "again; nothing was written.")
-                               .arg(QDir::toNativeSeparators(FFolder), kJournal));
+            throw EQmError(
+                QStringLiteral("The folder %1 holds the record of an interrupted export (%2) that "
+                               "cannot be read, so it cannot be told which of its files are "
+                               "complete. Check the export files in it, remove %2, and export "
+                               "again; nothing was written.")
+                    .arg(QDir::toNativeSeparators(FFolder), kJournal));
         }
         const TStep step = [this] { Step(); };
         if (journal->Forward) {
@@ -234,8 +249,9 @@ void TStagedFileSet::Recover() {
         Step();
         EndJournal(FFolder);
     }
-    const QStringList leftovers = QDir(FFolder).entryList(
-        {kStagingPrefix + u'*', kBackupPrefix + u'*', kJournalDraft}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList leftovers =
+        QDir(FFolder).entryList({kStagingPrefix + u'*', kBackupPrefix + u'*', kJournalDraft},
+                                QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString& name : leftovers) {
         Step();
         RemoveTree(In(FFolder, name));
@@ -328,8 +344,9 @@ void TStagedFileSet::MoveIntoPlace(TReplacementJournal& journal) {
         } catch (const EFileSystemError& undo) {
             throw EQmError(FileSystemErrorText(
                 failure, FFolder,
-                QStringLiteral("Not every earlier file could be put back (%1); the next export into this "
-                               "folder puts them back.")
+                QStringLiteral(
+                    "Not every earlier file could be put back (%1); the next export into this "
+                    "folder puts them back.")
                     .arg(undo.Message())));
         }
         FJournalActive = false;

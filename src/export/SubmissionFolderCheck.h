@@ -31,5 +31,5 @@ struct TSubmissionKind {
 // export of Kind with the Admin.txt bytes Admin into Folder when Folder
 // holds files of the Other kind and its Admin.txt describes another agency
 // (ORI) or period, or cannot be read.
-void CheckFolderAcceptsExport(const QString& folder, const TSubmissionKind& kind, const TSubmissionKind& other,
-                              const QByteArray& admin);
+void CheckFolderAcceptsExport(const QString& folder, const TSubmissionKind& kind,
+                              const TSubmissionKind& other, const QByteArray& admin);

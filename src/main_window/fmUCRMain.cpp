@@ -518,7 +518,8 @@ void TfrmUcrMain::ExportReport() {
         {
             TQmBusyCursor busy;
             const auto waiting = [this] {
-                FStatusPanels[2]->setText(QStringLiteral("Waiting for another export into this folder..."));
+                FStatusPanels[2]->setText(
+                    QStringLiteral("Waiting for another export into this folder..."));
                 statusBar()->repaint();
             };
             const std::shared_ptr<IUCRReporter> reporter = NewFDLECSVReporter(

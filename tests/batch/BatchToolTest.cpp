@@ -1,16 +1,15 @@
 // The batch tool ucr-batch, run as a separate process on a schema-only
 // installation: usage errors, sign-in and access, the offense run, and
 // listing and deleting stored reports.
-#include "DemoInstaller.h"
-#include "DemoRecordGenerator.h"
-#include "access/QmPasswordHash.h"
-#include "data_access/QmConfigInfo.h"
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmSQLDatabase.h"
-#include "export/StagedFileSet.h"
-#include "support/TestBackends.h"
-#include "support/TestInstallation.h"
-#include "reports/PdfText.h"
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -20,23 +19,22 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <poll.h>
-#include <sys/mount.h>
-#include <pty.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "DemoInstaller.h"
+#include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmSQLDatabase.h"
+#include "export/StagedFileSet.h"
+#include "reports/PdfText.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
 
 extern char** environ;
 
@@ -744,11 +742,12 @@ protected:
         const QString reportNo = QStringLiteral("20260102120000");
         InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
                      QDate(2025, 7, 1), QDate(2025, 12, 31));
-        FSite->Exec(kUcr,
-                    QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis' "
-                                   "WHERE UcrReportNo = :R"),
-                    {{QStringLiteral("C"), QDateTime(QDate(2026, 1, 2), QTime(12, 0))},
-                     {QStringLiteral("R"), reportNo}});
+        FSite->Exec(
+            kUcr,
+            QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis' "
+                           "WHERE UcrReportNo = :R"),
+            {{QStringLiteral("C"), QDateTime(QDate(2026, 1, 2), QTime(12, 0))},
+             {QStringLiteral("R"), reportNo}});
         return reportNo;
     }
 
@@ -840,7 +839,8 @@ TEST_P(BatchExport, NeedsFullAccessToSubmissions) {
 // Every entry of Folder with its bytes.
 std::map<QString, QByteArray> FolderBytes(const QString& folder) {
     std::map<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         QFile file(QDir(folder).filePath(name));
         files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not a file>");
     }
@@ -852,8 +852,8 @@ class TSmallDisk {
 public:
     explicit TSmallDisk(const char* size) {
         const QByteArray options = QByteArray("size=") + size + ",mode=0755";
-        FMounted = geteuid() == 0 &&
-                   mount("tmpfs", FMountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
+        FMounted = geteuid() == 0 && mount("tmpfs", FMountPoint.path().toLocal8Bit().constData(),
+                                           "tmpfs", 0, options.constData()) == 0;
     }
     ~TSmallDisk() {
         if (FMounted) umount2(FMountPoint.path().toLocal8Bit().constData(), MNT_DETACH);
@@ -896,7 +896,9 @@ TEST_P(BatchExport, FullDiskKeepsTheEarlierExport) {
         disk.FillLeaving(c.Room);
         const TBatchRun run = Export(kReport, folder);
         EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
-        EXPECT_TRUE(run.Err.contains(QStringLiteral("The disk holding %1 is full").arg(folder))) << c.Name << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("The disk holding %1 is full").arg(folder)))
+            << c.Name << "\n"
+            << run;
         EXPECT_FALSE(run.Err.contains(QStringLiteral("Export complete."))) << c.Name << "\n" << run;
         EXPECT_EQ(FolderBytes(folder), earlier) << c.Name;
     }
@@ -918,21 +920,25 @@ TEST_P(BatchExport, ConcurrentExportsIntoOneFolderNeverMix) {
     ASSERT_NE(sets[kReport]["Admin.txt"], sets[second]["Admin.txt"]);
     constexpr int kRounds = 12;
     for (int round = 0; round < kRounds; ++round) {
-        const std::unique_ptr<QProcess> first = Start(
-            {QStringLiteral("export"), QStringLiteral("--report"), kReport, QStringLiteral("--folder"), FOutput.path()});
-        const std::unique_ptr<QProcess> other = Start(
-            {QStringLiteral("export"), QStringLiteral("--report"), second, QStringLiteral("--folder"), FOutput.path()});
+        const std::unique_ptr<QProcess> first =
+            Start({QStringLiteral("export"), QStringLiteral("--report"), kReport,
+                   QStringLiteral("--folder"), FOutput.path()});
+        const std::unique_ptr<QProcess> other =
+            Start({QStringLiteral("export"), QStringLiteral("--report"), second,
+                   QStringLiteral("--folder"), FOutput.path()});
         for (QProcess* process : {first.get(), other.get()}) {
             const TBatchRun run = Finish(*process);
             if (run.Exit == 0) {
                 EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
             } else {
                 EXPECT_EQ(run.Exit, 4) << run;
-                EXPECT_TRUE(run.Err.contains(QStringLiteral("Another export into the folder"))) << run;
+                EXPECT_TRUE(run.Err.contains(QStringLiteral("Another export into the folder")))
+                    << run;
             }
         }
         const std::map<QString, QByteArray> now = FolderBytes(FOutput.path());
-        ASSERT_TRUE(now == sets[kReport] || now == sets[second]) << "round " << round << ": a mix of two reports";
+        ASSERT_TRUE(now == sets[kReport] || now == sets[second])
+            << "round " << round << ": a mix of two reports";
     }
 }
 
@@ -941,13 +947,17 @@ TEST_P(BatchExport, ConcurrentExportsIntoOneFolderNeverMix) {
 TEST_P(BatchExport, ExportWaitsWhileAnotherHoldsTheFolder) {
     auto held = std::make_unique<TStagedFileSet>(FOutput.path());
     held->Write(QStringLiteral("Admin.txt"), "held");
-    const std::unique_ptr<QProcess> process = Start(
-        {QStringLiteral("export"), QStringLiteral("--report"), kReport, QStringLiteral("--folder"), FOutput.path()});
+    const std::unique_ptr<QProcess> process =
+        Start({QStringLiteral("export"), QStringLiteral("--report"), kReport,
+               QStringLiteral("--folder"), FOutput.path()});
     process->setReadChannel(QProcess::StandardError);
     const QString waiting =
-        QStringLiteral("Another export into the folder %1 is in progress; waiting for it to finish.").arg(FOutput.path());
+        QStringLiteral(
+            "Another export into the folder %1 is in progress; waiting for it to finish.")
+            .arg(FOutput.path());
     QString err;
-    while (!err.contains(waiting) && process->waitForReadyRead(-1)) err += QString::fromLocal8Bit(process->readAll());
+    while (!err.contains(waiting) && process->waitForReadyRead(-1))
+        err += QString::fromLocal8Bit(process->readAll());
     ASSERT_TRUE(err.contains(waiting)) << "the export did not wait:\n" << err.toStdString();
     EXPECT_TRUE(QDir(FOutput.path()).entryList(QDir::Files).isEmpty());
     held->Commit();
@@ -956,8 +966,8 @@ TEST_P(BatchExport, ExportWaitsWhileAnotherHoldsTheFolder) {
     run.Err.prepend(err);
     ASSERT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
-    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
-                                      "Vehicle.txt", "Weapon.txt"}));
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt",
+                                      "Property.txt", "Vehicle.txt", "Weapon.txt"}));
     EXPECT_NE(FolderBytes(FOutput.path())["Admin.txt"], QByteArray("held"));
 }
 
@@ -971,10 +981,17 @@ TEST_P(BatchExport, NextExportClearsLeftoversOfCrashedExports) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("partial");
     }
+    // The journal of a replacement whose work folders are gone.
+    QFile journal(folder.filePath(QStringLiteral(".export-journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(
+        "UCR export journal 1\nforward\nstaging .export-new-Gone12\nbackup .export-old-Gone34\n"
+        "saved Admin.txt\n");
+    journal.close();
     const TBatchRun run = Export(kReport, FOutput.path());
     ASSERT_EQ(run.Exit, 0) << run;
-    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
-                                      "Vehicle.txt", "Weapon.txt"}));
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt",
+                                      "Property.txt", "Vehicle.txt", "Weapon.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTool, ::testing::ValuesIn(TestBackends()),

@@ -2,9 +2,6 @@
 // US-ASCII file and its replacement.
 #include <gtest/gtest.h>
 
-#include "export/FileSizeLimit.h"
-#include "export/FolderFiles.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -12,6 +9,8 @@
 
 #include "data_access/QmErrors.h"
 #include "export/CSVBuilder.h"
+#include "export/FileSizeLimit.h"
+#include "export/FolderFiles.h"
 
 namespace {
 

@@ -3,9 +3,6 @@
 // refusals and the replacement of an earlier export.
 #include <gtest/gtest.h>
 
-#include "export/FileSizeLimit.h"
-#include "export/FolderFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +10,8 @@
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "export/FDLECSVReporter.h"
+#include "export/FileSizeLimit.h"
+#include "export/FolderFiles.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "support/UcrModuleFixture.h"
@@ -230,7 +229,9 @@ TEST_P(FDLEExport, OtherKindInTheFolderMustShareAgencyAndPeriod) {
     const QString arrestSamePeriod = QStringLiteral("20190701090000");
     InsertHeader(arrestSamePeriod, kArrestType, QDate(2019, 1, 1), QDate(2019, 6, 30),
                  QDateTime(QDate(2019, 7, 1), QTime(9, 0)));
-    Insert("UCRArr", {{"UcrReportNo", arrestSamePeriod}, {"Arrest_Type", 300}, {"Adult_Male", 4},
+    Insert("UCRArr", {{"UcrReportNo", arrestSamePeriod},
+                      {"Arrest_Type", 300},
+                      {"Adult_Male", 4},
                       {"Race_White", 4}});
     const QString otherAgency = QStringLiteral("20190701100000");
     InsertHeader(otherAgency, kArrestType, QDate(2019, 1, 1), QDate(2019, 6, 30),
@@ -247,16 +248,21 @@ TEST_P(FDLEExport, OtherKindInTheFolderMustShareAgencyAndPeriod) {
         const char* Holds;  // what the refusal says the folder holds; nullptr: allowed
     };
     const TCase cases[] = {
-        {"arrest of the same agency and period joins", kOffenseReport, kOffenseType, false, arrestSamePeriod,
-         kArrestType, nullptr},
-        {"arrest of another period", kOffenseReport, kOffenseType, false, kArrestReport, kArrestType,
-         "holds the offense export of Pine County Sheriff (ORI FL1234567) for reporting period S 2019"},
-        {"offense of another period", kArrestReport, kArrestType, false, kOffenseReport, kOffenseType,
-         "holds the arrest export of Pine County Sheriff (ORI FL1234567) for reporting period A 2019"},
+        {"arrest of the same agency and period joins", kOffenseReport, kOffenseType, false,
+         arrestSamePeriod, kArrestType, nullptr},
+        {"arrest of another period", kOffenseReport, kOffenseType, false, kArrestReport,
+         kArrestType,
+         "holds the offense export of Pine County Sheriff (ORI FL1234567) for reporting period S "
+         "2019"},
+        {"offense of another period", kArrestReport, kArrestType, false, kOffenseReport,
+         kOffenseType,
+         "holds the arrest export of Pine County Sheriff (ORI FL1234567) for reporting period A "
+         "2019"},
         {"arrest of another agency", kOffenseReport, kOffenseType, false, otherAgency, kArrestType,
-         "holds the offense export of Pine County Sheriff (ORI FL1234567) for reporting period S 2019"},
-        {"offense files without their Admin.txt", kOffenseReport, kOffenseType, true, arrestSamePeriod,
-         kArrestType, "holds offense export files without a readable Admin.txt"},
+         "holds the offense export of Pine County Sheriff (ORI FL1234567) for reporting period S "
+         "2019"},
+        {"offense files without their Admin.txt", kOffenseReport, kOffenseType, true,
+         arrestSamePeriod, kArrestType, "holds offense export files without a readable Admin.txt"},
     };
     for (const TCase& c : cases) {
         QTemporaryDir dir;
@@ -264,13 +270,15 @@ TEST_P(FDLEExport, OtherKindInTheFolderMustShareAgencyAndPeriod) {
         if (c.RemoveAdmin) {
             ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Admin.txt"))));
         }
-        FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET Telephone = NULL WHERE UcrReportNo = :R"), {{"R", c.Second}});
+        FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET Telephone = NULL WHERE UcrReportNo = :R"),
+                    {{"R", c.Second}});
         const std::map<QString, QByteArray> before = Files(dir.path());
         if (!c.Holds) {
             Export(dir.path(), c.Second, c.SecondType);
             std::map<QString, QByteArray> expected = before;
             expected["Admin.txt"] =
-                "\"Pine County Sheriff\", \"FL1234567\", \"S\", 2019, \"Dana Whitlock\", \"8505550100\", "
+                "\"Pine County Sheriff\", \"FL1234567\", \"S\", 2019, \"Dana Whitlock\", "
+                "\"8505550100\", "
                 "\"07012019\"\r\n";
             expected["Arrest.txt"] = Lines(kOffenseHead, {"9, 4, 0, 0, 4, 0, 4, 0, 0, 0"});
             EXPECT_EQ(Files(dir.path()), expected) << c.Name;
@@ -280,11 +288,13 @@ TEST_P(FDLEExport, OtherKindInTheFolderMustShareAgencyAndPeriod) {
             Export(dir.path(), c.Second, c.SecondType);
             ADD_FAILURE() << c.Name << ": exported";
         } catch (const EQmError& e) {
-            for (const QString& text : {QStringLiteral("The folder %1 ").arg(QDir::toNativeSeparators(dir.path())),
-                                        QString::fromLatin1(c.Holds),
-                                        QStringLiteral("Choose another folder, or move those files away"),
-                                        QStringLiteral("nothing was written")}) {
-                EXPECT_TRUE(e.Message().contains(text)) << c.Name << ": " << e.Message().toStdString();
+            for (const QString& text :
+                 {QStringLiteral("The folder %1 ").arg(QDir::toNativeSeparators(dir.path())),
+                  QString::fromLatin1(c.Holds),
+                  QStringLiteral("Choose another folder, or move those files away"),
+                  QStringLiteral("nothing was written")}) {
+                EXPECT_TRUE(e.Message().contains(text))
+                    << c.Name << ": " << e.Message().toStdString();
             }
         }
         EXPECT_EQ(Files(dir.path()), before) << c.Name;
@@ -299,7 +309,8 @@ TEST_P(FDLEExport, RefusedWriteKeepsTheEarlierExport) {
         const char* Name;
         qsizetype Limit;
     };
-    const TCase cases[] = {{"Admin.txt refused", 10}, {"Arrest.txt refused", ExpectedArrestAdmin().size()}};
+    const TCase cases[] = {{"Admin.txt refused", 10},
+                           {"Arrest.txt refused", ExpectedArrestAdmin().size()}};
     for (const TCase& c : cases) {
         QTemporaryDir dir;
         const std::map<QString, QByteArray> earlier = {{"Admin.txt", "earlier admin"},
@@ -314,7 +325,8 @@ TEST_P(FDLEExport, RefusedWriteKeepsTheEarlierExport) {
             Export(dir.path(), kArrestReport, kArrestType);
             ADD_FAILURE() << c.Name << ": exported";
         } catch (const EQmError& e) {
-            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(dir.path()))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(dir.path())))
+                << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("The folder keeps its earlier files.")))
                 << e.Message().toStdString();
         }

@@ -1,7 +1,7 @@
 // Replacing a set of files in a folder: all new or all old, never a mix.
 #include <gtest/gtest.h>
-
-#include "export/FolderFiles.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +9,10 @@
 #include <functional>
 #include <map>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "data_access/QmErrors.h"
 #include "export/ExportFolderLock.h"
 #include "export/FileSizeLimit.h"
+#include "export/FolderFiles.h"
 #include "export/StagedFileSet.h"
 
 namespace {
@@ -97,13 +95,15 @@ TEST_F(StagedFileSetTest, MissingFolderIsNamed) {
 // Every entry of Folder with its bytes.
 std::map<QString, QByteArray> Snapshot(const QString& folder) {
     std::map<QString, QByteArray> files;
-    for (const QString& name : Entries(folder)) files[name] = FileBytes(QDir(folder).filePath(name));
+    for (const QString& name : Entries(folder))
+        files[name] = FileBytes(QDir(folder).filePath(name));
     return files;
 }
 
 // The sets before and after a replacement of A.txt and B.txt that adds
 // C.txt; Other.txt is no part of it.
-const std::map<QString, QByteArray> kOldSet = {{"A.txt", "old A"}, {"B.txt", "old B"}, {"Other.txt", "other"}};
+const std::map<QString, QByteArray> kOldSet = {
+    {"A.txt", "old A"}, {"B.txt", "old B"}, {"Other.txt", "other"}};
 const std::map<QString, QByteArray> kNewSet = {
     {"A.txt", "new A"}, {"B.txt", "new B"}, {"C.txt", "new C"}, {"Other.txt", "other"}};
 
@@ -135,7 +135,8 @@ bool CrashesAt(int crashAt, const std::function<void(TStagedFileSetOptions)>& wo
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == kCrashed || WEXITSTATUS(status) == kFinished))
+    EXPECT_TRUE(WIFEXITED(status) &&
+                (WEXITSTATUS(status) == kCrashed || WEXITSTATUS(status) == kFinished))
         << "status " << status;
     return WIFEXITED(status) && WEXITSTATUS(status) == kCrashed;
 }
@@ -148,7 +149,9 @@ void ReplaceSet(const QString& folder, TStagedFileSetOptions options) {
     set.Commit();
 }
 
-void Recover(const QString& folder, TStagedFileSetOptions options) { TStagedFileSet set(folder, std::move(options)); }
+void Recover(const QString& folder, TStagedFileSetOptions options) {
+    TStagedFileSet set(folder, std::move(options));
+}
 
 // A crash between any two steps of a replacement, and again between any two
 // steps of the recovery after it: once an export has taken the folder, it
@@ -200,9 +203,11 @@ TEST_F(StagedFileSetTest, SecondExportIntoAHeldFolderIsKeptOut) {
             FAIL() << "two exports held the folder at once";
         } catch (const EQmError& e) {
             EXPECT_TRUE(e.Message().startsWith(
-                QStringLiteral("Another export into the folder %1 is in progress").arg(FDir.path())))
+                QStringLiteral("Another export into the folder %1 is in progress")
+                    .arg(FDir.path())))
                 << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Try again"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Try again")))
+                << e.Message().toStdString();
         }
         EXPECT_EQ(Entries(FDir.path()), QStringList{"A.txt"});
     }
@@ -219,7 +224,8 @@ TEST_F(StagedFileSetTest, RefusedWriteLeavesTheFolderAsItWas) {
         const char* Name;
         QByteArray Bytes;
     };
-    const TCase cases[] = {{"a few bytes", QByteArray(40, 'x')}, {"beyond a write buffer", QByteArray(40000, 'x')}};
+    const TCase cases[] = {{"a few bytes", QByteArray(40, 'x')},
+                           {"beyond a write buffer", QByteArray(40000, 'x')}};
     for (const TCase& c : cases) {
         Lay(FDir.path(), kOldSet);
         try {
@@ -231,11 +237,51 @@ TEST_F(StagedFileSetTest, RefusedWriteLeavesTheFolderAsItWas) {
             ADD_FAILURE() << c.Name << ": written beyond the limit";
         } catch (const EQmError& e) {
             EXPECT_TRUE(e.Message().contains(FDir.path())) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("writing A.txt failed"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("writing A.txt failed")))
+                << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("The folder keeps its earlier files.")))
                 << e.Message().toStdString();
         }
         EXPECT_EQ(Snapshot(FDir.path()), kOldSet) << c.Name;
+    }
+}
+
+// A journal this program did not write, or one whose work folder is a link
+// planted elsewhere, moves nothing: the first refuses the export and stays
+// for someone to look at, the second is cleared.
+TEST_F(StagedFileSetTest, UntrustworthyJournalMovesNothing) {
+    struct TCase {
+        const char* Name;
+        QByteArray Journal;
+        const char* Refusal;  // nullptr: the export proceeds
+    };
+    const TCase cases[] = {
+        {"not a journal", "rm -rf /\n", "holds the record of an interrupted export (.export-journal)"},
+        {"a path in a name", "UCR export journal 1\nforward\nstaging .export-new-x/../..\nbackup .export-old-y\n",
+         "holds the record of an interrupted export (.export-journal)"},
+        {"staging folder linked elsewhere",
+         "UCR export journal 1\nforward\nstaging .export-new-Link12\nbackup .export-old-None34\nsaved A.txt\n",
+         nullptr},
+    };
+    QTemporaryDir elsewhere;
+    WriteFile(elsewhere.filePath(QStringLiteral("A.txt")), "not to be moved");
+    const QString folder = Path("export");
+    for (const TCase& c : cases) {
+        Lay(folder, kOldSet);
+        WriteFile(QDir(folder).filePath(QStringLiteral(".export-journal")), c.Journal);
+        ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(folder).filePath(QStringLiteral(".export-new-Link12"))));
+        std::map<QString, QByteArray> expected = kOldSet;
+        try {
+            Recover(folder, {});
+            EXPECT_FALSE(c.Refusal) << c.Name << ": recovered";
+        } catch (const EQmError& e) {
+            ASSERT_TRUE(c.Refusal) << c.Name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Refusal))) << e.Message().toStdString();
+            expected[".export-journal"] = c.Journal;
+            expected[".export-new-Link12"] = "<missing>";
+        }
+        EXPECT_EQ(Snapshot(folder), expected) << c.Name;
+        EXPECT_EQ(FileBytes(elsewhere.filePath(QStringLiteral("A.txt"))), "not to be moved") << c.Name;
     }
 }
 

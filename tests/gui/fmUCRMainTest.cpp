@@ -580,8 +580,10 @@ TEST_F(MainWindowExport, ExportOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
 // A refused export says why in an error message, never "Export
 // complete.", and leaves the folder as it was.
 TEST_F(MainWindowExport, RefusedExportSaysWhyAndKeepsTheFolder) {
-    const QByteArray admin = "\"Lake City Police\", \"FL9999999\", \"S\", 2020, \"P\", \"1\", \"01012020\"\r\n";
-    for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"Admin.txt", admin}, {"Arrest.txt", "x"}}) {
+    const QByteArray admin =
+        "\"Lake City Police\", \"FL9999999\", \"S\", 2020, \"P\", \"1\", \"01012020\"\r\n";
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, QByteArray>{"Admin.txt", admin}, {"Arrest.txt", "x"}}) {
         QFile file(QDir(FOutput.path()).filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -590,8 +592,8 @@ TEST_F(MainWindowExport, RefusedExportSaysWhyAndKeepsTheFolder) {
     ExportOnlyReport(FOutput.path());
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
-    EXPECT_TRUE(FMessages.Shown[1].Text.contains(
-        QStringLiteral("holds the arrest export of Lake City Police (ORI FL9999999) for reporting period S 2020")))
+    EXPECT_TRUE(FMessages.Shown[1].Text.contains(QStringLiteral(
+        "holds the arrest export of Lake City Police (ORI FL9999999) for reporting period S 2020")))
         << FMessages.Shown[1].Text.toStdString();
     EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arrest.txt"}));
     QFile kept(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));

@@ -30,7 +30,8 @@ EBatchExit RunExport(const TBatchCommandLine& line) {
         QmStdErr() << "Another export into the folder " << QDir::toNativeSeparators(folder)
                    << " is in progress; waiting for it to finish." << Qt::endl;
     };
-    NewFDLECSVReporter(folder, *dtmUCR, reportNo, ModuleReportFacts, waiting)->GenerateReport(report->ReportType);
+    NewFDLECSVReporter(folder, *dtmUCR, reportNo, ModuleReportFacts, waiting)
+        ->GenerateReport(report->ReportType);
     QmStdErr() << "Export complete." << Qt::endl;
     return EBatchExit::Done;
 }
