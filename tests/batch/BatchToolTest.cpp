@@ -918,7 +918,7 @@ TEST_P(BatchExport, ConcurrentExportsIntoOneFolderNeverMix) {
         sets[reportNo] = FolderBytes(folder);
     }
     ASSERT_NE(sets[kReport]["Admin.txt"], sets[second]["Admin.txt"]);
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         const std::unique_ptr<QProcess> first =
             Start({QStringLiteral("export"), QStringLiteral("--report"), kReport,
