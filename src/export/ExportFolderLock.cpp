@@ -31,7 +31,7 @@ QString LockAction() { return QStringLiteral("locking the folder for the export"
 QString ExportLockFileName() { return QStringLiteral(".export-lock"); }
 
 TExportFolderLock::TExportFolderLock(const QString& folder, std::chrono::milliseconds wait,
-                                     const std::function<void()>& onWait)
+                                     const std::function<void()>& onWait, EMethod method)
     : FFolder(folder) {
     FFolderFd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FFolderFd < 0) {
@@ -42,7 +42,7 @@ TExportFolderLock::TExportFolderLock(const QString& folder, std::chrono::millise
         throw EQmError(FileSystemErrorText(EFileSystemError(errno, LockAction()), folder));
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool useLockFile = false;
+    bool useLockFile = method == EMethod::LockFile;
     bool waiting = false;
     for (;;) {
         bool held = false;

@@ -16,13 +16,18 @@ inline constexpr std::chrono::milliseconds kExportLockWait = std::chrono::second
 
 class TExportFolderLock {
 public:
+    // How the lock is taken: on the folder itself, falling back to the lock
+    // file where the file system has no flock; or on the lock file at once
+    // (what such a file system gets, for tests).
+    enum class EMethod { Folder, LockFile };
+
     // Takes the lock of Folder, waiting up to Wait while another export holds
     // it; OnWait, when given, is called once as the wait begins. Throws
     // EQmError when the folder does not exist or cannot be opened, when the
     // disk cannot lock files, and when the other export still holds the
     // lock after Wait ("Another export into the folder ... is in progress").
     TExportFolderLock(const QString& folder, std::chrono::milliseconds wait,
-                      const std::function<void()>& onWait = {});
+                      const std::function<void()>& onWait = {}, EMethod method = EMethod::Folder);
     ~TExportFolderLock();
     TExportFolderLock(const TExportFolderLock&) = delete;
     TExportFolderLock& operator=(const TExportFolderLock&) = delete;
