@@ -165,8 +165,8 @@ void TdtmAccess::ApplyCredentialsFile() {
         password = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), QString());
     }
     // The installation's own file, then the configuration file itself.
-    for (const QString& file : {FallbackLoginFile(FQmConfigInfo->QuelmarkIni()),
-                                FQmConfigInfo->QuelmarkIni()}) {
+    for (const QString& file :
+         {FallbackLoginFile(FQmConfigInfo->QuelmarkIni()), FQmConfigInfo->QuelmarkIni()}) {
         if (!user.isEmpty() && !password.isEmpty()) break;
         if (!QFileInfo(file).isFile()) continue;
         const TIniFile ini(file);

@@ -39,24 +39,30 @@ QString TextOrder(const TQmSqlDialect& dialect, const char* column) {
 // Report order: arrest date, person number, arrest time, arrest number.
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
     return QStringLiteral(
-               "INSERT INTO SelectedArrest (ArrestKey, Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, "
+               "INSERT INTO SelectedArrest (ArrestKey, Seq, ArrestNo, Arr_Date, JailBookNo, "
+               "KVROID, Race, SEX, "
                "DOB, ArrDateUnreadable) SELECT ") +
-           dialect.TextKey(QStringLiteral("A.ArrestNo")) + QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
-           TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") + TextOrder(dialect, "A.Arr_Time") +
-           QStringLiteral(", ") + dialect.TextKey(QStringLiteral("A.ArrestNo")) +
+           dialect.TextKey(QStringLiteral("A.ArrestNo")) +
+           QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
+           TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") +
+           TextOrder(dialect, "A.Arr_Time") + QStringLiteral(", ") +
+           dialect.TextKey(QStringLiteral("A.ArrestNo")) +
            QStringLiteral(
-               "), A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB, CASE WHEN ") +
+               "), A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB, CASE "
+               "WHEN ") +
            dialect.NotADate(QStringLiteral("A.Arr_Date")) +
            QStringLiteral(
                " THEN 1 ELSE 0 END "
-               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey WHERE ") +
+               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = "
+               "AP.UniqueKey WHERE ") +
            condition;
 }
 
 // The arrests themselves come from the selection, in report order.
 QString ArrestsStatement(const TQmSqlDialect&) {
     return QStringLiteral(
-        "SELECT Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, DOB, ArrDateUnreadable FROM SelectedArrest "
+        "SELECT Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, DOB, ArrDateUnreadable "
+        "FROM SelectedArrest "
         "ORDER BY Seq");
 }
 

@@ -42,8 +42,9 @@ void TArrestReportStore::CreateLines(TArrestReport& report) {
         configuration.Close();
         configuration.Open();
         for (; !configuration.Eof(); configuration.Next(), ++appended) {
-            report.Lines.Append(configuration.FieldByName(QStringLiteral("arrest_type")).AsInteger(),
-                                NewUniqueKey());
+            report.Lines.Append(
+                configuration.FieldByName(QStringLiteral("arrest_type")).AsInteger(),
+                NewUniqueKey());
             report.Lines.Lines().back().Description =
                 configuration.FieldByName(QStringLiteral("description")).AsString();
         }

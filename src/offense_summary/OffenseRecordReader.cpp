@@ -53,14 +53,16 @@ QString OffenseColumns(const QString& prefix) {
 }
 
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
-    return QStringLiteral("INSERT INTO SelectedOffense (OffenseKey, ClearedInPeriod, RepDateUnreadable, ") +
+    return QStringLiteral(
+               "INSERT INTO SelectedOffense (OffenseKey, ClearedInPeriod, RepDateUnreadable, ") +
            OffenseColumns({}) + QStringLiteral(") SELECT ") +
            dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
            QStringLiteral(
                ", CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
                "THEN 1 ELSE 0 END, CASE WHEN ") +
-           dialect.NotADate(QStringLiteral("Offense.Rep_Date")) + QStringLiteral(" THEN 1 ELSE 0 END, ") +
-           OffenseColumns(QStringLiteral("Offense.")) + QStringLiteral(" FROM Offense WHERE ") + condition;
+           dialect.NotADate(QStringLiteral("Offense.Rep_Date")) +
+           QStringLiteral(" THEN 1 ELSE 0 END, ") + OffenseColumns(QStringLiteral("Offense.")) +
+           QStringLiteral(" FROM Offense WHERE ") + condition;
 }
 
 // "SelectColumns FROM SelectedOffense AS S JOIN Table AS Alias ON ... ORDER BY
@@ -83,7 +85,8 @@ QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns,
 // The offenses themselves come from the selection, in the order of its key.
 QString OffensesStatement(const TQmSqlDialect&) {
     return QStringLiteral("SELECT OffenseKey, ") + OffenseColumns({}) +
-           QStringLiteral(", ClearedInPeriod, RepDateUnreadable FROM SelectedOffense ORDER BY OffenseKey");
+           QStringLiteral(
+               ", ClearedInPeriod, RepDateUnreadable FROM SelectedOffense ORDER BY OffenseKey");
 }
 
 QString ChargesStatement(const TQmSqlDialect& d) {
@@ -270,14 +273,14 @@ QString TOffenseSelection::Condition(const TQmSqlDialect& dialect) const {
                                    : QStringLiteral("Offense.ClearDate");
     const QString unreadable = dialect.NotADate(QStringLiteral("Offense.Rep_Date"));
     // The charge test joins on the text key: a hashed semi-join on PostgreSQL.
-    QString condition = QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
-                        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
-                        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
-                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND ") +
-                        dialect.Like(QStringLiteral("Offense.OffenseNo"), QStringLiteral(":Agency")) +
-                        QStringLiteral(" AND (") + dateColumn +
-                        QStringLiteral(" >= :DateFrom AND ") + dateColumn +
-                        QStringLiteral(" <= :DateTo");
+    QString condition =
+        QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
+        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
+        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
+        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND ") +
+        dialect.Like(QStringLiteral("Offense.OffenseNo"), QStringLiteral(":Agency")) +
+        QStringLiteral(" AND (") + dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
+        QStringLiteral(" <= :DateTo");
     // An offense whose report date is not a date belongs to no period: the
     // report-date pass reads it in every period, the clearance pass never.
     if (Date == EOffenseDate::ReportDate) {

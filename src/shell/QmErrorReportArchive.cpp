@@ -61,7 +61,8 @@ void WriteErrorReportArchive(const QString& path, const QString& password,
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(path);
         throw EQmError(
-            QStringLiteral("The error report archive %1 cannot be made private to its owner.").arg(path));
+            QStringLiteral("The error report archive %1 cannot be made private to its owner.")
+                .arg(path));
     }
 }
 
@@ -69,10 +70,11 @@ void MakePrivateReportFolder(const QString& folder) {
     if (!QDir().mkpath(folder)) {
         throw EQmError(QStringLiteral("The error report folder %1 cannot be created.").arg(folder));
     }
-    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner)) {
+    if (!QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         throw EQmError(
-            QStringLiteral("The error report folder %1 cannot be made private to its owner.").arg(folder));
+            QStringLiteral("The error report folder %1 cannot be made private to its owner.")
+                .arg(folder));
     }
 }
 

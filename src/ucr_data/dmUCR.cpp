@@ -370,8 +370,9 @@ QString TdtmUCR::FreeReportNo(QDateTime& instant) const {
             QSet<QString> taken;
             TQmMSQuery query;
             query.SetConnection(FdbUCR);
-            query.SetSQL(QStringLiteral("SELECT UcrReportNo FROM UCR "
-                                        "WHERE UcrReportNo >= :First AND UcrReportNo <= :Last"));
+            query.SetSQL(
+                QStringLiteral("SELECT UcrReportNo FROM UCR "
+                               "WHERE UcrReportNo >= :First AND UcrReportNo <= :Last"));
             query.ParamByName(QStringLiteral("First")).Value = instant.toString(kReportNoFormat);
             query.ParamByName(QStringLiteral("Last")).Value = last.toString(kReportNoFormat);
             for (query.Open(); !query.Eof(); query.Next()) taken.insert(query.Fields(0).AsString());

@@ -1,12 +1,12 @@
 #include "BatchChoices.h"
 
+#include <QRegularExpression>
+#include <optional>
+
 #include "BatchCommandLine.h"
 #include "data_access/QmDbRoutines.h"
 #include "master_config/dmMastCfg.h"
 #include "ucr_data/DataModules.h"
-
-#include <QRegularExpression>
-#include <optional>
 
 namespace {
 

@@ -1,5 +1,14 @@
 #include "DemoInstaller.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+#include <memory>
+
 #include "DemoRecordGenerator.h"
 #include "access/QmPasswordHash.h"
 #include "access/QmPasswordPolicy.h"
@@ -8,16 +17,6 @@
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSchema.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <memory>
 
 namespace {
 
