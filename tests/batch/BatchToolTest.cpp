@@ -674,6 +674,9 @@ TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
     }
     EXPECT_EQ(reportNos.size(), kRounds * kTogether);
     EXPECT_EQ(ReportCount(), kRounds * kTogether);
+    // A number moved on to stay unique never names a time after its
+    // report's completion (ReportTime is the number's time).
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted < ReportTime")), 0);
 }
 
 TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
