@@ -14,6 +14,7 @@
 #include "shell/QuelmarkEurekaProcs7.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <pwd.h>
@@ -163,13 +164,21 @@ void TdtmAccess::ApplyCredentialsFile() {
         user = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Username"), QString());
         password = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), QString());
     }
-    if (user.isEmpty() || password.isEmpty()) {
-        const TIniFile ini(FQmConfigInfo->QuelmarkIni());
+    // The installation's own file, then the configuration file itself.
+    for (const QString& file :
+         {FallbackLoginFile(FQmConfigInfo->QuelmarkIni()), FQmConfigInfo->QuelmarkIni()}) {
+        if (!user.isEmpty() && !password.isEmpty()) break;
+        if (!QFileInfo(file).isFile()) continue;
+        const TIniFile ini(file);
         user = ini.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackUsername"), QString());
         password = ini.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackPassword"), QString());
     }
     FQmConfigInfo->SetConnectionStringOverlay(QStringLiteral("Integrated Security=;User ID=") + user +
                                               QStringLiteral(";Password=") + password);
+}
+
+QString TdtmAccess::FallbackLoginFile(const QString& quelmarkIni) {
+    return QFileInfo(quelmarkIni).dir().filePath(QStringLiteral("SqlLogin.ini"));
 }
 
 // --- Login -------------------------------------------------------------------

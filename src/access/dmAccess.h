@@ -95,6 +95,10 @@ public:
 
     // The operating-system account of the process, cut to 30 characters.
     static QString GetWindowsUserName();
+    // The installation's fallback SQL login beside the configuration file
+    // QuelmarkIni: section [SQL], keys FallbackUsername and
+    // FallbackPassword, in a file open to the installation's owner only.
+    static QString FallbackLoginFile(const QString& quelmarkIni);
     // Names the account GetWindowsUserName reports instead of the
     // process's own (tools and tests); empty restores the process's.
     static void SetOperatingSystemUserName(const QString& name);

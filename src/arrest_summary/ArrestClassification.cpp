@@ -90,7 +90,8 @@ TArrestCode MostSeriousChargeCode(const std::vector<TArrestCharge>& charges) {
 
 TArrestColumn AgeSexColumn(const QDate& dob, const QDate& arrestDate, const QString& sex) {
     TArrestColumn result;
-    if (!dob.isValid() || !arrestDate.isValid()) {
+    // A birth after the arrest is no age at all.
+    if (!dob.isValid() || !arrestDate.isValid() || dob > arrestDate) {
         result.Messages << QStringLiteral("Unable to determine age classifcation");
         return result;
     }
@@ -142,3 +143,5 @@ QStringList CalculateArrestTotals(TReportLines<TArrestLine>& lines) {
     }
     return messages;
 }
+
+QString UnreadableArrestDateText() { return QStringLiteral("Arrest Date Is Not A Valid Date"); }

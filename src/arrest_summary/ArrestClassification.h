@@ -34,7 +34,9 @@ struct TArrestColumn {
 // charge gives a code, whatever their order.
 TArrestCode MostSeriousChargeCode(const std::vector<TArrestCharge>& charges);
 
-// Juvenile or adult, male or female; none when a date or the sex is missing.
+// Juvenile or adult, male or female; none when a date or the sex is
+// missing, and when the date of birth lies after the arrest date (read as
+// a missing date of birth).
 TArrestColumn AgeSexColumn(const QDate& dob, const QDate& arrestDate, const QString& sex);
 
 // The race column of Race, compared exactly.
@@ -54,3 +56,6 @@ QStringList CountArrestee(TReportLines<TArrestLine>& lines, const TArrestee& arr
 // Replaces the group lines by the sums of their members and the overall
 // line 5000 by the sum of the top-level lines.
 QStringList CalculateArrestTotals(TReportLines<TArrestLine>& lines);
+
+// The message of an arrest whose arrest date is not a date.
+QString UnreadableArrestDateText();

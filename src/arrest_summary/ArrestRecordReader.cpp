@@ -24,7 +24,8 @@ const QList<TQmColumnDecl>& SelectedColumns() {
         {QStringLiteral("KVROID"), QStringLiteral("varchar(15)")},
         {QStringLiteral("Race"), QStringLiteral("varchar(2)")},
         {QStringLiteral("SEX"), QStringLiteral("varchar(1)")},
-        {QStringLiteral("DOB"), QStringLiteral("date")}};
+        {QStringLiteral("DOB"), QStringLiteral("date")},
+        {QStringLiteral("ArrDateUnreadable"), QStringLiteral("int")}};
     return columns;
 }
 
@@ -38,21 +39,31 @@ QString TextOrder(const TQmSqlDialect& dialect, const char* column) {
 // Report order: arrest date, person number, arrest time, arrest number.
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
     return QStringLiteral(
-               "INSERT INTO SelectedArrest (ArrestKey, Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, "
-               "DOB) SELECT ") +
-           dialect.TextKey(QStringLiteral("A.ArrestNo")) + QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
-           TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") + TextOrder(dialect, "A.Arr_Time") +
-           QStringLiteral(", ") + dialect.TextKey(QStringLiteral("A.ArrestNo")) +
+               "INSERT INTO SelectedArrest (ArrestKey, Seq, ArrestNo, Arr_Date, JailBookNo, "
+               "KVROID, Race, SEX, "
+               "DOB, ArrDateUnreadable) SELECT ") +
+           dialect.TextKey(QStringLiteral("A.ArrestNo")) +
+           QStringLiteral(", ROW_NUMBER() OVER (ORDER BY A.Arr_Date, ") +
+           TextOrder(dialect, "AP.KVROID") + QStringLiteral(", ") +
+           TextOrder(dialect, "A.Arr_Time") + QStringLiteral(", ") +
+           dialect.TextKey(QStringLiteral("A.ArrestNo")) +
            QStringLiteral(
-               "), A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB "
-               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = AP.UniqueKey WHERE ") +
+               "), A.ArrestNo, A.Arr_Date, A.JailBookNo, AP.KVROID, AP.Race, AP.SEX, AP.DOB, CASE "
+               "WHEN ") +
+           dialect.NotADate(QStringLiteral("A.Arr_Date")) +
+           QStringLiteral(
+               " THEN 1 ELSE 0 END "
+               "FROM Arrest AS A INNER JOIN ARR_PER AS AP ON A.ArrestReportPersonFKey = "
+               "AP.UniqueKey WHERE ") +
            condition;
 }
 
 // The arrests themselves come from the selection, in report order.
 QString ArrestsStatement(const TQmSqlDialect&) {
     return QStringLiteral(
-        "SELECT Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, DOB FROM SelectedArrest ORDER BY Seq");
+        "SELECT Seq, ArrestNo, Arr_Date, JailBookNo, KVROID, Race, SEX, DOB, ArrDateUnreadable "
+        "FROM SelectedArrest "
+        "ORDER BY Seq");
 }
 
 // The charges of an arrest come in no particular order: the arrest code
@@ -114,7 +125,9 @@ QString TArrestSelection::Condition(const TQmSqlDialect& dialect) const {
                     QStringLiteral(" OR (") + PaperTypeIs("W") + QStringLiteral(" AND A.WarStatus = 'S'))");
         break;
     }
-    condition += QStringLiteral(" AND A.Arr_Date >= :DateFrom AND A.Arr_Date <= :DateTo");
+    // An arrest date that is not a date belongs to no period: every period reads it.
+    condition += QStringLiteral(" AND (A.Arr_Date >= :DateFrom AND A.Arr_Date <= :DateTo OR ") +
+                 dialect.NotADate(QStringLiteral("A.Arr_Date")) + QStringLiteral(")");
     if (!County.isEmpty()) condition += QStringLiteral(" AND A.OC_County = :County");
     if (!Zone.isEmpty()) condition += QStringLiteral(" AND A.OC_Zone = :Zone");
     if (!District.isEmpty()) condition += QStringLiteral(" AND A.OC_DistGrd = :District");
@@ -169,6 +182,7 @@ bool TArrestRecordReader::ReadStreams(bool charges, const std::function<bool(con
         r.Race = arrests->Text(5);
         r.Sex = arrests->Text(6);
         r.Dob = arrests->Date(7);
+        r.ArrDateUnreadable = arrests->Flag(8);
         r.Charges.clear();
         for (; chargeRows && !chargeRows->Eof() && chargeRows->Integer(0) == seq; chargeRows->Next()) {
             const QVariant ucrType = chargeRows->Raw(1);

@@ -34,6 +34,9 @@ enum class EArrestPass {
 // The arrests of the dialog's choices: the pass's agency and paper-type
 // test, an arrest date in the period and, when given, the county, primary
 // area (OC_Zone) and sub-area (OC_DistGrd). Only arrests with a person.
+// An arrest whose arrest date is not a date (TQmSqlDialect::NotADate)
+// belongs to no period: every period's selection takes it, flagged
+// ArrDateUnreadable.
 struct TArrestSelection {
     QString Agency;  // abbreviation; empty: all agencies
     QDate DateFrom;

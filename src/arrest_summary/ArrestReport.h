@@ -56,5 +56,8 @@ struct TArrestRecord {
     QString Race;
     QString Sex;
     QDate Dob;
+    // Arr_Date holds a value that is not a date (TQmSqlDialect::NotADate):
+    // the arrest is named in the report and counted nowhere.
+    bool ArrDateUnreadable = false;
     std::vector<TArrestCharge> Charges;
 };

@@ -37,13 +37,20 @@ TArrestReportStore::TArrestReportStore(TdtmUCR& ucr) : FUcr(ucr) {}
 
 void TArrestReportStore::CreateLines(TArrestReport& report) {
     TQmMSTable& configuration = *FUcr.tblUcrCfgArr();
-    configuration.Close();
-    configuration.Open();
-    for (; !configuration.Eof(); configuration.Next()) {
-        report.Lines.Append(configuration.FieldByName(QStringLiteral("arrest_type")).AsInteger(), NewUniqueKey());
-        report.Lines.Lines().back().Description = configuration.FieldByName(QStringLiteral("description")).AsString();
-    }
-    configuration.Close();
+    CreateConfiguredLines("URCfgArr", [&] {
+        int appended = 0;
+        configuration.Close();
+        configuration.Open();
+        for (; !configuration.Eof(); configuration.Next(), ++appended) {
+            report.Lines.Append(
+                configuration.FieldByName(QStringLiteral("arrest_type")).AsInteger(),
+                NewUniqueKey());
+            report.Lines.Lines().back().Description =
+                configuration.FieldByName(QStringLiteral("description")).AsString();
+        }
+        configuration.Close();
+        return appended;
+    });
 }
 
 bool TArrestReportStore::Write(TArrestReport& report, const std::function<bool()>& cancelRequested) {

@@ -14,7 +14,9 @@ public:
     explicit TArrestReportStore(TdtmUCR& ucr);
 
     // Appends to Report one line per Florida arrest configuration row, in
-    // its order, with its code, description and a new key.
+    // its order, with its code, description and a new key. A configuration
+    // that cannot be read or has no lines throws EQmError
+    // (CreateConfiguredLines).
     void CreateLines(TArrestReport& report);
 
     // Writes the header, the lines and the messages in one transaction, as

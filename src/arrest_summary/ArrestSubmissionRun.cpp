@@ -156,6 +156,11 @@ void TRun::ProcessArrests() {
             return true;
         }
         FArrestNo = record.ArrestNo;
+        if (record.ArrDateUnreadable) {
+            FProgress.Step(FPanelText("Pass 1 of 2", record), ++position);
+            LogArrestError(UnreadableArrestDateText());
+            return true;
+        }
         TPendingArrestee candidate;
         candidate.ArrDate = record.ArrDate;
         candidate.PersonKey = regular ? record.Kvroid : record.JailBookNo;
@@ -198,6 +203,7 @@ void TRun::ProcessArrestsWithoutAgency() {
         if (Cancelled()) return false;
         FArrestNo = record.ArrestNo;
         FProgress.Step(FPanelText("Pass 2 of 2", record), ++position);
+        if (record.ArrDateUnreadable) LogArrestError(UnreadableArrestDateText());
         LogArrestError(QStringLiteral("No Reporting Agency Listed"));
         return true;
     });

@@ -47,7 +47,9 @@ public:
 
     // Runs one arrest submission of Kind for Choices (its KindText is set
     // here). Cancel requests are honoured between records and up to the
-    // commit. Database errors throw EQmError; nothing is stored then.
+    // commit. Database errors, and report lines that cannot be created from
+    // the state configuration, throw EQmError saying why; nothing is stored
+    // then.
     TArrestRunResult Run(const TUcrHeaderChoices& choices, EArrestReportKind kind,
                          IOffenseRunProgress& progress);
 

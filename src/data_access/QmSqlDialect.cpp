@@ -31,6 +31,19 @@ QString TQmSqlDialect::Like(const QString& expression, const QString& pattern) c
     return QStringLiteral("%1 COLLATE \"default\" ILIKE %2").arg(expression, pattern);
 }
 
+QString TQmSqlDialect::NotADate(const QString& expression) const {
+    if (FBackend != TQmBackend::SQLite) return QStringLiteral("(1 = 0)");
+    // The form first; days 01 to 28 of months 01 to 12 are real in every
+    // year, other days ask date(), which with a modifier gives the text of
+    // a real day back unchanged, moves an impossible one on (2025-02-30
+    // becomes 2025-03-02) and gives null for anything else.
+    return QStringLiteral(
+               "(%1 IS NOT NULL AND NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]' "
+               "AND %1 >= '0001' AND (substr(%1, 6, 2) BETWEEN '01' AND '12' "
+               "AND substr(%1, 9, 2) BETWEEN '01' AND '28' OR date(%1, '+0 days') IS %1)))")
+        .arg(expression);
+}
+
 QString TQmSqlDialect::ColumnLength(const QString& table, const QString& columnExpression) const {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plainName.match(table).hasMatch()) {

@@ -40,6 +40,13 @@ public:
     // a pattern under the nondeterministic collation of the text columns, so
     // there the match runs under the default collation with ILIKE.
     QString Like(const QString& expression, const QString& pattern) const;
+    // A condition true when the date column Expression holds a value that
+    // is not a date: on SQLite any value but the text "YYYY-MM-DD" of a
+    // real day from the year 0001 on (an impossible day such as
+    // "2025-02-30", another form, a number, an empty text); never on
+    // PostgreSQL, whose date columns hold dates only. A null is no such
+    // value: it is a missing date.
+    QString NotADate(const QString& expression) const;
     // The declared length of a text column of Table (a plain table name of
     // the connection's own database) whose name is the value of
     // ColumnExpression (e.g. a parameter); NULL when there is no such column.

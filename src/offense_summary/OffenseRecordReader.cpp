@@ -12,12 +12,14 @@ namespace {
 
 // The temporary table of a pass's selected offenses: the selected number
 // as the dialect keys it, whether the offense was cleared in the period,
-// and the offense's own columns that the counting reads.
+// whether its report date is not a date, and the offense's own columns that
+// the counting reads.
 const QString kSelected = QStringLiteral("SelectedOffense");
 
 const QList<TQmColumnDecl>& SelectedColumns() {
     static const QList<TQmColumnDecl> columns = {
         {QStringLiteral("ClearedInPeriod"), QStringLiteral("int")},
+        {QStringLiteral("RepDateUnreadable"), QStringLiteral("int")},
         {QStringLiteral("OffenseNo"), QStringLiteral("varchar(15)")},
         {QStringLiteral("Rep_Date"), QStringLiteral("date")},
         {QStringLiteral("Rep_Time"), QStringLiteral("varchar(5)")},
@@ -42,22 +44,25 @@ const QList<TQmColumnDecl>& SelectedColumns() {
     return columns;
 }
 
-// The offense's own columns of the selected table (all but ClearedInPeriod),
+// The offense's own columns of the selected table (all but the first two),
 // each after Prefix.
 QString OffenseColumns(const QString& prefix) {
     QStringList names;
-    for (const TQmColumnDecl& column : SelectedColumns().mid(1)) names << prefix + column.Name;
+    for (const TQmColumnDecl& column : SelectedColumns().mid(2)) names << prefix + column.Name;
     return names.join(QStringLiteral(", "));
 }
 
 QString SelectStatement(const TQmSqlDialect& dialect, const QString& condition) {
-    return QStringLiteral("INSERT INTO SelectedOffense (OffenseKey, ClearedInPeriod, ") +
+    return QStringLiteral(
+               "INSERT INTO SelectedOffense (OffenseKey, ClearedInPeriod, RepDateUnreadable, ") +
            OffenseColumns({}) + QStringLiteral(") SELECT ") +
            dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
            QStringLiteral(
                ", CASE WHEN Offense.ClearDate >= :DateFrom AND Offense.ClearDate <= :DateTo "
-               "THEN 1 ELSE 0 END, ") +
-           OffenseColumns(QStringLiteral("Offense.")) + QStringLiteral(" FROM Offense WHERE ") + condition;
+               "THEN 1 ELSE 0 END, CASE WHEN ") +
+           dialect.NotADate(QStringLiteral("Offense.Rep_Date")) +
+           QStringLiteral(" THEN 1 ELSE 0 END, ") + OffenseColumns(QStringLiteral("Offense.")) +
+           QStringLiteral(" FROM Offense WHERE ") + condition;
 }
 
 // "SelectColumns FROM SelectedOffense AS S JOIN Table AS Alias ON ... ORDER BY
@@ -80,7 +85,8 @@ QString OfSelectedOffenses(const TQmSqlDialect& dialect, const QString& columns,
 // The offenses themselves come from the selection, in the order of its key.
 QString OffensesStatement(const TQmSqlDialect&) {
     return QStringLiteral("SELECT OffenseKey, ") + OffenseColumns({}) +
-           QStringLiteral(", ClearedInPeriod FROM SelectedOffense ORDER BY OffenseKey");
+           QStringLiteral(
+               ", ClearedInPeriod, RepDateUnreadable FROM SelectedOffense ORDER BY OffenseKey");
 }
 
 QString ChargesStatement(const TQmSqlDialect& d) {
@@ -152,6 +158,7 @@ void ReadOffense(const TRowStream& s, TOffenseRecord& r) {
     r.OffDesc = s.Text(17);
     for (int i = 0; i < 4; ++i) r.Weapon[i] = s.Flag(18 + i);
     r.ClearedInPeriod = s.Flag(22);
+    r.RepDateUnreadable = s.Flag(23);
 }
 
 using TDetailReader = void (*)(TRowStream&, const QByteArray& key, const TOffenseCodeTables&,
@@ -264,15 +271,23 @@ QString TOffenseSelection::Condition(const TQmSqlDialect& dialect) const {
     const QString dateColumn = Date == EOffenseDate::ReportDate
                                    ? QStringLiteral("Offense.Rep_Date")
                                    : QStringLiteral("Offense.ClearDate");
+    const QString unreadable = dialect.NotADate(QStringLiteral("Offense.Rep_Date"));
     // The charge test joins on the text key: a hashed semi-join on PostgreSQL.
-    QString condition = QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
-                        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
-                        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
-                        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND ") +
-                        dialect.Like(QStringLiteral("Offense.OffenseNo"), QStringLiteral(":Agency")) +
-                        QStringLiteral(" AND ") +
-                        dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
-                        QStringLiteral(" <= :DateTo");
+    QString condition =
+        QStringLiteral("EXISTS (SELECT 1 FROM OFF_AFSS AS AFSS WHERE ") +
+        dialect.TextKey(QStringLiteral("AFSS.OffenseNo")) + QStringLiteral(" = ") +
+        dialect.TextKey(QStringLiteral("Offense.OffenseNo")) +
+        QStringLiteral(" AND AFSS.FSN IS NOT NULL) AND ") +
+        dialect.Like(QStringLiteral("Offense.OffenseNo"), QStringLiteral(":Agency")) +
+        QStringLiteral(" AND (") + dateColumn + QStringLiteral(" >= :DateFrom AND ") + dateColumn +
+        QStringLiteral(" <= :DateTo");
+    // An offense whose report date is not a date belongs to no period: the
+    // report-date pass reads it in every period, the clearance pass never.
+    if (Date == EOffenseDate::ReportDate) {
+        condition += QStringLiteral(" OR ") + unreadable + QStringLiteral(")");
+    } else {
+        condition += QStringLiteral(") AND NOT ") + unreadable;
+    }
     if (!County.isEmpty()) condition += QStringLiteral(" AND Offense.OC_County = :County");
     if (!Zone.isEmpty()) condition += QStringLiteral(" AND Offense.OC_Zone = :Zone");
     if (!District.isEmpty()) condition += QStringLiteral(" AND Offense.OC_DistGrd = :District");

@@ -39,7 +39,10 @@ enum class EOffenseDate { ReportDate, ClearDate };
 // The choices of the agency and date-range dialog that select offenses:
 // offenses that have a charge with a state statute number, whose number
 // begins with Agency, whose date lies in the period, and, when given, in
-// the county, primary area (OC_Zone) and sub-area (OC_DistGrd).
+// the county, primary area (OC_Zone) and sub-area (OC_DistGrd). An offense
+// whose report date is not a date (TQmSqlDialect::NotADate) belongs to no
+// period: the report-date selection takes it in every period (flagged
+// RepDateUnreadable), the clear-date selection never.
 struct TOffenseSelection {
     QString Agency;  // abbreviation; empty: all agencies
     QDate DateFrom;

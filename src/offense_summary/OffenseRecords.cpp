@@ -95,3 +95,5 @@ std::optional<int> ParseCodeNumber(const QString& code) {
     if (!ok) return std::nullopt;
     return number;
 }
+
+QString UnreadableReportDateText() { return QStringLiteral("Report Date Is Not A Valid Date"); }

@@ -95,6 +95,9 @@ struct TOffenseRecord {
     bool Weapon[4] = {false, false, false, false};  // Weapon_01 .. Weapon_04
     // ClearDate lies in the period of the read, as the database compares it.
     bool ClearedInPeriod = false;
+    // Rep_Date holds a value that is not a date (TQmSqlDialect::NotADate):
+    // the offense is named in the report and counted nowhere.
+    bool RepDateUnreadable = false;
 
     std::vector<TOffenseCharge> Charges;
     std::vector<TOffensePerson> Persons;
@@ -105,6 +108,9 @@ struct TOffenseRecord {
     bool IsUnfounded() const;
     void ClearDetails();
 };
+
+// The message of an offense whose report date is not a date.
+QString UnreadableReportDateText();
 
 // Parse results of raw source values, the way the rules read them: null
 // and the empty text give 0 (nothing entered); a value that holds no such

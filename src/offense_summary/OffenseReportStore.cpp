@@ -12,16 +12,21 @@
 
 namespace {
 
-// Appends a line per row of a configuration query, by its code column.
+// Appends a line per row of a configuration query of Table, by its code
+// column (see CreateConfiguredLines).
 template <typename Line>
-void AppendConfiguredLines(TQmMSQuery& configuration, const QString& codeColumn,
+void AppendConfiguredLines(TQmMSQuery& configuration, const char* table, const QString& codeColumn,
                            TReportLines<Line>& lines) {
-    configuration.Close();
-    configuration.Open();
-    for (; !configuration.Eof(); configuration.Next()) {
-        lines.Append(configuration.FieldByName(codeColumn).AsInteger(), NewUniqueKey());
-    }
-    configuration.Close();
+    CreateConfiguredLines(table, [&] {
+        int appended = 0;
+        configuration.Close();
+        configuration.Open();
+        for (; !configuration.Eof(); configuration.Next(), ++appended) {
+            lines.Append(configuration.FieldByName(codeColumn).AsInteger(), NewUniqueKey());
+        }
+        configuration.Close();
+        return appended;
+    });
 }
 
 // Inserts every line of Lines: UcrReportNo, CodeColumn (unless empty), the
@@ -93,12 +98,15 @@ void InsertEntries(TQmSQLDatabase& db, const QString& reportNo, const std::vecto
 TOffenseReportStore::TOffenseReportStore(TdtmUCR& ucr) : FUcr(ucr) {}
 
 void TOffenseReportStore::CreateLines(TOffenseReport& report) {
-    AppendConfiguredLines(*FUcr.qryUCRCfgOff(), QStringLiteral("Offense_Type"), report.Offenses);
-    AppendConfiguredLines(*FUcr.qryUCRCfgProp(), QStringLiteral("Property_Type"), report.Properties);
+    AppendConfiguredLines(*FUcr.qryUCRCfgOff(), "URCfgOff", QStringLiteral("Offense_Type"),
+                          report.Offenses);
+    AppendConfiguredLines(*FUcr.qryUCRCfgProp(), "URCfgPrp", QStringLiteral("Property_Type"),
+                          report.Properties);
     TVehicleLine vehicle;
     vehicle.UNIQUEKEY = NewUniqueKey();
     report.Vehicle.push_back(vehicle);
-    AppendConfiguredLines(*FUcr.qryUCRCfgArson(), QStringLiteral("Location_Type"), report.Arsons);
+    AppendConfiguredLines(*FUcr.qryUCRCfgArson(), "UcrCfgArson", QStringLiteral("Location_Type"),
+                          report.Arsons);
 }
 
 bool TOffenseReportStore::Write(TOffenseReport& report, const std::function<bool()>& cancelRequested) {

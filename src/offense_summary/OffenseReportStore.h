@@ -19,8 +19,8 @@ public:
 
     // Appends to Report one offense, property and arson line per Florida
     // configuration row, in configuration order, each with a new key, and
-    // the single vehicle recovery line. Database errors pass through; the
-    // lines made until then stay.
+    // the single vehicle recovery line. A configuration that cannot be read
+    // or has no lines throws EQmError (CreateConfiguredLines).
     void CreateLines(TOffenseReport& report);
 
     // Writes the header, every line and every message of Report in one

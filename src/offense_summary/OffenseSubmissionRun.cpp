@@ -148,12 +148,8 @@ void TRun::InitializeReport() {
     FReport.Header = FUcr.NewReportHeader(FChoices);
     // Messages of the report itself, led by an empty offense number.
     FReport.AddMessages(FReport.Header.MissingFactErrors(), QString());
-    try {
-        FStore.CreateLines(FReport);
-    } catch (const EQmError&) {
-        FReport.AddMessages({QStringLiteral("Fatal Error Creating Report, please try again.")},
-                            QString());
-    }
+    // A report without its lines is not a report: the run ends here.
+    FStore.CreateLines(FReport);
 }
 
 void TRun::ProcessOffenses() {
@@ -168,6 +164,11 @@ void TRun::ProcessOffenses() {
     int position = 0;
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
+        if (record.RepDateUnreadable) {
+            FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, QString()), ++position);
+            FReport.AddMessages({UnreadableReportDateText()}, record.OffenseNo);
+            return true;
+        }
         if (record.ClearedInPeriod) ++FClearancesSelected;
         FCounters.PropertyItems += static_cast<int>(record.Property.size());
         FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());

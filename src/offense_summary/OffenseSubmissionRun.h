@@ -78,8 +78,9 @@ public:
     // Runs one offense submission for Choices (its KindText is set here).
     // Progress is asked for a cancel request between the records and, while
     // the report is stored, up to just before the commit: a request seen
-    // there stores nothing (Cancelled). Database errors throw EQmError;
-    // nothing is stored then.
+    // there stores nothing (Cancelled). Database errors, and report lines
+    // that cannot be created from the state configuration, throw EQmError
+    // saying why; nothing is stored then.
     TOffenseRunResult Run(const TUcrHeaderChoices& choices, IOffenseRunProgress& progress);
 
     // Statements executed and connections opened by the last run (by the

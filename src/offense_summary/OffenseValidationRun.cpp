@@ -7,6 +7,7 @@
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
 #include "offense_summary/OffenseValidation.h"
+#include "ucr_data/ReportRowWriter.h"
 #include "ucr_data/dmUCR.h"
 
 QString TValidationRunResult::Text() const {
@@ -27,16 +28,24 @@ QString PanelText(const char* pass, const QString& offenseNo, const QDate& date)
 }
 
 // The configured description of each offense line, by Offense_Type.
+// The listing describes by the same configuration the submission counts
+// on, so it cannot be made without it (CreateConfiguredLines).
 QHash<int, QString> OffenseDescriptions(TQmMSQuery& configuration) {
     QHash<int, QString> descriptions;
-    configuration.Close();
-    configuration.Open();
-    for (; !configuration.Eof(); configuration.Next()) {
-        const int code = configuration.FieldByName(QStringLiteral("Offense_Type")).AsInteger();
-        if (!descriptions.contains(code))
-            descriptions.insert(code, configuration.FieldByName(QStringLiteral("Description")).AsString());
-    }
-    configuration.Close();
+    CreateConfiguredLines("URCfgOff", [&] {
+        int rows = 0;
+        configuration.Close();
+        configuration.Open();
+        for (; !configuration.Eof(); configuration.Next(), ++rows) {
+            const int code = configuration.FieldByName(QStringLiteral("Offense_Type")).AsInteger();
+            if (!descriptions.contains(code)) {
+                descriptions.insert(
+                    code, configuration.FieldByName(QStringLiteral("Description")).AsString());
+            }
+        }
+        configuration.Close();
+        return rows;
+    });
     return descriptions;
 }
 
@@ -108,6 +117,10 @@ void TRun::ListReported() {
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
         FProgress.Step(PanelText("Pass 1 of 2", record.OffenseNo, record.RepDate), ++position);
+        if (record.RepDateUnreadable) {
+            FReport.AddMessages({UnreadableReportDateText()}, record.OffenseNo);
+            return true;
+        }
         if (record.IsUnfounded()) return true;
         QStringList messages;
         std::optional<TValidationEntry> entry =

@@ -39,7 +39,8 @@ public:
     // Runs the listing of Category (one of OffenseValidation::Categories())
     // for Choices (its KindText is set here). Progress is asked for a cancel
     // request between the records and up to just before the commit.
-    // Database errors throw EQmError; nothing is stored then.
+    // Database errors, and an offense configuration that cannot be read or
+    // is empty, throw EQmError saying why; nothing is stored then.
     TValidationRunResult Run(const TUcrHeaderChoices& choices, const QString& category,
                              IOffenseRunProgress& progress);
 

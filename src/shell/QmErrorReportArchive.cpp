@@ -2,6 +2,7 @@
 
 #include "data_access/QmErrors.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <zip.h>
@@ -56,6 +57,25 @@ void WriteErrorReportArchive(const QString& path, const QString& password,
         }
     }
     if (zip_close(archive) < 0) ThrowArchiveError(path, archive);
+    // The archive is created with the process's umask.
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(path);
+        throw EQmError(
+            QStringLiteral("The error report archive %1 cannot be made private to its owner.")
+                .arg(path));
+    }
+}
+
+void MakePrivateReportFolder(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        throw EQmError(QStringLiteral("The error report folder %1 cannot be created.").arg(folder));
+    }
+    if (!QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        throw EQmError(
+            QStringLiteral("The error report folder %1 cannot be made private to its owner.")
+                .arg(folder));
+    }
 }
 
 std::vector<QString> ErrorReportArchiveNames(const QString& path) {

@@ -71,7 +71,7 @@ TQmErrorReporter::TResult TQmErrorReporter::Deliver(const TQmErrorReport& report
                                                                         ? error.Time
                                                                         : QDateTime::currentDateTime());
     try {
-        QDir().mkpath(FReportFolder);
+        MakePrivateReportFolder(FReportFolder);
         WriteErrorReportArchive(path, sending.ArchivePassword, entries);
     } catch (const EQmError& e) {
         QmMessages().ReportError(e.Message());

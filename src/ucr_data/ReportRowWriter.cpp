@@ -54,3 +54,21 @@ void InsertMessages(TQmSQLDatabase& db, const QString& reportNo, const QStringLi
     }
     InsertRows(db, "UCRError", columns, static_cast<int>(messages.size()));
 }
+
+void CreateConfiguredLines(const char* table, const std::function<int()>& appendLines) {
+    const QString cannot =
+        QStringLiteral("The report's lines cannot be created from the state configuration table %1")
+            .arg(QLatin1String(table));
+    const QString todo = QStringLiteral(
+        "Nothing was stored. Ask the administrator to check the state configuration, then run "
+        "the report again.");
+    int lines = 0;
+    try {
+        lines = appendLines();
+    } catch (const EQmError& e) {
+        throw EQmError(cannot + QStringLiteral(". ") + todo + u'\n' + e.Message());
+    }
+    if (lines == 0) {
+        throw EQmError(cannot + QStringLiteral(": it has no Florida lines. ") + todo);
+    }
+}

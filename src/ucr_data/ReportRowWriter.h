@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class TQmSQLDatabase;
@@ -27,3 +28,10 @@ QVariant StoredCount(qint64 value, const char* table, int code, const char* colu
 
 // Inserts one UCRError row per message of report ReportNo, each with a new key.
 void InsertMessages(TQmSQLDatabase& db, const QString& reportNo, const QStringList& messages);
+
+// Creates the lines a report takes from the state configuration table
+// Table: AppendLines reads the table, appends a line per row and returns
+// how many it appended. A failure to read the table, and a table without
+// lines, throw EQmError saying that the report cannot be created and why
+// (the driver's text as a detail line); the run then stores nothing.
+void CreateConfiguredLines(const char* table, const std::function<int()>& appendLines);

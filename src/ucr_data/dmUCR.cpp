@@ -1,5 +1,8 @@
 #include "ucr_data/dmUCR.h"
 
+#include <QSet>
+#include <QThread>
+#include <algorithm>
 #include <utility>
 
 #include "data_access/QmConfigInfo.h"
@@ -356,12 +359,30 @@ QString TdtmUCR::AgencyFact(const QString& agency, const QString& column) const 
 QString TdtmUCR::FreeReportNo(QDateTime& instant) const {
     instant = instant.addMSecs(-instant.time().msec());
     for (;;) {
-        const QString reportNo = instant.toString(kReportNoFormat);
-        const QVariant taken = LookupSingleValue(
-            *FdbUCR, QStringLiteral("SELECT COUNT(*) FROM UCR WHERE UcrReportNo = :UcrReportNo"),
-            {reportNo});
-        if (taken.toInt() == 0) return reportNo;
-        instant = instant.addSecs(1);
+        // The free seconds from Instant up to the clock; a number never lies
+        // ahead of the clock, so when all of them are taken the choice waits
+        // for the next second.
+        const QDateTime clock = QDateTime::currentDateTime();
+        const QDateTime last = clock.addMSecs(-clock.time().msec());
+        // A clock set back since Instant: the number is the clock's.
+        if (instant > last) instant = last;
+        {
+            QSet<QString> taken;
+            TQmMSQuery query;
+            query.SetConnection(FdbUCR);
+            query.SetSQL(
+                QStringLiteral("SELECT UcrReportNo FROM UCR "
+                               "WHERE UcrReportNo >= :First AND UcrReportNo <= :Last"));
+            query.ParamByName(QStringLiteral("First")).Value = instant.toString(kReportNoFormat);
+            query.ParamByName(QStringLiteral("Last")).Value = last.toString(kReportNoFormat);
+            for (query.Open(); !query.Eof(); query.Next()) taken.insert(query.Fields(0).AsString());
+            for (; instant <= last; instant = instant.addSecs(1)) {
+                const QString reportNo = instant.toString(kReportNoFormat);
+                if (!taken.contains(reportNo)) return reportNo;
+            }
+        }
+        QThread::msleep(static_cast<unsigned long>(
+            std::max<qint64>(1, QDateTime::currentDateTime().msecsTo(last.addSecs(1)))));
     }
 }
 
@@ -418,6 +439,10 @@ void TdtmUCR::InsertReportHeader(TUcrHeader& header) {
     // committed, so that no two choose the same free number.
     if (FdbUCR->InTransaction()) FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
     header.UcrReportNo = FreeReportNo(header.ReportTime);
+    // A report is not completed before the instant its number names.
+    if (header.ReportCompleted.isValid() && header.ReportCompleted < header.ReportTime) {
+        header.ReportCompleted = QDateTime::currentDateTime();
+    }
     const auto dateValue = [](const QDate& date) {
         return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
     };

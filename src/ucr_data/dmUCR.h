@@ -206,7 +206,9 @@ public:
 
     // A new, pending report header for Choices: the report number is Now
     // formatted "yyyyMMddHHmmss", moved on by whole seconds until no stored
-    // report has it; ReportTime is that instant. AgencyORI and AgencyFull
+    // report has it, but never ahead of the clock: when every second up to
+    // the clock is taken, the choice waits for the next one. ReportTime is
+    // that instant. AgencyORI and AgencyFull
     // come from the chosen agency's row; for all agencies from the primary
     // agency's ORI and the dialog's name. Nothing is written. Database
     // errors pass through.
@@ -214,7 +216,9 @@ public:
                                const QDateTime& now = QDateTime::currentDateTime());
     // Writes Header as a new UCR row inside the caller's transaction, if
     // any. When its number was taken meanwhile, moves number and
-    // ReportTime on to the next free second first. Inside a transaction the
+    // ReportTime on to the next free second first (never ahead of the
+    // clock, as NewReportHeader); a ReportCompleted before the new
+    // ReportTime becomes the current instant. Inside a transaction the
     // choice and the insert are one step: concurrent writers wait for the
     // chosen number to be committed. Does not refresh tblUCR.
     void InsertReportHeader(TUcrHeader& header);

@@ -2,6 +2,7 @@
 // refused and expired passwords, user facts, access levels by agency and
 // the error-report fields.
 #include "access/dmAccess.h"
+#include "data_access/IniFile.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "shell/QuelmarkEurekaProcs7.h"
@@ -274,12 +275,20 @@ TEST(AccessModuleCredentials, CredentialsFileOrTheConfiguredFallbackLogin) {
         QByteArray Content;  // empty: no file
         const char* Overlay;
     };
+    // The installation's own fallback login.
+    const TIniFile login(TdtmAccess::FallbackLoginFile(install.IniFile()));
+    const std::string fallback =
+        (QStringLiteral("Integrated Security=;User ID=") +
+         login.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackUsername"), {}) +
+         QStringLiteral(";Password=") +
+         login.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackPassword"), {}))
+            .toStdString();
+    ASSERT_GT(fallback.size(), std::string("Integrated Security=;User ID=;Password=").size());
     const Case cases[] = {
         {"file_with_login", "[SQL]\nUsername=ucrbatch\nPassword=s3cret\n",
          "Integrated Security=;User ID=ucrbatch;Password=s3cret"},
-        {"file_without_password", "[SQL]\nUsername=ucrbatch\n",
-         "Integrated Security=;User ID=gothuwmplp;Password=plov3rig"},
-        {"no_file", QByteArray(), "Integrated Security=;User ID=gothuwmplp;Password=plov3rig"},
+        {"file_without_password", "[SQL]\nUsername=ucrbatch\n", fallback.c_str()},
+        {"no_file", QByteArray(), fallback.c_str()},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".ini"));

@@ -209,6 +209,11 @@ std::vector<TRunCase> RunCases() {
         {"NoDateOfBirthCountsTheRaceOnly", kRegular,
          {Arrest("GPD1", [](auto& a) { a.Dob = QDate(); a.Race = "B"; })},
          Expected({{300, nullptr, "Race_Black"}}), {"GPD1: Unable to determine age classifcation"}, 1, 0},
+        {"BirthAfterTheArrestIsNoAge", kRegular,
+         {Arrest("GPD1", [](auto& a) { a.Dob = kDay.addDays(1); a.Race = "B"; }),
+          Arrest("GPD2", [](auto& a) { a.Kvroid = "P2"; a.Dob = kDay; a.Sex = "F"; })},
+         Expected({{300, nullptr, "Race_Black"}, {300, "Juvenile_Female", "Race_White"}}),
+         {"GPD1: Unable to determine age classifcation"}, 2, 0},
         {"LowerCaseRaceIsNotValid", kRegular,
          {Arrest("GPD1", [](auto& a) { a.Race = "w"; })},
          Expected({{300, "Adult_Male", nullptr}}), {"GPD1: Suspect Race not valid UCR type"}, 1, 0},
@@ -272,6 +277,51 @@ TEST_P(ArrestRunTest, FixtureCases) {
         EXPECT_EQ(StoredArrestCounts(ucr, result.ReportNo), c.Counts);
         EXPECT_EQ(ArrestMessages(ucr, result.ReportNo), c.Messages);
     }
+}
+
+// An arrest date that is not a date belongs to no period: the arrest is
+// named in every report and counted in none; the rest of the report stays.
+TEST_P(ArrestRunTest, UnreadableArrestDatesAreNamedAndCountedNowhere) {
+    TTestInstallation site(GetParam());
+    TdtmUCR ucr;
+    WriteArrest(site, Arrest("GPD1"));
+    WriteArrest(site, Arrest("X1", [](auto& a) { a.Agency = QVariant(); a.Kvroid = "P9"; }));
+    TQuietProgress progress;
+    const TArrestRunResult sound = TArrestSubmissionRun(ucr).Run(Choices(), kRegular, progress);
+    ASSERT_EQ(sound.Outcome, EOffenseRunOutcome::Completed);
+    const auto soundCounts = StoredArrestCounts(ucr, sound.ReportNo);
+    QStringList expected = ArrestMessages(ucr, sound.ReportNo);
+    int unreadable = 0;
+    int withoutAgency = 0;
+    // Values a date column of SQLite can hold; PostgreSQL's cannot.
+    const char* const values[] = {"2025-02-30", "2025-06-31", "2025-13-01", "2025/06/15",
+                                  "2025-06-15 10:00:00", "15.06.2025", "", "junk"};
+    for (const char* value : values) {
+        if (GetParam() != TQmBackend::SQLite) break;
+        // Every other one without a reporting agency (the second pass).
+        const bool agency = unreadable % 2 == 0;
+        const QString arrestNo = QString::fromLatin1(agency ? "GPDB%1" : "XB%1").arg(unreadable + 1);
+        WriteArrest(site, Arrest("", [&](TFixtureArrest& a) {
+                        a.ArrestNo = arrestNo;
+                        a.Kvroid = QStringLiteral("PB%1").arg(unreadable);
+                        if (!agency) a.Agency = QVariant();
+                    }));
+        site.Exec("ARREST", "UPDATE Arrest SET Arr_Date = :D WHERE ArrestNo = :N",
+                  {{"D", QString::fromLatin1(value)}, {"N", arrestNo}});
+        expected << arrestNo + QStringLiteral(": Arrest Date Is Not A Valid Date");
+        if (!agency) {
+            expected << arrestNo + QStringLiteral(": No Reporting Agency Listed");
+            ++withoutAgency;
+        }
+        ++unreadable;
+    }
+    expected.sort();
+    const TArrestRunResult result = TArrestSubmissionRun(ucr).Run(Choices(), kRegular, progress);
+    ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+    EXPECT_EQ(StoredArrestCounts(ucr, result.ReportNo), soundCounts);
+    EXPECT_EQ(ArrestMessages(ucr, result.ReportNo).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(result.Counters.Reported, sound.Counters.Reported + unreadable - withoutAgency);
+    EXPECT_EQ(result.Counters.NoAgency, sound.Counters.NoAgency + withoutAgency);
 }
 
 TEST_P(ArrestRunTest, StoresEveryConfiguredLineWithItsDescription) {

@@ -203,6 +203,21 @@ TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
         {"impossible date",
          offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), QStringLiteral("2025-02-30")}),
          "--to \"2025-02-30\" is no date"},
+        {"negative year",
+         offense({QStringLiteral("--from"), QStringLiteral("-2025-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         "--from \"-2025-01-01\" is no date"},
+        {"signed year",
+         offense({QStringLiteral("--from"), QStringLiteral("+2025-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         "--from \"+2025-01-01\" is no date"},
+        {"five-digit year",
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), QStringLiteral("12025-01-01")}),
+         "--to \"12025-01-01\" is no date"},
+        {"year zero",
+         offense({QStringLiteral("--from"), QStringLiteral("0000-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         "--from \"0000-01-01\" is no date"},
+        {"one-digit month",
+         offense({QStringLiteral("--from"), QStringLiteral("2025-1-01"), QStringLiteral("--to"), kRecordsTo}),
+         "--from \"2025-1-01\" is no date"},
         {"period backwards", offense({QStringLiteral("--from"), kRecordsTo, QStringLiteral("--to"), kRecordsFrom}),
          "The period ends (--to) before it begins (--from)."},
         {"option twice",
@@ -660,6 +675,9 @@ TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
     }
     EXPECT_EQ(reportNos.size(), kRounds * kTogether);
     EXPECT_EQ(ReportCount(), kRounds * kTogether);
+    // A number moved on to stay unique never names a time after its
+    // report's completion (ReportTime is the number's time).
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted < ReportTime")), 0);
 }
 
 TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {

@@ -2,6 +2,8 @@
 // program reaches through its configuration file and ConnectLib.
 #include "DemoCheck.h"
 #include "DemoInstaller.h"
+#include "access/dmAccess.h"
+#include "data_access/IniFile.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +83,36 @@ TEST_P(DemoInstall, FolderNamesAreSpelledSafelyInConnectionStrings) {
     refused.Dir = QDir(parent).filePath(QStringLiteral("line\nbreak"));
     EXPECT_THROW(TDemoInstaller(refused, {}).Install(), EQmError);
     EXPECT_FALSE(QDir(refused.Dir).exists());
+}
+
+// Every installation has a fallback SQL login of its own, in a file open to
+// its owner only; the configuration file holds none.
+TEST_P(DemoInstall, EachInstallationHasItsOwnPrivateFallbackLogin) {
+    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "the login file does not depend on the back end";
+    const mode_t savedMask = umask(022);
+    QStringList logins;
+    for (const char* name : {"first", "second"}) {
+        TDemoInstallOptions options = Options(true);
+        options.Dir = QDir(FPlace->Folder()).filePath(QLatin1String(name));
+        TDemoInstaller installer(options, {});
+        installer.Install();
+        const QString file = TdtmAccess::FallbackLoginFile(installer.IniFile());
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(file).constData(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+        const TIniFile login(file);
+        const QString user = login.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackUsername"), {});
+        const QString password = login.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackPassword"), {});
+        EXPECT_FALSE(user.isEmpty()) << name;
+        EXPECT_GE(password.size(), 20) << name;
+        logins << user << password;
+        QFile ini(installer.IniFile());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(ini.readAll().contains("Fallback")) << name;
+    }
+    umask(savedMask);
+    EXPECT_NE(logins[0], logins[2]);
+    EXPECT_NE(logins[1], logins[3]);
 }
 
 TEST_P(DemoInstall, SchemaOnlyHasConfigurationAgenciesAndOneFullAccessUser) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "DemoRecordGenerator.h"
@@ -11,9 +12,11 @@
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
+#include "arrest_summary/ArrestSubmissionRun.h"
 #include "offense_summary/OffenseFixture.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseSubmissionRun.h"
+#include "offense_summary/OffenseValidationRun.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "ucr_data/dmUCR.h"
@@ -227,6 +230,71 @@ TEST_P(OffenseRunTest, DatabaseErrorsStoreNothing) {
     EXPECT_EQ(StoredRows(*s.Ucr), 0);
 }
 
+// A run whose report lines cannot be made from the state configuration (a
+// table gone, or one without Florida lines) ends with the reason and
+// stores nothing: the offense and arrest submissions and the listing.
+TEST_P(OffenseRunTest, RunsWithoutTheirConfiguredLinesStoreNothing) {
+    TRunSite s(GetParam());
+    TDemoRecordOptions options;
+    options.Offenses = 120;
+    options.Arrests = 80;
+    options.Seed = 11;
+    options.From = kFrom;
+    options.To = kTo;
+    TDemoRecordGenerator generator(options);
+    generator.WriteOffenses(*s.Ucr->dbOffense());
+    generator.WriteArrests(*s.Ucr->dbArrest());
+    enum class ERun { Offense, Arrest, Listing };
+    enum class EFault { TableGone, NoFloridaLines };
+    struct TCase {
+        const char* Name;
+        ERun Run;
+        const char* Table;
+        EFault Fault;
+    };
+    const TCase cases[] = {
+        {"offense lines gone", ERun::Offense, "URCfgOff", EFault::TableGone},
+        {"property lines gone", ERun::Offense, "URCfgPrp", EFault::TableGone},
+        {"no Florida arson lines", ERun::Offense, "UcrCfgArson", EFault::NoFloridaLines},
+        {"arrest lines gone", ERun::Arrest, "URCfgArr", EFault::TableGone},
+        {"no Florida arrest lines", ERun::Arrest, "URCfgArr", EFault::NoFloridaLines},
+        {"listing without offense lines", ERun::Listing, "URCfgOff", EFault::NoFloridaLines},
+    };
+    const QString ucr = QStringLiteral("UCR");
+    for (const TCase& c : cases) {
+        const QString table = QLatin1String(c.Table);
+        const auto exec = [&](const QString& sql) { s.Site.Exec(ucr, sql.arg(table)); };
+        if (c.Fault == EFault::TableGone) exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone%1"));
+        if (c.Fault == EFault::NoFloridaLines) exec(QStringLiteral("UPDATE %1 SET State = 'ZZ' WHERE State = 'FL'"));
+        QString reason;
+        try {
+            TQuietProgress progress;
+            switch (c.Run) {
+                case ERun::Offense:
+                    s.Run(Choices(QString()), progress);
+                    break;
+                case ERun::Arrest:
+                    TArrestSubmissionRun(*s.Ucr).Run(Choices(QString()), EArrestReportKind::Regular, progress);
+                    break;
+                case ERun::Listing:
+                    TOffenseValidationRun(*s.Ucr).Run(Choices(QString()), QStringLiteral("All Categories"),
+                                                      progress);
+                    break;
+            }
+        } catch (const EQmError& e) {
+            reason = e.Message();
+        }
+        if (c.Fault == EFault::TableGone) exec(QStringLiteral("ALTER TABLE Gone%1 RENAME TO %1"));
+        if (c.Fault == EFault::NoFloridaLines) exec(QStringLiteral("UPDATE %1 SET State = 'FL' WHERE State = 'ZZ'"));
+        EXPECT_TRUE(reason.contains(QStringLiteral("cannot be created from the state configuration table ") + table))
+            << c.Name << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("Nothing was stored"))) << c.Name;
+        EXPECT_EQ(StoredRows(*s.Ucr), 0) << c.Name;
+    }
+    // The configuration is whole again: the same runs store their reports.
+    EXPECT_EQ(s.Run(Choices(QString())).Outcome, EOffenseRunOutcome::Completed);
+}
+
 TEST_P(OffenseRunTest, EmptyPeriodStoresNothingAndShowsNoWindow) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(50, 5, {"GPD"});
@@ -239,6 +307,76 @@ TEST_P(OffenseRunTest, EmptyPeriodStoresNothingAndShowsNoWindow) {
                              "0 Property Recovery Items Processed.\n0 Vehicle Recovery Items Processed.\n"));
     EXPECT_FALSE(progress.Shown);
     EXPECT_EQ(StoredRows(*s.Ucr), 0);
+}
+
+// A report date that is not a date belongs to no period: the offense is
+// named in every submission and listing and counted in none, its clearance
+// and items included; the rest of the report stays as it was.
+TEST_P(OffenseRunTest, UnreadableReportDatesAreNamedAndCountedNowhere) {
+    TRunSite s(GetParam());
+    const auto larceny = [](const QString& offenseNo, const QDate& reported) {
+        return TFixtureOffense{.OffenseNo = offenseNo,
+                               .RepDate = reported,
+                               .Columns = {{"LCleared", 1},
+                                           {"ClearanceType", "9001"},
+                                           {"Clear_AJ", "A"},
+                                           {"NumOfClearances", 1},
+                                           {"ClearDate", QDate(2025, 6, 1)}},
+                               .Charges = {{UcrTypes::AllOtherLarceny}},
+                               .Items = {{QStringLiteral("*"), 400, PropertyTypes::Television, 300}}};
+    };
+    WriteFixtureOffense(s.Site, larceny(QStringLiteral("GPD25-1"), QDate(2025, 3, 1)));
+    const auto listing = [&] {
+        TQuietProgress progress;
+        return TOffenseValidationRun(*s.Ucr).Run(Choices(QString()), QStringLiteral("All Categories"),
+                                                 progress);
+    };
+    const TOffenseRunResult sound = s.Run(Choices(QString()));
+    ASSERT_EQ(sound.Outcome, EOffenseRunOutcome::Completed);
+    const auto soundCounts = StoredCounts(*s.Ucr, sound.ReportNo);
+    ASSERT_FALSE(soundCounts.empty());
+    const TValidationRunResult soundListing = listing();
+
+    QStringList named;
+    // Values a date column of SQLite can hold; PostgreSQL's cannot.
+    const char* const values[] = {"2025-02-30", "2025-04-31", "2025-13-01", "2025/03/01",
+                                  "2025-03-01 00:00:00", "01.03.2025", "", "junk"};
+    for (const char* value : values) {
+        if (GetParam() != TQmBackend::SQLite) break;
+        const QString offenseNo = QStringLiteral("GPD25-B%1").arg(named.size() + 1);
+        WriteFixtureOffense(s.Site, larceny(offenseNo, QDate(2025, 3, 1)));
+        s.Site.Exec(QStringLiteral("OFFENSE"), QStringLiteral("UPDATE Offense SET Rep_Date = :D WHERE OffenseNo = :N"),
+                    {{QStringLiteral("D"), QString::fromLatin1(value)}, {QStringLiteral("N"), offenseNo}});
+        named << offenseNo + QStringLiteral(": Report Date Is Not A Valid Date");
+    }
+    for (const TOffenseRunResult& result : {s.Run(Choices(QString())),
+                                            s.Run(Choices(QString(), QDate(2031, 1, 1), QDate(2031, 12, 31)))}) {
+        const bool samePeriod = result.Counters.OffenseReports > static_cast<int>(named.size());
+        if (named.isEmpty() && !samePeriod) continue;  // nothing selected in 2031
+        ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+        QStringList expected = named;
+        if (samePeriod) {
+            EXPECT_EQ(StoredCounts(*s.Ucr, result.ReportNo), soundCounts);
+            expected += StoredMessages(*s.Ucr, sound.ReportNo);
+            EXPECT_EQ(result.Counters.OffenseReports, sound.Counters.OffenseReports + named.size());
+            EXPECT_EQ(result.Counters.Clearances, sound.Counters.Clearances);
+            EXPECT_EQ(result.Counters.PropertyItems, sound.Counters.PropertyItems);
+        } else {
+            EXPECT_EQ(StoredCounts(*s.Ucr, result.ReportNo), (std::map<QString, qint64>{}));
+            expected += StoredMessages(*s.Ucr, result.ReportNo).filter(QRegularExpression(QStringLiteral("^: ")));
+            EXPECT_EQ(result.Counters.OffenseReports, named.size());
+            EXPECT_EQ(result.Counters.Clearances, 0);
+        }
+        expected.sort();
+        EXPECT_EQ(StoredMessages(*s.Ucr, result.ReportNo).join(u'\n').toStdString(),
+                  expected.join(u'\n').toStdString());
+    }
+    const TValidationRunResult namedListing = listing();
+    EXPECT_EQ(namedListing.EntryCount, soundListing.EntryCount);
+    EXPECT_EQ(namedListing.Clearances, soundListing.Clearances);
+    for (const QString& message : named) {
+        EXPECT_TRUE(StoredMessages(*s.Ucr, namedListing.ReportNo).contains(message)) << message.toStdString();
+    }
 }
 
 TEST_P(OffenseRunTest, PeriodWithOnlyClearancesIsBuiltByTheClearancePass) {

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPassword = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
@@ -244,6 +248,37 @@ TEST_F(ErrorReporter, ReportThatCannotBeSentIsKept) {
                     .has_value());
     ASSERT_EQ(FMessages.Texts().size(), 1);
     EXPECT_TRUE(FMessages.Texts()[0].contains(result.ArchivePath)) << FMessages.Texts()[0].toStdString();
+}
+
+// A kept archive and its folder are open to their owner only, whatever the
+// umask and whatever the folder's permissions before.
+TEST_F(ErrorReporter, KeptArchiveAndItsFolderArePrivate) {
+    SendToServer(QStringLiteral("/fail"));
+    const mode_t savedMask = umask(022);
+    struct TCase {
+        const char* Name;
+        std::optional<mode_t> FolderBefore;  // nullopt: no folder yet
+    };
+    const TCase cases[] = {{"new folder", std::nullopt},
+                           {"folder open to all", 0755},
+                           {"folder writable by all", 0777}};
+    for (const TCase& c : cases) {
+        const QString folder = FDir.filePath(QStringLiteral("reports-") + QString::number(&c - cases));
+        if (c.FolderBefore) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), *c.FolderBefore), 0);
+        }
+        FReporter.SetReportFolder(folder);
+        const auto result = ThrowAndReport<EQmError>(QStringLiteral("Private fault %1").arg(c.Name));
+        ASSERT_EQ(result.Outcome, TQmErrorReporter::TOutcome::Kept) << c.Name;
+        struct stat archive {};
+        ASSERT_EQ(stat(QFile::encodeName(result.ArchivePath).constData(), &archive), 0) << c.Name;
+        EXPECT_EQ(archive.st_mode & 07777, 0600u) << c.Name;
+        struct stat dir {};
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &dir), 0) << c.Name;
+        EXPECT_EQ(dir.st_mode & 07777, 0700u) << c.Name;
+    }
+    umask(savedMask);
 }
 
 TEST_F(ErrorReporter, PasswordsOfTheSetUpNeverReachTheReport) {

@@ -2,6 +2,8 @@
 // fields of stored rows, header creation and report deletion.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
@@ -409,6 +411,35 @@ TEST_P(UcrModuleBackendTest, ReportNumberCollisionTakesTheNextFreeSecond) {
     FModule->InsertReportHeader(pending);
     EXPECT_EQ(pending.UcrReportNo, u"20240702091533");
     EXPECT_EQ(Count(QStringLiteral("UCR"), pending.UcrReportNo), 1);
+}
+
+// Runs started in one second and completed in it: each stores its own
+// number, and none names a time after its report's completion.
+TEST_P(UcrModuleBackendTest, NumbersOfOneSecondNeverRunAheadOfTheirCompletion) {
+    const QDateTime started = QDateTime::currentDateTime();
+    std::vector<TUcrHeader> headers;
+    for (int i = 0; i < 3; ++i) {
+        headers.push_back(FModule->NewReportHeader(Choices(QStringLiteral("GPD"), QString()), started));
+    }
+    QSet<QString> numbers;
+    for (TUcrHeader& header : headers) {
+        header.ReportCompleted = started;
+        TQmTransaction transaction(*FModule->dbUCR());
+        FModule->InsertReportHeader(header);
+        transaction.Commit();
+        numbers.insert(header.UcrReportNo);
+    }
+    EXPECT_EQ(numbers.size(), headers.size());
+    for (const TUcrHeader& header : headers) {
+        const std::optional<TUcrHeader> stored = FModule->ReadReportHeader(header.UcrReportNo);
+        ASSERT_TRUE(stored) << header.UcrReportNo.toStdString();
+        const QDateTime named = QDateTime::fromString(header.UcrReportNo, QStringLiteral("yyyyMMddHHmmss"));
+        EXPECT_EQ(stored->ReportTime, named) << header.UcrReportNo.toStdString();
+        EXPECT_LE(named, stored->ReportCompleted)
+            << header.UcrReportNo.toStdString() << " completed "
+            << stored->ReportCompleted.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_LE(named, QDateTime::currentDateTime()) << header.UcrReportNo.toStdString();
+    }
 }
 
 TEST_P(UcrModuleBackendTest, HeaderInsideTheCallersTransaction) {

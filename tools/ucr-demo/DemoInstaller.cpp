@@ -1,22 +1,22 @@
 #include "DemoInstaller.h"
 
-#include "DemoRecordGenerator.h"
-#include "access/QmPasswordHash.h"
-#include "access/QmPasswordPolicy.h"
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmSQLDatabase.h"
-#include "data_access/QmSchema.h"
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <memory>
+
+#include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "access/QmPasswordPolicy.h"
+#include "access/dmAccess.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmSQLDatabase.h"
+#include "data_access/QmSchema.h"
 
 namespace {
 
@@ -321,13 +321,30 @@ void TDemoInstaller::WriteIniFile() const {
         << "[UserAccess]\n"
         << "UseWindowsAuthentication=1\n"
         << "AllowAllAgencyAccess=1\n"
-        << "PermissionCaching=1\n\n"
-        << "[SQL]\n"
-        << "; SQL login of modules created with a credentials file that names none.\n"
-        << "FallbackUsername=gothuwmplp\n"
-        << "FallbackPassword=plov3rig\n";
+        << "PermissionCaching=1\n";
     out.flush();
     if (!file.commit()) {
         throw EQmError(QStringLiteral("Cannot write %1: %2").arg(IniFile(), file.errorString()));
+    }
+    WriteFallbackLogin();
+}
+
+void TDemoInstaller::WriteFallbackLogin() const {
+    const QString path = TdtmAccess::FallbackLoginFile(IniFile());
+    QSaveFile file(path);
+    // Private before anything is written into it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        throw EQmError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+    QTextStream out(&file);
+    out << "; SQL login of modules created with a credentials file that names none.\n"
+        << "; Made for this installation only; readable by its owner only.\n"
+        << "[SQL]\n"
+        << "FallbackUsername=ucr_" << QmPasswordHash::RandomPassword(10).toLower() << "\n"
+        << "FallbackPassword=" << QmPasswordHash::RandomPassword(32) << "\n";
+    out.flush();
+    if (!file.commit()) {
+        throw EQmError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
 }

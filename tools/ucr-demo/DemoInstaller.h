@@ -53,6 +53,9 @@ private:
     void WriteUsers();
     void WriteRecords();
     void WriteIniFile() const;
+    // A fallback SQL login of this installation's own, random, in a file
+    // open to its owner only (TdtmAccess::FallbackLoginFile).
+    void WriteFallbackLogin() const;
     QString DataDir() const;
 
     TDemoInstallOptions FOptions;
