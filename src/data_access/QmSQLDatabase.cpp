@@ -291,7 +291,7 @@ IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
     if (!FRecordLocks) {
         FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
                                        FQtConnectionName + QStringLiteral("-locks"),
-                                       FOptions.LockWaitMilliseconds());
+                                       FOptions.LockWaitMilliseconds(), FOptions.RecordLockLeaseSeconds);
     }
     return *FRecordLocks;
 }
