@@ -133,20 +133,22 @@ std::vector<TQmHeldLock> TQmPgRecordLocks::HeldLocks() {
                            .arg(locks.value(1).toLongLong())
                            .arg(locks.value(2).toLongLong()));
     }
-    QSqlQuery rows = FSession.Exec(
-        QStringLiteral("SELECT lock_name, database_name, table_name, unique_key, computer_name, user_name, "
-                       "program_name, time_locked, backend_pid FROM public.qm_record_locks ORDER BY lock_name"));
+    QSqlQuery rows = FSession.Exec(QStringLiteral(
+        "SELECT lock_name, database_name, table_name, unique_key, computer_name, user_name, "
+        "program_name, time_locked, backend_pid FROM public.qm_record_locks ORDER BY lock_name"));
     std::vector<TQmHeldLock> held;
     while (rows.next()) {
         const QVariantList halves = KeyHalves(QmPgLockKey(rows.value(0).toString()));
         const QString session = QString::number(rows.value(8).toLongLong());
-        if (!granted.contains(session + u'/' + halves[0].toString() + u'/' + halves[1].toString())) continue;
-        held.push_back({rows.value(0).toString(),
-                        {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
-                         rows.value(4).toString(), rows.value(5).toString(), rows.value(6).toString(),
-                         rows.value(7).toDateTime()},
-                        QDateTime(),
-                        session});
+        if (!granted.contains(session + u'/' + halves[0].toString() + u'/' + halves[1].toString()))
+            continue;
+        held.push_back(
+            {rows.value(0).toString(),
+             {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
+              rows.value(4).toString(), rows.value(5).toString(), rows.value(6).toString(),
+              rows.value(7).toDateTime()},
+             QDateTime(),
+             session});
     }
     return held;
 }
@@ -157,22 +159,26 @@ bool TQmPgRecordLocks::ForceRelease(const QString& name, const QString& holderId
     QSqlQuery ended;
     try {
         ended = FSession.Exec(
-            QStringLiteral("SELECT pg_terminate_backend(l.pid, 5000) FROM pg_locks l WHERE l.locktype = 'advisory' "
-                           "AND l.granted AND l.objsubid = 1 AND l.pid = ? AND l.pid <> pg_backend_pid() "
-                           "AND l.classid::bigint = ? AND l.objid::bigint = ? AND l.database = "
-                           "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+            QStringLiteral(
+                "SELECT pg_terminate_backend(l.pid, 5000) FROM pg_locks l WHERE l.locktype = "
+                "'advisory' "
+                "AND l.granted AND l.objsubid = 1 AND l.pid = ? AND l.pid <> pg_backend_pid() "
+                "AND l.classid::bigint = ? AND l.objid::bigint = ? AND l.database = "
+                "(SELECT oid FROM pg_database WHERE datname = current_database())"),
             {session, halves[0], halves[1]});
     } catch (const EQmDatabaseError& e) {
         if (FSession.LastError().nativeErrorCode() != u"42501") throw;
         throw EQmDatabaseError(
-            QStringLiteral("The database server refused to end the session that holds the lock: the "
-                           "database user of this connection needs to be the holder's database user or a "
-                           "member of the role pg_signal_backend. Ask the database administrator.\n") +
+            QStringLiteral(
+                "The database server refused to end the session that holds the lock: the "
+                "database user of this connection needs to be the holder's database user or a "
+                "member of the role pg_signal_backend. Ask the database administrator.\n") +
             e.Message());
     }
     if (!ended.next() || !ended.value(0).toBool()) return false;
     ended.finish();
-    FSession.Exec(QStringLiteral("DELETE FROM public.qm_record_locks WHERE lock_name = ? AND backend_pid = ?"),
+    FSession.Exec(QStringLiteral(
+                      "DELETE FROM public.qm_record_locks WHERE lock_name = ? AND backend_pid = ?"),
                   {name.toUpper(), session});
     return true;
 }

@@ -26,7 +26,8 @@ const QString kJournalSuffix = QStringLiteral("-journal");
 
 // The lock row's columns, in the order RowOf reads them.
 const QString kRowColumns = QStringLiteral(
-    "LockName, DatabaseName, TableName, UniqueKey, ComputerName, UserName, ProgramName, TimeLocked, "
+    "LockName, DatabaseName, TableName, UniqueKey, ComputerName, UserName, ProgramName, "
+    "TimeLocked, "
     "HostName, ProcessId, ProcessStart, LeaseExpires, SessionId");
 
 using TExec = std::function<QSqlQuery(const QString&)>;
@@ -34,7 +35,9 @@ using TExec = std::function<QSqlQuery(const QString&)>;
 // Rolls the lock file's write transaction back unless committed.
 class TWriteTransaction {
 public:
-    explicit TWriteTransaction(TExec exec) : FExec(std::move(exec)) { FExec(QStringLiteral("BEGIN IMMEDIATE")); }
+    explicit TWriteTransaction(TExec exec) : FExec(std::move(exec)) {
+        FExec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     ~TWriteTransaction() {
         if (FOpen) {
             try {
@@ -56,7 +59,9 @@ private:
 
 // Opens the lock file on Session's connection: the journal is truncated,
 // never deleted, so that it keeps the permissions it was created with.
-void SetUpSession(TQmLockSession& session) { session.Exec(QStringLiteral("PRAGMA journal_mode = TRUNCATE")); }
+void SetUpSession(TQmLockSession& session) {
+    session.Exec(QStringLiteral("PRAGMA journal_mode = TRUNCATE"));
+}
 
 // The lock file beside DataSource and its journal, made usable by every
 // account that may write DataSource. Throws EQmLockStoreAccessError.
@@ -65,7 +70,9 @@ QString PreparedLockFile(const QString& dataSource) {
     const TQmSharedFileAccess access = QmSharedFileAccessOf(dataSource);
     for (const QString& path : {file, file + kJournalSuffix}) {
         const QString problem = QmPrepareSharedFile(path, access);
-        if (!problem.isEmpty()) throw EQmLockStoreAccessError(QStringLiteral("The record locks cannot be used. ") + problem);
+        if (!problem.isEmpty())
+            throw EQmLockStoreAccessError(QStringLiteral("The record locks cannot be used. ") +
+                                          problem);
     }
     return file;
 }
@@ -104,7 +111,8 @@ std::optional<TProcessStat> ReadProcessStat(qint64 pid) {
 // tried again at the next turn.
 class TQmLeaseRenewal {
 public:
-    TQmLeaseRenewal(QString file, QString connectionName, QString sessionId, qint64 leaseMs, int lockWait)
+    TQmLeaseRenewal(QString file, QString connectionName, QString sessionId, qint64 leaseMs,
+                    int lockWait)
         : FFile(std::move(file)),
           FConnectionName(std::move(connectionName)),
           FSessionId(std::move(sessionId)),
@@ -131,14 +139,17 @@ private:
             lock.unlock();
             try {
                 if (!session) {
-                    session.emplace(QStringLiteral("QSQLITE"), FConnectionName, [this](QSqlDatabase& db) {
-                        db.setDatabaseName(FFile);
-                        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(FLockWait));
-                    });
+                    session.emplace(
+                        QStringLiteral("QSQLITE"), FConnectionName, [this](QSqlDatabase& db) {
+                            db.setDatabaseName(FFile);
+                            db.setConnectOptions(
+                                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(FLockWait));
+                        });
                     SetUpSession(*session);
                 }
-                session->Exec(QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ? WHERE SessionId = ?"),
-                              {QDateTime::currentMSecsSinceEpoch() + FLeaseMs, FSessionId});
+                session->Exec(
+                    QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ? WHERE SessionId = ?"),
+                    {QDateTime::currentMSecsSinceEpoch() + FLeaseMs, FSessionId});
             } catch (...) {
                 // Tried again at the next turn; every lock taken renews too.
             }
@@ -184,8 +195,9 @@ bool TQmSQLiteRecordLocks::ProcessAlive(qint64 pid, const QString& startTicks) {
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-TQmSQLiteRecordLocks::TQmSQLiteRecordLocks(const TQmConnectionString& cs, const QString& qtConnectionName,
-                                           int lockWait, int leaseSeconds)
+TQmSQLiteRecordLocks::TQmSQLiteRecordLocks(const TQmConnectionString& cs,
+                                           const QString& qtConnectionName, int lockWait,
+                                           int leaseSeconds)
     : FLockFile(PreparedLockFile(cs.Value(QStringLiteral("Data Source")))),
       FLeaseMs(qint64(leaseSeconds) * 1000),
       FSession(QStringLiteral("QSQLITE"), qtConnectionName,
@@ -213,7 +225,8 @@ TQmSQLiteRecordLocks::TQmSQLiteRecordLocks(const TQmConnectionString& cs, const 
     };
     if (!hasLease()) {
         TWriteTransaction transaction([this](const QString& sql) { return Exec(sql); });
-        if (!hasLease()) Exec(QStringLiteral("ALTER TABLE RecordLocks ADD COLUMN LeaseExpires INTEGER"));
+        if (!hasLease())
+            Exec(QStringLiteral("ALTER TABLE RecordLocks ADD COLUMN LeaseExpires INTEGER"));
         transaction.Commit();
     }
 }
@@ -235,27 +248,33 @@ QSqlQuery TQmSQLiteRecordLocks::Exec(const QString& sql, const QVariantList& val
         QString problem = QmSharedFileProblem(FLockFile);
         if (problem.isEmpty()) problem = QmSharedFileProblem(FLockFile + kJournalSuffix);
         if (problem.isEmpty()) {
-            problem = QStringLiteral("The account %1 may not write the file %2. Ask the administrator to give "
-                                     "the accounts that use this installation write access to %2 and its folder.")
-                          .arg(QmProcessUserName(), FLockFile);
+            problem =
+                QStringLiteral(
+                    "The account %1 may not write the file %2. Ask the administrator to give "
+                    "the accounts that use this installation write access to %2 and its folder.")
+                    .arg(QmProcessUserName(), FLockFile);
         }
-        throw EQmLockStoreAccessError(QStringLiteral("The record locks cannot be used. ") + problem + u'\n' +
-                                      FSession.LastError().text().trimmed());
+        throw EQmLockStoreAccessError(QStringLiteral("The record locks cannot be used. ") +
+                                      problem + u'\n' + FSession.LastError().text().trimmed());
     }
 }
 
-qint64 TQmSQLiteRecordLocks::LeaseEnd() const { return QDateTime::currentMSecsSinceEpoch() + FLeaseMs; }
+qint64 TQmSQLiteRecordLocks::LeaseEnd() const {
+    return QDateTime::currentMSecsSinceEpoch() + FLeaseMs;
+}
 
 bool TQmSQLiteRecordLocks::Live(const TRowLife& row, qint64 now) const {
     // Rows of earlier releases carry no lease: it runs from the time locked.
-    const qint64 expires = row.LeaseExpires.isNull()
-                               ? QDateTime::fromString(row.TimeLocked, kDateTimeFormat).toMSecsSinceEpoch() + FLeaseMs
-                               : row.LeaseExpires.toLongLong();
+    const qint64 expires =
+        row.LeaseExpires.isNull()
+            ? QDateTime::fromString(row.TimeLocked, kDateTimeFormat).toMSecsSinceEpoch() + FLeaseMs
+            : row.LeaseExpires.toLongLong();
     if (expires <= now) return false;
     return row.Host != FHost || ProcessAlive(row.Pid, row.ProcessStart);
 }
 
-std::pair<TQmHeldLock, TQmSQLiteRecordLocks::TRowLife> TQmSQLiteRecordLocks::RowOf(const QSqlQuery& row) {
+std::pair<TQmHeldLock, TQmSQLiteRecordLocks::TRowLife> TQmSQLiteRecordLocks::RowOf(
+    const QSqlQuery& row) {
     TQmHeldLock held;
     held.LockName = row.value(0).toString();
     held.Holder = {row.value(1).toString(),
@@ -265,16 +284,17 @@ std::pair<TQmHeldLock, TQmSQLiteRecordLocks::TRowLife> TQmSQLiteRecordLocks::Row
                    row.value(5).toString(),
                    row.value(6).toString(),
                    QDateTime::fromString(row.value(7).toString(), kDateTimeFormat)};
-    if (!row.value(11).isNull()) held.LeaseExpires = QDateTime::fromMSecsSinceEpoch(row.value(11).toLongLong());
+    if (!row.value(11).isNull())
+        held.LeaseExpires = QDateTime::fromMSecsSinceEpoch(row.value(11).toLongLong());
     held.HolderId = row.value(12).toString();
-    TRowLife life{row.value(8).toString(), row.value(9).toLongLong(), row.value(10).toString(), row.value(11),
-                  row.value(7).toString()};
+    TRowLife life{row.value(8).toString(), row.value(9).toLongLong(), row.value(10).toString(),
+                  row.value(11), row.value(7).toString()};
     return {held, life};
 }
 
 bool TQmSQLiteRecordLocks::HeldByLiveHolder(const QString& name) {
-    QSqlQuery holder =
-        Exec(QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?").arg(kRowColumns), {name});
+    QSqlQuery holder = Exec(
+        QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?").arg(kRowColumns), {name});
     if (!holder.next()) return false;
     const bool live = Live(RowOf(holder).second, QDateTime::currentMSecsSinceEpoch());
     holder.finish();
@@ -289,16 +309,18 @@ bool TQmSQLiteRecordLocks::TryAcquire(const QString& name, const TQmLockHolder& 
     const qint64 leaseEnd = LeaseEnd();
     Exec(QStringLiteral("INSERT INTO RecordLocks (LockName, DatabaseName, TableName, UniqueKey, "
                         "ComputerName, UserName, ProgramName, TimeLocked, HostName, ProcessId, "
-                        "ProcessStart, SessionId, LeaseExpires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {key, holder.DatabaseName, holder.TableName, holder.UniqueKey, holder.ComputerName, holder.UserName,
-          holder.ProgramName, holder.TimeLocked.toString(kDateTimeFormat), FHost, FPid, FProcessStart, FSessionId,
-          leaseEnd});
+                        "ProcessStart, SessionId, LeaseExpires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                        "?, ?, ?, ?)"),
+         {key, holder.DatabaseName, holder.TableName, holder.UniqueKey, holder.ComputerName,
+          holder.UserName, holder.ProgramName, holder.TimeLocked.toString(kDateTimeFormat), FHost,
+          FPid, FProcessStart, FSessionId, leaseEnd});
     // Every lock taken renews the others of this session.
-    Exec(QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ? WHERE SessionId = ?"), {leaseEnd, FSessionId});
+    Exec(QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ? WHERE SessionId = ?"),
+         {leaseEnd, FSessionId});
     transaction.Commit();
     if (!FRenewal) {
-        FRenewal = std::make_unique<TQmLeaseRenewal>(FLockFile, FRenewalConnectionName, FSessionId, FLeaseMs,
-                                                     FLockWait);
+        FRenewal = std::make_unique<TQmLeaseRenewal>(FLockFile, FRenewalConnectionName, FSessionId,
+                                                     FLeaseMs, FLockWait);
     }
     return true;
 }
@@ -314,7 +336,8 @@ void TQmSQLiteRecordLocks::Release(const QString& name) noexcept {
 
 std::optional<TQmLockHolder> TQmSQLiteRecordLocks::Holder(const QString& name) {
     QSqlQuery row =
-        Exec(QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?").arg(kRowColumns), {name.toUpper()});
+        Exec(QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?").arg(kRowColumns),
+             {name.toUpper()});
     if (!row.next()) return std::nullopt;
     const auto [held, life] = RowOf(row);
     if (!Live(life, QDateTime::currentMSecsSinceEpoch())) return std::nullopt;
@@ -322,7 +345,8 @@ std::optional<TQmLockHolder> TQmSQLiteRecordLocks::Holder(const QString& name) {
 }
 
 std::vector<TQmHeldLock> TQmSQLiteRecordLocks::HeldLocks() {
-    QSqlQuery rows = Exec(QStringLiteral("SELECT %1 FROM RecordLocks ORDER BY LockName").arg(kRowColumns));
+    QSqlQuery rows =
+        Exec(QStringLiteral("SELECT %1 FROM RecordLocks ORDER BY LockName").arg(kRowColumns));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::vector<TQmHeldLock> held;
     while (rows.next()) {
@@ -333,7 +357,8 @@ std::vector<TQmHeldLock> TQmSQLiteRecordLocks::HeldLocks() {
 }
 
 bool TQmSQLiteRecordLocks::ForceRelease(const QString& name, const QString& holderId) {
-    QSqlQuery deleted = Exec(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND SessionId = ?"),
-                             {name.toUpper(), holderId});
+    QSqlQuery deleted =
+        Exec(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND SessionId = ?"),
+             {name.toUpper(), holderId});
     return deleted.numRowsAffected() > 0;
 }

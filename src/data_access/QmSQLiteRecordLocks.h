@@ -31,8 +31,8 @@ public:
     // Cs; LeaseSeconds: the lease of the locks it takes. Throws
     // EQmLockStoreAccessError when this account may not read and write the
     // lock file or create it, EQmDatabaseError when opening fails otherwise.
-    TQmSQLiteRecordLocks(const TQmConnectionString& cs, const QString& qtConnectionName, int lockWait,
-                         int leaseSeconds = DefaultRecordLockLeaseSeconds);
+    TQmSQLiteRecordLocks(const TQmConnectionString& cs, const QString& qtConnectionName,
+                         int lockWait, int leaseSeconds = DefaultRecordLockLeaseSeconds);
     // Stops the renewal and releases every lock of this store.
     ~TQmSQLiteRecordLocks() override;
 

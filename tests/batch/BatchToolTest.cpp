@@ -103,13 +103,15 @@ protected:
         for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
         posix_spawn_file_actions_addclose(&actions, master);
         posix_spawn_file_actions_addclose(&actions, slave);
-        std::vector<std::string> texts = {UCR_BATCH_BINARY, "--config", FSite->IniFile().toStdString()};
+        std::vector<std::string> texts = {UCR_BATCH_BINARY, "--config",
+                                          FSite->IniFile().toStdString()};
         for (const QString& a : arguments) texts.push_back(a.toStdString());
         std::vector<char*> argv;
         for (std::string& t : texts) argv.push_back(t.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        const bool started = posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), environ) == 0;
+        const bool started =
+            posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(slave);
         TBatchRun run;
@@ -122,7 +124,8 @@ protected:
             seen.append(buffer, static_cast<size_t>(n));
             if (!answered && seen.find("[y/N]") != std::string::npos) {
                 const std::string line = std::string(answer) + "\n";
-                answered = write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                answered =
+                    write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
             }
         }
         int status = 0;
@@ -625,10 +628,13 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
 // the terminal, and keeps it when declined or without a way to confirm.
 TEST_P(BatchTool, LocksListsAndReleasesAfterConfirmation) {
     const QString reportNo = QStringLiteral("20250102080000");
-    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2024, 7, 1),
-                 QDate(2024, 12, 31));
-    const QString key = FSite->Value(kUcr, QStringLiteral("SELECT UNIQUEKEY FROM UCR WHERE UcrReportNo = :R"),
-                                     {reportNo}).toString();
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                 QDate(2024, 7, 1), QDate(2024, 12, 31));
+    const QString key =
+        FSite
+            ->Value(kUcr, QStringLiteral("SELECT UNIQUEKEY FROM UCR WHERE UcrReportNo = :R"),
+                    {reportNo})
+            .toString();
     const QString lockKey = RecordLockName(kUcr, kUcr, key).toUpper();
     TQmConfigInfo config;
     config.Loaded();
@@ -651,8 +657,9 @@ TEST_P(BatchTool, LocksListsAndReleasesAfterConfirmation) {
     ASSERT_EQ(fields.size(), 8) << list;
     EXPECT_EQ(fields[0], lockKey);
     EXPECT_EQ(fields.mid(1, 5), (QStringList{kUcr, key, QmProcessUserName(), QmComputerName(),
-                                            QStringLiteral("ucr-test-lock-holder")}));
-    EXPECT_TRUE(QDateTime::fromString(fields[6], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << list;
+                                             QStringLiteral("ucr-test-lock-holder")}));
+    EXPECT_TRUE(QDateTime::fromString(fields[6], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        << list;
     // SQLite: a lease; PostgreSQL: the lock lasts as long as its session.
     EXPECT_EQ(fields[7].isEmpty(), GetParam() == TQmBackend::PostgreSQL) << list;
     first.closeWriteChannel();
@@ -676,13 +683,15 @@ TEST_P(BatchTool, LocksListsAndReleasesAfterConfirmation) {
         SCOPED_TRACE(c.Name);
         QProcess holder;
         ASSERT_TRUE(startHolder(holder));
-        const QStringList arguments = QStringList{QStringLiteral("locks"), QStringLiteral("--release"),
-                                                  lockKey.toLower()} + c.Options;
+        const QStringList arguments =
+            QStringList{QStringLiteral("locks"), QStringLiteral("--release"), lockKey.toLower()} +
+            c.Options;
         const TBatchRun run = c.Answer ? RunOnTerminal(arguments, c.Answer) : Run(arguments);
         EXPECT_EQ(run.Exit, c.Exit) << run;
         if (c.Answer) {
-            EXPECT_TRUE(run.Out.contains(QStringLiteral("Release the lock %1 held by %2 on %3 since ")
-                                             .arg(lockKey, QmProcessUserName(), QmComputerName())))
+            EXPECT_TRUE(
+                run.Out.contains(QStringLiteral("Release the lock %1 held by %2 on %3 since ")
+                                     .arg(lockKey, QmProcessUserName(), QmComputerName())))
                 << run;
             EXPECT_TRUE(run.Out.contains(QStringLiteral("? [y/N]"))) << run;
         }
@@ -697,10 +706,11 @@ TEST_P(BatchTool, LocksListsAndReleasesAfterConfirmation) {
         holder.closeWriteChannel();
         holder.waitForFinished(30000);
     }
-    const TBatchRun unknown = Run({QStringLiteral("locks"), QStringLiteral("--release"), lockKey,
-                                   QStringLiteral("--yes")});
+    const TBatchRun unknown = Run(
+        {QStringLiteral("locks"), QStringLiteral("--release"), lockKey, QStringLiteral("--yes")});
     EXPECT_EQ(unknown.Exit, 4) << unknown;
-    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("No lock %1 is held.").arg(lockKey))) << unknown;
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("No lock %1 is held.").arg(lockKey)))
+        << unknown;
 }
 
 // A damaged database file ends the run with one message that names the

@@ -106,9 +106,10 @@ protected:
         const QString dataSource = FDir.filePath(QStringLiteral("ucr.db"));
         QFile(dataSource).open(QIODevice::WriteOnly);
         FStore = std::make_unique<TQmSQLiteRecordLocks>(
-            TQmConnectionString(QStringLiteral("Provider=SQLITE;Data Source=") + dataSource), QStringLiteral("life-store"),
-            5000, 60);
-        QSqlDatabase rows = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("life-rows"));
+            TQmConnectionString(QStringLiteral("Provider=SQLITE;Data Source=") + dataSource),
+            QStringLiteral("life-store"), 5000, 60);
+        QSqlDatabase rows =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("life-rows"));
         rows.setDatabaseName(TQmSQLiteRecordLocks::LockFilePath(dataSource));
         ASSERT_TRUE(rows.open());
     }
@@ -144,11 +145,14 @@ TEST_P(SQLiteLockLife, AHolderRowHoldsOnlyWhileItsHolderLivesAndItsLeaseRuns) {
         if (c.Process == TRowHolder::Ended) child->Reap();
     }
     const QDateTime locked = QDateTime::currentDateTime().addSecs(-c.LockedSecondsAgo);
-    Run(QStringLiteral("INSERT INTO RecordLocks (LockName, DatabaseName, TableName, UniqueKey, ComputerName, "
-                       "UserName, ProgramName, TimeLocked, HostName, ProcessId, ProcessStart, SessionId, "
-                       "LeaseExpires) VALUES (?, 'UCR', 'LockRows', 'k1', ?, 'other.clerk', 'ucr', ?, ?, ?, ?, "
-                       "'other-session', ?)"),
-        {kName, c.FarHost ? kFarHost : QmComputerName(), locked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    Run(QStringLiteral(
+            "INSERT INTO RecordLocks (LockName, DatabaseName, TableName, UniqueKey, ComputerName, "
+            "UserName, ProgramName, TimeLocked, HostName, ProcessId, ProcessStart, SessionId, "
+            "LeaseExpires) VALUES (?, 'UCR', 'LockRows', 'k1', ?, 'other.clerk', 'ucr', ?, ?, ?, "
+            "?, "
+            "'other-session', ?)"),
+        {kName, c.FarHost ? kFarHost : QmComputerName(),
+         locked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
          c.FarHost ? kFarHost : QmComputerName(), pid, ticks,
          c.LeaseFromNowMs ? QVariant(QDateTime::currentMSecsSinceEpoch() + *c.LeaseFromNowMs)
                           : QVariant(QMetaType(QMetaType::LongLong))});
@@ -169,7 +173,8 @@ TEST_P(SQLiteLockLife, AHolderRowHoldsOnlyWhileItsHolderLivesAndItsLeaseRuns) {
     EXPECT_EQ(FStore->TryAcquire(kName, mine), !c.Held);
     if (c.Held) {
         // Once the lease has run out without renewal, the lock is free.
-        Run(QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ?"), {QDateTime::currentMSecsSinceEpoch() - 1});
+        Run(QStringLiteral("UPDATE RecordLocks SET LeaseExpires = ?"),
+            {QDateTime::currentMSecsSinceEpoch() - 1});
         EXPECT_TRUE(FStore->TryAcquire(kName, mine));
     }
     const std::vector<TQmHeldLock> after = FStore->HeldLocks();
@@ -209,7 +214,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            posix_spawn_file_actions_addclose(&actions, fd);
         std::vector<std::string> texts;
         for (const QString& a : runAs) texts.push_back(a.toStdString());
         texts.push_back(UCR_LOCK_HOLDER_BINARY);
@@ -240,7 +246,8 @@ public:
         QByteArray seen;
         char buffer[64];
         ssize_t n = 0;
-        while (!seen.contains("LOCKED") && (n = read(FOut, buffer, sizeof buffer)) > 0) seen.append(buffer, n);
+        while (!seen.contains("LOCKED") && (n = read(FOut, buffer, sizeof buffer)) > 0)
+            seen.append(buffer, n);
         return seen.contains("LOCKED");
     }
     // Ends the helper's input and waits for it; its exit status and error output.
@@ -272,11 +279,14 @@ protected:
         FPlace->CreateSchemas({QStringLiteral("ucr")});
         FDb = FPlace->Connect(Ucr());
         FDb->ExecSQL(FDb->Dialect().TranslateDdl(
-            QStringLiteral("CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, Name varchar(20))")));
+            QStringLiteral("CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, "
+                           "Name varchar(20))")));
         FDb->ExecSQL(QStringLiteral("INSERT INTO LockRows (UNIQUEKEY, Name) VALUES ('k1', 'one')"));
     }
     static const TQmLogicalDatabase& Ucr() { return *FindLogicalDatabase(QStringLiteral("UCR")); }
-    QStringList HolderArguments() const { return {FPlace->ConnectionString(Ucr()), kTable, QStringLiteral("k1")}; }
+    QStringList HolderArguments() const {
+        return {FPlace->ConnectionString(Ucr()), kTable, QStringLiteral("k1")};
+    }
 
     std::unique_ptr<TQmMSQuery> Row() {
         auto row = std::make_unique<TQmMSQuery>();
@@ -306,11 +316,12 @@ TEST_P(LockHolderOnBackend, AZombieHolderProcessHoldsNothing) {
 // SQLite: an idle holder renews its lease by itself; each renewal moves
 // the lease's end on.
 TEST_P(LockHolderOnBackend, ALiveHolderRenewsItsLease) {
-    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "a PostgreSQL lock lasts as long as its session";
+    if (GetParam() != TQmBackend::SQLite)
+        GTEST_SKIP() << "a PostgreSQL lock lasts as long as its session";
     THolderProcess holder(HolderArguments() << QStringLiteral("2"));
     ASSERT_TRUE(holder.Locked());
-    TQmSQLiteRecordLocks store(TQmConnectionString(FPlace->ConnectionString(Ucr())), QStringLiteral("renewal-probe"),
-                               5000);
+    TQmSQLiteRecordLocks store(TQmConnectionString(FPlace->ConnectionString(Ucr())),
+                               QStringLiteral("renewal-probe"), 5000);
     const auto leaseEnd = [&store] {
         const std::vector<TQmHeldLock> held = store.HeldLocks();
         return held.empty() ? QDateTime() : held.front().LeaseExpires;
@@ -338,14 +349,16 @@ const char* const kClerks[] = {"ucrlockclerk1", "ucrlockclerk2"};
 // Creates the group and the clerk accounts (group "users" first, the site
 // group besides) when missing; false when that fails.
 bool EnsureSiteAccounts() {
-    if (!getgrnam(kSiteGroup) && QProcess::execute(QStringLiteral("groupadd"), {QString::fromLatin1(kSiteGroup)}) != 0)
+    if (!getgrnam(kSiteGroup) &&
+        QProcess::execute(QStringLiteral("groupadd"), {QString::fromLatin1(kSiteGroup)}) != 0)
         return false;
     for (const char* clerk : kClerks) {
         if (getpwnam(clerk)) continue;
         if (QProcess::execute(QStringLiteral("useradd"),
                               {QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-G"),
-                               QString::fromLatin1(kSiteGroup), QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"),
-                               QString::fromLatin1(clerk)}) != 0)
+                               QString::fromLatin1(kSiteGroup), QStringLiteral("-s"),
+                               QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(clerk)}) !=
+            0)
             return false;
     }
     return true;
@@ -369,9 +382,11 @@ protected:
         FPlace = std::make_unique<TTestDatabase>(TQmBackend::SQLite);
         {
             auto db = FPlace->Connect(Ucr());
-            db->ExecSQL(QStringLiteral("CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, Name "
-                                       "varchar(20))"));
-            db->ExecSQL(QStringLiteral("INSERT INTO LockRows (UNIQUEKEY, Name) VALUES ('k1', 'one')"));
+            db->ExecSQL(QStringLiteral(
+                "CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, Name "
+                "varchar(20))"));
+            db->ExecSQL(
+                QStringLiteral("INSERT INTO LockRows (UNIQUEKEY, Name) VALUES ('k1', 'one')"));
         }
         const gid_t site = getgrnam(kSiteGroup)->gr_gid;
         for (const QString& path : {FPlace->Folder(), DataSource()}) {
@@ -383,7 +398,9 @@ protected:
     static const TQmLogicalDatabase& Ucr() { return *FindLogicalDatabase(QStringLiteral("UCR")); }
     QString DataSource() const { return QDir(FPlace->Folder()).filePath(Ucr().FileName); }
     QString LockFile() const { return TQmSQLiteRecordLocks::LockFilePath(DataSource()); }
-    QStringList HolderArguments() const { return {FPlace->ConnectionString(Ucr()), kTable, QStringLiteral("k1")}; }
+    QStringList HolderArguments() const {
+        return {FPlace->ConnectionString(Ucr()), kTable, QStringLiteral("k1")};
+    }
 
     std::unique_ptr<TTestDatabase> FPlace;
 };
@@ -434,7 +451,8 @@ TEST_F(SharedSQLiteInstallation, APermissionProblemNamesTheFileOrFolder) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (const QString& path : {LockFile(), LockFile() + QStringLiteral("-journal")}) QFile::remove(path);
+        for (const QString& path : {LockFile(), LockFile() + QStringLiteral("-journal")})
+            QFile::remove(path);
         ASSERT_EQ(chmod(folder.constData(), 0770), 0);
         c.Break();
         THolderProcess clerk(HolderArguments(), AsClerk(kClerks[1]));
@@ -442,7 +460,8 @@ TEST_F(SharedSQLiteInstallation, APermissionProblemNamesTheFileOrFolder) {
         EXPECT_EQ(exit, 2);
         EXPECT_TRUE(errors.contains(c.Named)) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QLatin1String(kClerks[1]))) << errors.toStdString();
-        EXPECT_FALSE(errors.contains(QStringLiteral("could not be granted"))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("could not be granted")))
+            << errors.toStdString();
     }
 }
 

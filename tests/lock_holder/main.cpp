@@ -19,7 +19,8 @@
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc != 4 && argc != 5) {
-        std::cerr << "usage: ucr-test-lock-holder <connection string> <table> <unique key> [<lease seconds>]\n";
+        std::cerr << "usage: ucr-test-lock-holder <connection string> <table> <unique key> [<lease "
+                     "seconds>]\n";
         return 2;
     }
     try {

@@ -3,6 +3,7 @@
 #include "ArrestCommand.h"
 #include "ExportCommand.h"
 #include "LocksCommand.h"
+#include "LocksCommand.h"
 #include "OffenseCommand.h"
 #include "PrintCommand.h"
 #include "ReportCommands.h"

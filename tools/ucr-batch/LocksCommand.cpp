@@ -7,10 +7,9 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -34,8 +33,14 @@ QString FieldText(const QString& text) {
 // tab-separated.
 QString LockLine(const TQmHeldLock& lock) {
     const TQmLockHolder& h = lock.Holder;
-    QStringList fields{lock.LockName, h.TableName, h.UniqueKey, h.UserName, h.ComputerName, h.ProgramName,
-                       TimeText(h.TimeLocked), TimeText(lock.LeaseExpires)};
+    QStringList fields{lock.LockName,
+                       h.TableName,
+                       h.UniqueKey,
+                       h.UserName,
+                       h.ComputerName,
+                       h.ProgramName,
+                       TimeText(h.TimeLocked),
+                       TimeText(lock.LeaseExpires)};
     for (QString& field : fields) field = FieldText(field);
     return fields.join(u'\t');
 }
@@ -44,13 +49,15 @@ IQmRecordLocks& InstallationLocks() { return dtmUCR->dbUCR()->RecordLocks(); }
 
 void CheckLocks(const TBatchCommandLine& line) {
     if (!line.IsSet(kRelease)) {
-        if (line.IsSet(kYes)) throw EBatchError(EBatchExit::Usage, QStringLiteral("--yes goes with --release KEY."));
+        if (line.IsSet(kYes))
+            throw EBatchError(EBatchExit::Usage, QStringLiteral("--yes goes with --release KEY."));
         return;
     }
     line.RequiredValue(kRelease, QStringLiteral("KEY"));
     if (!line.IsSet(kYes) && !isatty(STDIN_FILENO)) {
-        throw EBatchError(EBatchExit::Usage,
-                          QStringLiteral("Without a terminal to confirm on, give --yes to release the lock."));
+        throw EBatchError(
+            EBatchExit::Usage,
+            QStringLiteral("Without a terminal to confirm on, give --yes to release the lock."));
     }
 }
 
@@ -66,9 +73,11 @@ bool ConfirmOnTerminal(const QString& question) {
 EBatchExit ReleaseLock(const TBatchCommandLine& line) {
     const QString key = line.RequiredValue(kRelease, QStringLiteral("KEY")).toUpper();
     const std::vector<TQmHeldLock> held = InstallationLocks().HeldLocks();
-    const auto lock = std::find_if(held.begin(), held.end(),
-                                   [&](const TQmHeldLock& l) { return l.LockName.toUpper() == key; });
-    if (lock == held.end()) throw EBatchError(EBatchExit::Failed, QStringLiteral("No lock %1 is held.").arg(key));
+    const auto lock = std::find_if(held.begin(), held.end(), [&](const TQmHeldLock& l) {
+        return l.LockName.toUpper() == key;
+    });
+    if (lock == held.end())
+        throw EBatchError(EBatchExit::Failed, QStringLiteral("No lock %1 is held.").arg(key));
     const TQmLockHolder& h = lock->Holder;
     if (!line.IsSet(kYes)) {
         const auto others = std::count_if(held.begin(), held.end(), [&](const TQmHeldLock& l) {
@@ -78,9 +87,10 @@ EBatchExit ReleaseLock(const TBatchCommandLine& line) {
             QmStdErr() << "Releasing it ends the holder's lock session, which frees its " << others
                        << (others == 1 ? " other lock" : " other locks") << " too." << Qt::endl;
         }
-        const QString question = QStringLiteral("Release the lock %1 held by %2 on %3 since %4? [y/N]")
-                                     .arg(lock->LockName, FieldText(h.UserName), FieldText(h.ComputerName),
-                                          TimeText(h.TimeLocked));
+        const QString question =
+            QStringLiteral("Release the lock %1 held by %2 on %3 since %4? [y/N]")
+                .arg(lock->LockName, FieldText(h.UserName), FieldText(h.ComputerName),
+                     TimeText(h.TimeLocked));
         if (!ConfirmOnTerminal(question)) {
             QmStdErr() << "Nothing released." << Qt::endl;
             return EBatchExit::Failed;
@@ -97,7 +107,8 @@ EBatchExit ReleaseLock(const TBatchCommandLine& line) {
 
 EBatchExit RunLocks(const TBatchCommandLine& line) {
     if (line.IsSet(kRelease)) return ReleaseLock(line);
-    for (const TQmHeldLock& lock : InstallationLocks().HeldLocks()) QmStdOut() << LockLine(lock) << '\n';
+    for (const TQmHeldLock& lock : InstallationLocks().HeldLocks())
+        QmStdOut() << LockLine(lock) << '\n';
     QmStdOut() << Qt::flush;
     return EBatchExit::Done;
 }
@@ -105,14 +116,16 @@ EBatchExit RunLocks(const TBatchCommandLine& line) {
 }  // namespace
 
 TBatchCommand LocksCommand() {
-    return {QStringLiteral("locks"),
-            QStringLiteral("locks [--release KEY [--yes]]"),
-            QStringLiteral("Lists the held record locks, one a line: lock key, table, row key, user, computer, "
-                           "program, since, lease expires (tab-separated); with --release frees the lock KEY "
-                           "after confirmation on the terminal."),
-            {{kRelease, QStringLiteral("The lock key to free, as listed."), QStringLiteral("KEY")},
-             {kYes, QStringLiteral("Release without asking (required without a terminal).")}},
-            EBatchAccess::Full,
-            CheckLocks,
-            RunLocks};
+    return {
+        QStringLiteral("locks"),
+        QStringLiteral("locks [--release KEY [--yes]]"),
+        QStringLiteral(
+            "Lists the held record locks, one a line: lock key, table, row key, user, computer, "
+            "program, since, lease expires (tab-separated); with --release frees the lock KEY "
+            "after confirmation on the terminal."),
+        {{kRelease, QStringLiteral("The lock key to free, as listed."), QStringLiteral("KEY")},
+         {kYes, QStringLiteral("Release without asking (required without a terminal).")}},
+        EBatchAccess::Full,
+        CheckLocks,
+        RunLocks};
 }
