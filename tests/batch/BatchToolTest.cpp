@@ -216,7 +216,8 @@ TEST_P(BatchTool, HelpPrintsUsage) {
     const TBatchRun run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: ucr-batch"))) << run;
-    for (const char* text : {"offense --from", "list", "delete --report NO", "Exit status"})
+    for (const char* text : {"offense --from", "list", "delete --report NO",
+                             "locks [--release KEY [--yes]]", "Exit status"})
         EXPECT_TRUE(run.Out.contains(QLatin1String(text))) << text << "\n" << run;
 }
 
