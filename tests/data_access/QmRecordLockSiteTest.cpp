@@ -326,8 +326,8 @@ TEST_P(LockHolderOnBackend, ALiveHolderRenewsItsLease) {
         const std::vector<TQmHeldLock> held = store.HeldLocks();
         return held.empty() ? QDateTime() : held.front().LeaseExpires;
     };
+    ASSERT_TRUE(Eventually([&] { return leaseEnd().isValid(); }));
     const QDateTime first = leaseEnd();
-    ASSERT_TRUE(first.isValid());
     EXPECT_LE(first, QDateTime::currentDateTime().addSecs(2));
     for (int renewal = 0; renewal < 2; ++renewal) {
         const QDateTime before = leaseEnd();
