@@ -38,6 +38,7 @@ QSqlQuery TQmLockSession::Exec(const QString& sql, const QVariantList& values) {
         ok = ok && query.exec();
     }
     if (!ok) {
+        FLastError = query.lastError();
         throw EQmDatabaseError(query.lastError().text().trimmed() + QStringLiteral("\nStatement: ") +
                                sql.simplified());
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -28,8 +29,11 @@ public:
     QSqlQuery Exec(const QString& sql, const QVariantList& values = {});
 
     qint64 StatementsExecuted() const { return FStatements; }
+    // The driver's error of the last statement that failed.
+    const QSqlError& LastError() const { return FLastError; }
 
 private:
     QString FName;
+    QSqlError FLastError;
     qint64 FStatements = 0;
 };

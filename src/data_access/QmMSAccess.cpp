@@ -499,6 +499,10 @@ void TQmCustomDataSet::AcquireRecordLock() {
     bool granted = false;
     try {
         granted = db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
+    } catch (const EQmLockStoreAccessError&) {
+        // A missing right is no refusal by a holder: it is reported as it is.
+        FLockTableName.clear();
+        throw;
     } catch (const EQmError& e) {
         failure = e.Message();
     }

@@ -4,6 +4,7 @@
 #include "QmSQLDatabase.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QVariant>
 #include <QtEndian>
 
@@ -31,6 +32,11 @@ TQmPgRecordLocks::TQmPgRecordLocks(const TQmConnectionString& cs, const QString&
                [&](QSqlDatabase& db) { ConfigurePostgreSqlConnection(db, cs); }) {
     FSession.Exec(QStringLiteral("SET client_min_messages TO warning"));
     FSession.Exec(QStringLiteral("SET lock_timeout TO %1").arg(lockWait));
+    // The server probes an idle connection after 60 s and ends the session
+    // after 6 probes 10 s apart without an answer, freeing its locks.
+    FSession.Exec(QStringLiteral("SET tcp_keepalives_idle TO 60"));
+    FSession.Exec(QStringLiteral("SET tcp_keepalives_interval TO 10"));
+    FSession.Exec(QStringLiteral("SET tcp_keepalives_count TO 6"));
     CreateHolderTable();
 }
 
@@ -112,4 +118,67 @@ std::optional<TQmLockHolder> TQmPgRecordLocks::Holder(const QString& name) {
     return TQmLockHolder{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
                          row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
                          row.value(6).toDateTime()};
+}
+
+std::vector<TQmHeldLock> TQmPgRecordLocks::HeldLocks() {
+    // The advisory locks granted in this database, by session and key.
+    QSet<QString> granted;
+    QSqlQuery locks = FSession.Exec(
+        QStringLiteral("SELECT l.pid, l.classid::bigint, l.objid::bigint FROM pg_locks l WHERE "
+                       "l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 AND l.database = "
+                       "(SELECT oid FROM pg_database WHERE datname = current_database())"));
+    while (locks.next()) {
+        granted.insert(QStringLiteral("%1/%2/%3")
+                           .arg(locks.value(0).toLongLong())
+                           .arg(locks.value(1).toLongLong())
+                           .arg(locks.value(2).toLongLong()));
+    }
+    QSqlQuery rows = FSession.Exec(QStringLiteral(
+        "SELECT lock_name, database_name, table_name, unique_key, computer_name, user_name, "
+        "program_name, time_locked, backend_pid FROM public.qm_record_locks ORDER BY lock_name"));
+    std::vector<TQmHeldLock> held;
+    while (rows.next()) {
+        const QVariantList halves = KeyHalves(QmPgLockKey(rows.value(0).toString()));
+        const QString session = QString::number(rows.value(8).toLongLong());
+        if (!granted.contains(session + u'/' + halves[0].toString() + u'/' + halves[1].toString()))
+            continue;
+        held.push_back(
+            {rows.value(0).toString(),
+             {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
+              rows.value(4).toString(), rows.value(5).toString(), rows.value(6).toString(),
+              rows.value(7).toDateTime()},
+             QDateTime(),
+             session});
+    }
+    return held;
+}
+
+bool TQmPgRecordLocks::ForceRelease(const QString& name, const QString& holderId) {
+    const QVariantList halves = KeyHalves(QmPgLockKey(name));
+    const qint64 session = holderId.toLongLong();
+    QSqlQuery ended;
+    try {
+        ended = FSession.Exec(
+            QStringLiteral(
+                "SELECT pg_terminate_backend(l.pid, 5000) FROM pg_locks l WHERE l.locktype = "
+                "'advisory' "
+                "AND l.granted AND l.objsubid = 1 AND l.pid = ? AND l.pid <> pg_backend_pid() "
+                "AND l.classid::bigint = ? AND l.objid::bigint = ? AND l.database = "
+                "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+            {session, halves[0], halves[1]});
+    } catch (const EQmDatabaseError& e) {
+        if (FSession.LastError().nativeErrorCode() != u"42501") throw;
+        throw EQmDatabaseError(
+            QStringLiteral(
+                "The database server refused to end the session that holds the lock: the "
+                "database user of this connection needs to be the holder's database user or a "
+                "member of the role pg_signal_backend. Ask the database administrator.\n") +
+            e.Message());
+    }
+    if (!ended.next() || !ended.value(0).toBool()) return false;
+    ended.finish();
+    FSession.Exec(QStringLiteral(
+                      "DELETE FROM public.qm_record_locks WHERE lock_name = ? AND backend_pid = ?"),
+                  {name.toUpper(), session});
+    return true;
 }

@@ -6,7 +6,10 @@
 // public.qm_record_locks written after the lock is granted; a refused party
 // reads the row only while its session still holds the advisory lock, so a
 // stale row (its session gone) never blocks and is overwritten by the next
-// holder.
+// holder. The lock session asks the server to probe its connection, so that
+// the locks of a computer that went away end within about two minutes.
+// An administrator frees a lock by ending the session that holds it, which
+// frees every lock of that session.
 #pragma once
 
 #include "QmLockSession.h"
@@ -28,6 +31,13 @@ public:
     bool TryAcquire(const QString& name, const TQmLockHolder& holder) override;
     void Release(const QString& name) noexcept override;
     std::optional<TQmLockHolder> Holder(const QString& name) override;
+    // Locks with a live holder; LeaseExpires invalid, HolderId the server
+    // process of the holder's session.
+    std::vector<TQmHeldLock> HeldLocks() override;
+    // Ends the holder's session, which frees all its locks, and waits up
+    // to 5 seconds for it to end. Throws EQmDatabaseError, saying which
+    // right is missing when the server refuses.
+    bool ForceRelease(const QString& name, const QString& holderId) override;
 
     // The holder table, created with a new installation's schemas so that
     // the program's database user needs no right to create it.

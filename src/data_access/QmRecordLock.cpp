@@ -37,7 +37,8 @@ TQmLockHolder NewLockHolder(const QString& database, const QString& table, const
 }
 
 std::unique_ptr<IQmRecordLocks> OpenRecordLocks(TQmBackend backend, const TQmConnectionString& cs,
-                                                const QString& qtConnectionName, int lockWait) {
+                                                const QString& qtConnectionName, int lockWait,
+                                                int leaseSeconds) {
     if (backend == TQmBackend::PostgreSQL) return std::make_unique<TQmPgRecordLocks>(cs, qtConnectionName, lockWait);
-    return std::make_unique<TQmSQLiteRecordLocks>(cs, qtConnectionName, lockWait);
+    return std::make_unique<TQmSQLiteRecordLocks>(cs, qtConnectionName, lockWait, leaseSeconds);
 }

@@ -4,7 +4,8 @@
 // the database, the table and the row's key (RecordLockName). Exactly one
 // connection holds a name at a time; the holder's details (TQmLockHolder)
 // can be read by a refused party. A lock ends when its holder releases it,
-// when the holder's connection closes, or when its process dies.
+// when the holder's connection closes, when its process dies, when its
+// lease runs out without being renewed, or when an administrator frees it.
 //
 // IQmRecordLocks is that store for one connection, one implementation per
 // back end: PostgreSQL (QmPgRecordLocks), SQLite (QmSQLiteRecordLocks). The
@@ -15,11 +16,13 @@
 #pragma once
 
 #include "QmConnectionString.h"
+#include "QmErrors.h"
 
 #include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Widths of the holder's texts; longer values are cut to them.
 namespace QmLockWidths {
@@ -40,6 +43,29 @@ struct TQmLockHolder {
     QString UserName;
     QString ProgramName;
     QDateTime TimeLocked;
+};
+
+// The lease of a lock: its holder renews it while it lives; a lock whose
+// lease ran out is free, whichever computer holds it.
+constexpr int DefaultRecordLockLeaseSeconds = 300;
+
+// The lock store cannot be read or written by this account. The message
+// names the file or folder and says what to do; the system's text follows
+// on a line of its own.
+class EQmLockStoreAccessError : public EQmDatabaseError {
+public:
+    using EQmDatabaseError::EQmDatabaseError;
+};
+
+// A lock with a live holder, as the administrator lists it.
+struct TQmHeldLock {
+    QString LockName;  // upper case
+    TQmLockHolder Holder;
+    // When the lease runs out unless renewed; invalid where the lock lasts
+    // exactly as long as its holder's session.
+    QDateTime LeaseExpires;
+    // The holder's session, for ForceRelease.
+    QString HolderId;
 };
 
 // "##LOCK-" + Database + "." + Table + "." + Key, the key whole.
@@ -70,6 +96,13 @@ public:
     // The details of the live holder of Name; empty when it is free or
     // its holder's row cannot be read. Throws EQmDatabaseError on failure.
     virtual std::optional<TQmLockHolder> Holder(const QString& name) = 0;
+    // Every lock with a live holder, ordered by lock name. Throws
+    // EQmDatabaseError on failure.
+    virtual std::vector<TQmHeldLock> HeldLocks() = 0;
+    // Frees the lock Name if the holder HolderId (TQmHeldLock) still holds
+    // it, whichever process or computer that is; returns whether it did.
+    // Throws EQmDatabaseError when the store refuses.
+    virtual bool ForceRelease(const QString& name, const QString& holderId) = 0;
     // Statements this store has run.
     virtual qint64 StatementsExecuted() const = 0;
 };
@@ -77,7 +110,10 @@ public:
 // The record-lock store of a connection to Backend with the connection
 // string Cs, on a session of its own (named after QtConnectionName) so that
 // locks do not take part in the connection's transactions. LockWait: the
-// milliseconds a statement of the store waits for the database.
-// Throws EQmDatabaseError when the store cannot be opened.
+// milliseconds a statement of the store waits for the database;
+// LeaseSeconds: the lease of its locks. Throws EQmLockStoreAccessError when
+// this account may not use the store, EQmDatabaseError when it cannot be
+// opened otherwise.
 std::unique_ptr<IQmRecordLocks> OpenRecordLocks(TQmBackend backend, const TQmConnectionString& cs,
-                                                const QString& qtConnectionName, int lockWait);
+                                                const QString& qtConnectionName, int lockWait,
+                                                int leaseSeconds = DefaultRecordLockLeaseSeconds);

@@ -289,9 +289,10 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
     if (!FRecordLocks) {
-        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
-                                       FQtConnectionName + QStringLiteral("-locks"),
-                                       FOptions.LockWaitMilliseconds());
+        FRecordLocks =
+            OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
+                            FQtConnectionName + QStringLiteral("-locks"),
+                            FOptions.LockWaitMilliseconds(), FOptions.RecordLockLeaseSeconds);
     }
     return *FRecordLocks;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "QmConnectionString.h"
+#include "QmRecordLock.h"
 #include "QmSqlDialect.h"
 
 #include <QObject>
@@ -43,6 +44,8 @@ struct TQmSQLDatabaseOptions {
     static constexpr int DefaultLockWait = 60000;
     // The wait in effect.
     int LockWaitMilliseconds() const { return DefaultLockTimeout < 0 ? DefaultLockWait : DefaultLockTimeout; }
+    // The lease of the record locks this connection takes (SQLite).
+    int RecordLockLeaseSeconds = DefaultRecordLockLeaseSeconds;
     bool KeepDesignConnected = false;
     // The stored OLE DB provider of the on-site connection; the provider
     // actually used comes from the connection string.

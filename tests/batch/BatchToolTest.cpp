@@ -30,6 +30,7 @@
 #include "access/QmPasswordHash.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
+#include "data_access/QmRecordLock.h"
 #include "data_access/QmSQLDatabase.h"
 #include "export/StagedFileSet.h"
 #include "reports/PdfText.h"
@@ -89,6 +90,51 @@ protected:
                        QStringList{QStringLiteral("--config"), FSite->IniFile()} + arguments);
         process->closeWriteChannel();
         return process;
+    }
+
+    // Runs ucr-batch as Run does with a terminal on its standard streams,
+    // types Answer and a line end once it asks "[y/N]"; Out holds
+    // everything the terminal showed.
+    TBatchRun RunOnTerminal(const QStringList& arguments, const char* answer) const {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+        posix_spawn_file_actions_addclose(&actions, master);
+        posix_spawn_file_actions_addclose(&actions, slave);
+        std::vector<std::string> texts = {UCR_BATCH_BINARY, "--config",
+                                          FSite->IniFile().toStdString()};
+        for (const QString& a : arguments) texts.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& t : texts) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const bool started =
+            posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(slave);
+        TBatchRun run;
+        std::string seen;
+        bool answered = false;
+        char buffer[256];
+        ssize_t n = 0;
+        // The terminal reports EIO once the tool has ended.
+        while (started && (n = read(master, buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<size_t>(n));
+            if (!answered && seen.find("[y/N]") != std::string::npos) {
+                const std::string line = std::string(answer) + "\n";
+                answered =
+                    write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            }
+        }
+        int status = 0;
+        if (started) waitpid(pid, &status, 0);
+        close(master);
+        run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = QString::fromLocal8Bit(seen.c_str());
+        return run;
     }
 
     static TBatchRun Finish(QProcess& process) {
@@ -171,7 +217,8 @@ TEST_P(BatchTool, HelpPrintsUsage) {
     const TBatchRun run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: ucr-batch"))) << run;
-    for (const char* text : {"offense --from", "list", "delete --report NO", "Exit status"})
+    for (const char* text : {"offense --from", "list", "delete --report NO",
+                             "locks [--release KEY [--yes]]", "Exit status"})
         EXPECT_TRUE(run.Out.contains(QLatin1String(text))) << text << "\n" << run;
 }
 
@@ -263,9 +310,10 @@ TEST_P(BatchTool, AccessLevelsGateTheCommands) {
                                  QStringLiteral("--to"), kRecordsTo};
     const QStringList remove = {QStringLiteral("delete"), QStringLiteral("--report"), kept};
     const QStringList list = {QStringLiteral("list")};
+    const QStringList locks = {QStringLiteral("locks")};
     const TCase cases[] = {
-        {"LA", offense, 2}, {"LA", remove, 2}, {"LA", list, 0},
-        {"", offense, 2},   {"", remove, 2},   {"", list, 2},
+        {"LA", offense, 2}, {"LA", remove, 2}, {"LA", list, 0}, {"LA", locks, 2},
+        {"", offense, 2},   {"", remove, 2},   {"", list, 2},   {"", locks, 2},
     };
     for (const TCase& c : cases) {
         SetRunsLevel(QStringLiteral("1001"), QLatin1String(c.Level));
@@ -590,6 +638,96 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
     EXPECT_EQ(unknown.Exit, 4) << unknown;
     EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
+}
+
+// The record locks for the administrator: the listing shows the lock a
+// second program holds; --release frees it with --yes or after a "y" on
+// the terminal, and keeps it when declined or without a way to confirm.
+TEST_P(BatchTool, LocksListsAndReleasesAfterConfirmation) {
+    const QString reportNo = QStringLiteral("20250102080000");
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                 QDate(2024, 7, 1), QDate(2024, 12, 31));
+    const QString key =
+        FSite
+            ->Value(kUcr, QStringLiteral("SELECT UNIQUEKEY FROM UCR WHERE UcrReportNo = :R"),
+                    {reportNo})
+            .toString();
+    const QString lockKey = RecordLockName(kUcr, kUcr, key).toUpper();
+    TQmConfigInfo config;
+    config.Loaded();
+    const QString ucrConnection = config.GetConnectString(kUcr);
+    const auto startHolder = [&](QProcess& holder) {
+        holder.start(QStringLiteral(UCR_LOCK_HOLDER_BINARY), {ucrConnection, kUcr, key});
+        while (!holder.readAllStandardOutput().contains("LOCKED")) {
+            if (!holder.waitForReadyRead(30000)) return false;
+        }
+        return true;
+    };
+    const auto listed = [&] { return Run({QStringLiteral("locks")}); };
+
+    QProcess first;
+    ASSERT_TRUE(startHolder(first));
+    const TBatchRun list = listed();
+    ASSERT_EQ(list.Exit, 0) << list;
+    ASSERT_TRUE(list.Out.endsWith(u'\n')) << list;
+    const QStringList fields = list.Out.chopped(1).split(u'\t');
+    ASSERT_EQ(fields.size(), 8) << list;
+    EXPECT_EQ(fields[0], lockKey);
+    EXPECT_EQ(fields.mid(1, 5), (QStringList{kUcr, key, QmProcessUserName(), QmComputerName(),
+                                             QStringLiteral("ucr-test-lock-holder")}));
+    EXPECT_TRUE(QDateTime::fromString(fields[6], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        << list;
+    // SQLite: a lease; PostgreSQL: the lock lasts as long as its session.
+    EXPECT_EQ(fields[7].isEmpty(), GetParam() == TQmBackend::PostgreSQL) << list;
+    first.closeWriteChannel();
+    first.waitForFinished(30000);
+    EXPECT_EQ(listed().Out, QString());
+
+    struct TCase {
+        const char* Name;
+        QStringList Options;
+        const char* Answer;  // typed on a terminal; nullptr: no terminal
+        int Exit;
+        bool Released;
+    };
+    const TCase cases[] = {
+        {"--yes", {QStringLiteral("--yes")}, nullptr, 0, true},
+        {"no terminal, no --yes", {}, nullptr, 1, false},
+        {"declined on the terminal", {}, "n", 4, false},
+        {"confirmed on the terminal", {}, "y", 0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcess holder;
+        ASSERT_TRUE(startHolder(holder));
+        const QStringList arguments =
+            QStringList{QStringLiteral("locks"), QStringLiteral("--release"), lockKey.toLower()} +
+            c.Options;
+        const TBatchRun run = c.Answer ? RunOnTerminal(arguments, c.Answer) : Run(arguments);
+        EXPECT_EQ(run.Exit, c.Exit) << run;
+        if (c.Answer) {
+            EXPECT_TRUE(
+                run.Out.contains(QStringLiteral("Release the lock %1 held by %2 on %3 since ")
+                                     .arg(lockKey, QmProcessUserName(), QmComputerName())))
+                << run;
+            EXPECT_TRUE(run.Out.contains(QStringLiteral("? [y/N]"))) << run;
+        }
+        EXPECT_EQ(listed().Out.isEmpty(), c.Released) << run;
+        if (c.Released) {
+            // Another program gets the row at once.
+            QProcess next;
+            EXPECT_TRUE(startHolder(next));
+            next.closeWriteChannel();
+            next.waitForFinished(30000);
+        }
+        holder.closeWriteChannel();
+        holder.waitForFinished(30000);
+    }
+    const TBatchRun unknown = Run(
+        {QStringLiteral("locks"), QStringLiteral("--release"), lockKey, QStringLiteral("--yes")});
+    EXPECT_EQ(unknown.Exit, 4) << unknown;
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("No lock %1 is held.").arg(lockKey)))
+        << unknown;
 }
 
 // A damaged database file ends the run with one message that names the

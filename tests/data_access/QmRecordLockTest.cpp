@@ -492,6 +492,8 @@ TEST_P(RecordLockOnBackend, AStaleHolderRowIsNeverShown) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Message().toStdString(), "The requested lock could not be granted.");
     EXPECT_TRUE(refused->UserName().isEmpty());
+    EXPECT_TRUE(FB->RecordLocks().HeldLocks().empty())
+        << "the administrator's list shows live holders only";
     FA->ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:LockKey)"), {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
     // Free again, the stale row does not block.
     EXPECT_FALSE(Refusal(*b));

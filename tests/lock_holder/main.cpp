@@ -1,7 +1,7 @@
 // Test helper: takes the record lock of one row in a process of its own and
 // keeps it until its standard input ends.
 //
-//   ucr-test-lock-holder <connection string> <table> <unique key>
+//   ucr-test-lock-holder <connection string> <table> <unique key> [<lease seconds>]
 //
 // Prints "LOCKED" once the row is in edit mode; exits 0 after cancelling
 // the edit, 2 when the lock or the connection fails (message on stderr).
@@ -12,18 +12,21 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::cerr << "usage: ucr-test-lock-holder <connection string> <table> <unique key>\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: ucr-test-lock-holder <connection string> <table> <unique key> [<lease "
+                     "seconds>]\n";
         return 2;
     }
     try {
         TQmSQLDatabase db;
         db.SetConnectString(QString::fromLocal8Bit(argv[1]));
+        if (argc == 5) db.Options().RecordLockLeaseSeconds = std::atoi(argv[4]);
         TQmMSQuery row;
         row.SetConnection(&db);
         row.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE UNIQUEKEY = :Key").arg(QString::fromLocal8Bit(argv[2])));

@@ -107,7 +107,8 @@ QString UsageText() {
         "  1  wrong usage\n"
         "  2  login or access refused\n"
         "  3  nothing selected: no report generated, nothing stored\n"
-        "  4  a data or database error, or cancelled with Ctrl-C: nothing stored\n");
+        "  4  a data or database error, or cancelled with Ctrl-C: nothing stored; for locks:\n"
+        "     no such lock, or the release declined: nothing released\n");
     return text;
 }
 

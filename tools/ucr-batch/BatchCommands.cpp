@@ -2,6 +2,8 @@
 
 #include "ArrestCommand.h"
 #include "ExportCommand.h"
+#include "LocksCommand.h"
+#include "LocksCommand.h"
 #include "OffenseCommand.h"
 #include "PrintCommand.h"
 #include "ReportCommands.h"
@@ -11,6 +13,6 @@ const std::vector<TBatchCommand>& BatchCommands() {
     static const std::vector<TBatchCommand> commands = {OffenseCommand(), ArrestCommand(), ValidateCommand(),
                                                            ListCommand(), DeleteCommand(),
                                                            PrintCommand(), ArresteesCommand(),
-                                                           ExportCommand()};
+                                                           ExportCommand(), LocksCommand()};
     return commands;
 }
