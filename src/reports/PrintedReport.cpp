@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <tuple>
 
-#include "data_access/QmDbRoutines.h"
 
 namespace {
 
 std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
     return ReadStoredRows(ucr.dbUCR(), QLatin1String(sql), {{QStringLiteral("UcrReportNo"), reportNo}});
+}
+
+TStoredRowSource ReportRowStream(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
+    return StoredRowStream(ucr.dbUCR(), QLatin1String(sql), {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 }  // namespace
@@ -25,8 +28,11 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
     if (!header) return std::nullopt;
     TPrintedReport report;
     report.Header = std::move(*header);
-    report.Errors = ReportRows(ucr, reportNo,
-                               "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
+    report.Errors = ReportRowStream(
+        ucr, reportNo, "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
+    const std::vector<TStoredRow> count = ReportRows(
+        ucr, reportNo, "SELECT COUNT(*) AS ErrorCount FROM UCRError WHERE UcrReportNo = :UcrReportNo");
+    report.ErrorCount = count.empty() ? 0 : count.front().Number(QStringLiteral("ErrorCount")).value_or(0);
     switch (PrintLayoutOf(report.Header.ReportType)) {
         case EPrintLayout::OffenseSubmission:
             report.Offenses = ReportRows(
@@ -48,8 +54,12 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
                 "ORDER BY A.Location_Type, A.UNIQUEKEY");
             break;
         case EPrintLayout::OffenseValidation:
-            report.Validation = ReportRows(
-                ucr, reportNo, "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo ORDER BY DateRep, UNIQUEKEY");
+            report.OpenValidation = ReportRowStream(ucr, reportNo,
+                                                    "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                                    "AND ClearDate IS NULL ORDER BY DateRep, UNIQUEKEY");
+            report.ClearedValidation = ReportRowStream(ucr, reportNo,
+                                                       "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                                       "AND ClearDate IS NOT NULL ORDER BY DateRep, UNIQUEKEY");
             break;
         case EPrintLayout::ArrestSubmission:
             report.Arrests = ReportRows(
@@ -61,26 +71,31 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
     return report;
 }
 
-std::vector<TStoredRow> ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
-    TQmMSQuery& query = *ucr.qryArrValidationRpt();
-    OpenWithParam(query, QStringLiteral("StartDate; EndDate"), QVariantList{from, to});
-    std::vector<TStoredRow> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        TStoredRow row;
-        for (int i = 0; i < query.FieldCount(); ++i) row.Set(query.Fields(i));
-        rows.push_back(std::move(row));
-    }
-    // Within a person the query gives no order; charges of one arrest stay together.
-    const auto person = [](const TStoredRow& row) { return row.Text(QStringLiteral("kvroid")); };
-    const auto key = [](const TStoredRow& row) {
-        return std::make_tuple(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
-                               row.Text(QStringLiteral("UCR")));
+TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
+    const TQmMSQuery& query = *ucr.qryArrValidationRpt();
+    return ArresteesByPerson(StoredRowStream(query.Connection(), query.SQL(),
+                                             {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}}));
+}
+
+TStoredRowSource ArresteesByPerson(TStoredRowSource source) {
+    return [source = std::move(source)](const TStoredRowVisitor& visit) {
+        // Within a person the query gives no order; charges of one arrest stay together.
+        const auto person = [](const TStoredRow& row) { return row.Text(QStringLiteral("kvroid")); };
+        const auto key = [](const TStoredRow& row) {
+            return std::make_tuple(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
+                                   row.Text(QStringLiteral("UCR")));
+        };
+        std::vector<TStoredRow> rows;  // of one person
+        const auto flush = [&] {
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const TStoredRow& a, const TStoredRow& b) { return key(a) < key(b); });
+            for (const TStoredRow& row : rows) visit(row);
+            rows.clear();
+        };
+        source([&](const TStoredRow& row) {
+            if (!rows.empty() && person(row) != person(rows.front())) flush();
+            rows.push_back(row);
+        });
+        flush();
     };
-    for (auto begin = rows.begin(); begin != rows.end();) {
-        const QString current = person(*begin);
-        const auto end = std::find_if(begin, rows.end(), [&](const TStoredRow& row) { return person(row) != current; });
-        std::stable_sort(begin, end, [&](const TStoredRow& a, const TStoredRow& b) { return key(a) < key(b); });
-        begin = end;
-    }
-    return rows;
 }
