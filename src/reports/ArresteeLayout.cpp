@@ -92,7 +92,8 @@ TRbSection PersonGroups(TStoredRowSource rows) {
             }
             open = true;
             person = kvroid;
-            sink.Add(ArresteeLine(row, above));
+            // Every line is one line high: measuring needs no texts.
+            sink.Add(sink.Measuring() ? TRbRow(kLine) : ArresteeLine(row, above));
         });
         if (open) {
             sink.Add(GroupRule());

@@ -80,21 +80,24 @@ TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to)
 TStoredRowSource ArresteesByPerson(TStoredRowSource source) {
     return [source = std::move(source)](const TStoredRowVisitor& visit) {
         // Within a person the query gives no order; charges of one arrest stay together.
-        const auto person = [](const TStoredRow& row) { return row.Text(QStringLiteral("kvroid")); };
+        using TKey = std::tuple<QDateTime, QString, QString>;
         const auto key = [](const TStoredRow& row) {
-            return std::make_tuple(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
-                                   row.Text(QStringLiteral("UCR")));
+            return TKey(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
+                        row.Text(QStringLiteral("UCR")));
         };
-        std::vector<TStoredRow> rows;  // of one person
+        std::vector<std::pair<TKey, TStoredRow>> rows;  // of one person
+        QString person;
         const auto flush = [&] {
             std::stable_sort(rows.begin(), rows.end(),
-                             [&](const TStoredRow& a, const TStoredRow& b) { return key(a) < key(b); });
-            for (const TStoredRow& row : rows) visit(row);
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [rowKey, row] : rows) visit(row);
             rows.clear();
         };
         source([&](const TStoredRow& row) {
-            if (!rows.empty() && person(row) != person(rows.front())) flush();
-            rows.push_back(row);
+            const QString kvroid = row.Text(QStringLiteral("kvroid"));
+            if (!rows.empty() && kvroid != person) flush();
+            person = kvroid;
+            rows.emplace_back(key(row), row);
         });
         flush();
     };

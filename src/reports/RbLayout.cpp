@@ -179,6 +179,8 @@ public:
         Take(std::move(pending));
     }
 
+    bool Measuring() const override { return !FVisit; }
+
     void EndGroup() override {
         if (FSection->Grouped && FOpen && FGroupRows > 0) CloseGroup();
     }
@@ -392,13 +394,16 @@ std::vector<TRbPage> RbComposePages(const TRbLayout& layout) {
     return pages;
 }
 
-void RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
+int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
     const double scale = painter.device()->logicalDpiY() / kMmPerInch;
+    int painted = 0;
     RbForEachPage(layout, RbPageCount(layout), [&](TRbPage& page, int index) {
         if (index > 0 && !newPage()) return false;
         for (const TRbPlacedRow& placed : page.Rows) PaintRow(painter, *placed.Row, placed.At, scale);
+        painted = index + 1;
         return true;
     });
+    return painted;
 }
 
 bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device) {
@@ -417,13 +422,19 @@ void RbCheckPdfFile(const QString& fileName) {
     TReplacingFile::RequireRegularTarget(fileName, QLatin1String(kPdfFile));
 }
 
-void RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
+int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
     TReplacingFile file(fileName, QLatin1String(kPdfFile));
+    int pages = 0;
     {
         QPdfWriter writer(&file.Device());
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Uniform Crime Reporting"));
-        if (!RbRender(layout, writer)) throw file.Failure(QStringLiteral("the page could not be painted"));
+        writer.setPageLayout(layout.PageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer)) throw file.Failure(QStringLiteral("the page could not be painted"));
+        pages = RbPaint(layout, painter, [&writer] { return writer.newPage(); });
+        if (!painter.end()) throw file.Failure(QStringLiteral("the page could not be painted"));
     }
     file.Commit();
+    return pages;
 }

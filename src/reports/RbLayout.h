@@ -87,6 +87,9 @@ class IRbRowSink {
 public:
     virtual ~IRbRowSink() = default;
     virtual void Add(TRbRow row) = 0;
+    // True while the engine only measures (the first pass): a source may
+    // then add rows that have their height but no texts or lines.
+    virtual bool Measuring() const = 0;
     // Ends the group of rows added since the previous group end (see
     // TRbSection::Grouped); an empty group is ignored.
     virtual void EndGroup() = 0;
@@ -165,14 +168,14 @@ std::vector<TRbPage> RbComposePages(const TRbLayout& layout);
 // margins first). False when the device cannot be painted on.
 bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device);
 // Paints the pages with Painter, whose device is already set up; one page
-// after the other with NewPage between them.
-void RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
+// after the other with NewPage between them. Returns the pages painted.
+int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
 // Writes the layout as a PDF file, written beside it and moved into place
 // once complete and synced (see TReplacingFile). Throws EQmError naming
 // the file when it cannot be written, or when it names something other
 // than a regular file (a folder, device, FIFO or socket), which is left
-// untouched.
-void RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
+// untouched. Returns the number of pages written.
+int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
 // Throws the EQmError RbWritePdf throws when FileName names no regular
 // file, so that a command can refuse it before any work.
 void RbCheckPdfFile(const QString& fileName);
