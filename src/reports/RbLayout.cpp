@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
+#include <deque>
 
 #include "data_access/QmErrors.h"
 #include "reports/ReplacingFile.h"

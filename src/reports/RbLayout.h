@@ -15,8 +15,8 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <functional>
+#include <list>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -147,8 +147,9 @@ struct TRbPlacedRow {
 };
 struct TRbPage {
     std::vector<TRbPlacedRow> Rows;
-    // Rows the page owns: produced rows, the page header and footer.
-    std::deque<TRbRow> Own;
+    // Rows the page owns: produced rows, the page header and footer (a
+    // list: they keep their addresses when added to and moved).
+    std::list<TRbRow> Own;
 };
 
 // The number of pages of Layout: a pass that measures rows and places
