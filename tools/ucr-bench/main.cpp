@@ -152,7 +152,8 @@ int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QStrin
 // connections pages".
 int Measure(const QString& ini, const QString& what) {
     TQuelmarkIni::SetProcessIniFileName(ini);
-    TdtmUCR ucr;
+    // A printout reads its rows itself: no detail dataset holds a report's.
+    TdtmUCR ucr(nullptr, !what.startsWith(u"print-") && !what.startsWith(u"keep-"));
     QElapsedTimer timer;
     qint64 statements = 0;
     qint64 records = 0;
