@@ -46,10 +46,11 @@ QString PrintedDay(const TStoredRow& row, const char* column) {
 // and arrest number of the line above, blank where they repeat.
 TRbRow ArresteeLine(const TStoredRow& row, QStringList& above) {
     const QString kvroid = row.Text(QStringLiteral("kvroid"));
-    const QStringList repeated = {row.Text(QStringLiteral("FullName")), PrintedDay(row, "dob"), kvroid,
-                                  row.Text(QStringLiteral("ARRESTNO"))};
+    const QStringList repeated = {row.Text(QStringLiteral("FullName")), PrintedDay(row, "dob"),
+                                  kvroid, row.Text(QStringLiteral("ARRESTNO"))};
     const auto shown = [&](int column) {
-        return above.size() > column && above[column] == repeated[column] ? QString() : repeated[column];
+        return above.size() > column && above[column] == repeated[column] ? QString()
+                                                                          : repeated[column];
     };
     TRbRow line(kLine);
     line.AddText(0, 0.3, 61.4, shown(0), kText);
@@ -105,7 +106,8 @@ TRbSection PersonGroups(TStoredRowSource rows) {
 
 }  // namespace
 
-TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange, const QDateTime& printedOn) {
+TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange,
+                         const QDateTime& printedOn) {
     TRbLayout layout;
     layout.Name = QStringLiteral("Arrestee Report");
     layout.Orientation = QPageLayout::Landscape;

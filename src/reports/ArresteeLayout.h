@@ -11,4 +11,5 @@
 // arresttype, ARRESTNO, JAILBOOKNO, ARR_DATE, UCR) in the query's order,
 // read each time the layout is rendered; DateRange is the text after
 // "Date Range: "; PrintedOn the time of printing.
-TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange, const QDateTime& printedOn);
+TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange,
+                         const QDateTime& printedOn);

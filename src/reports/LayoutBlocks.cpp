@@ -89,11 +89,12 @@ TRbSection ErrorListSection(TStoredRowSource errors, const QString& heading, int
     if (ruleUnderHeading) title.AddRule(0, columnWidth - 2, title.Height() + 0.3);
     title.SetHeight(title.Height() + 1);
     section.Heading.push_back(std::move(title));
-    section.Source = RowsFrom(std::move(errors), [columnWidth, textFont](const TStoredRow& error, IRbRowSink& sink) {
-        TRbRow row;
-        row.AddMemo(0, 0.2, columnWidth - 2, error.Text(QStringLiteral("Error")), textFont);
-        row.SetHeight(row.Height() + 0.4);
-        sink.Add(std::move(row));
-    });
+    section.Source = RowsFrom(
+        std::move(errors), [columnWidth, textFont](const TStoredRow& error, IRbRowSink& sink) {
+            TRbRow row;
+            row.AddMemo(0, 0.2, columnWidth - 2, error.Text(QStringLiteral("Error")), textFont);
+            row.SetHeight(row.Height() + 0.4);
+            sink.Add(std::move(row));
+        });
     return section;
 }

@@ -68,9 +68,10 @@ TRbSection OffensesSection(TStoredRowSource rows) {
                                            {{141.3, 12, ERbAlign::Center}, "Value"},
                                            {{158.8, 28, ERbAlign::Left}, "Weapon"}}));
     section.Source = [rows = std::move(rows)](IRbRowSink& sink) {
-        const std::vector<TRbColumn> columns = {{-0.8, 30.7, ERbAlign::Left},    {31.5, 18, ERbAlign::Left},
-                                                {47.1, 11.6, ERbAlign::Center},  {60.3, 78.1, ERbAlign::Left, true},
-                                                {141.0, 13.2, ERbAlign::Right},  {158.5, 29.6, ERbAlign::Left, true}};
+        const std::vector<TRbColumn> columns = {
+            {-0.8, 30.7, ERbAlign::Left},   {31.5, 18, ERbAlign::Left},
+            {47.1, 11.6, ERbAlign::Center}, {60.3, 78.1, ERbAlign::Left, true},
+            {141.0, 13.2, ERbAlign::Right}, {158.5, 29.6, ERbAlign::Left, true}};
         qint64 count = 0;
         qint64 value = 0;
         rows([&](const TStoredRow& row) {
@@ -112,26 +113,27 @@ TRbRow ClearanceTotalsRow(const TClearanceTotals& sums) {
 
 TRbSection ClearancesSection(TStoredRowSource cleared) {
     TRbSection section;
-    section.Heading.push_back(ListHeading(QStringLiteral("Clearances"),
-                                          {{{0, 30, ERbAlign::Left}, "Offense Number"},
-                                           {{31.8, 20, ERbAlign::Left}, "Cleared"},
-                                           {{52.8, 10, ERbAlign::Center}, "Count"},
-                                           {{69.8, 60, ERbAlign::Left}, "Description"},
-                                           {{140.4, 10, ERbAlign::Center}, "A/J"},
-                                           {{158.8, 28, ERbAlign::Left}, "Clearance"}}));
+    section.Heading.push_back(
+        ListHeading(QStringLiteral("Clearances"), {{{0, 30, ERbAlign::Left}, "Offense Number"},
+                                                   {{31.8, 20, ERbAlign::Left}, "Cleared"},
+                                                   {{52.8, 10, ERbAlign::Center}, "Count"},
+                                                   {{69.8, 60, ERbAlign::Left}, "Description"},
+                                                   {{140.4, 10, ERbAlign::Center}, "A/J"},
+                                                   {{158.8, 28, ERbAlign::Left}, "Clearance"}}));
     section.Source = [cleared = std::move(cleared)](IRbRowSink& sink) {
-        const std::vector<TRbColumn> columns = {{-0.8, 30.7, ERbAlign::Left},   {31.5, 22, ERbAlign::Left},
-                                                {51.8, 11.6, ERbAlign::Center}, {69.6, 61.1, ERbAlign::Left, true},
-                                                {139.6, 11.6, ERbAlign::Center}, {158.0, 30, ERbAlign::Left}};
+        const std::vector<TRbColumn> columns = {
+            {-0.8, 30.7, ERbAlign::Left},    {31.5, 22, ERbAlign::Left},
+            {51.8, 11.6, ERbAlign::Center},  {69.6, 61.1, ERbAlign::Left, true},
+            {139.6, 11.6, ERbAlign::Center}, {158.0, 30, ERbAlign::Left}};
         TClearanceTotals sums;
         cleared([&](const TStoredRow& row) {
             sums.Add(row);
-            sink.Add(ListLine(columns, {row.Text(QStringLiteral("OffNo")),
-                                        PrintedDateTime(row.DateTime(QStringLiteral("ClearDate"))),
-                                        PrintedNumber(row.Number(QStringLiteral("Count"))),
-                                        row.Text(QStringLiteral("Description")),
-                                        row.Text(QStringLiteral("AJ")),
-                                        row.Text(QStringLiteral("Clearance"))}));
+            sink.Add(ListLine(
+                columns, {row.Text(QStringLiteral("OffNo")),
+                          PrintedDateTime(row.DateTime(QStringLiteral("ClearDate"))),
+                          PrintedNumber(row.Number(QStringLiteral("Count"))),
+                          row.Text(QStringLiteral("Description")), row.Text(QStringLiteral("AJ")),
+                          row.Text(QStringLiteral("Clearance"))}));
         });
         sink.Add(ClearanceTotalsRow(sums));
     };

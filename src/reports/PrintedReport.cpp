@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-
 namespace {
 
 std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
@@ -11,7 +10,8 @@ std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, 
 }
 
 TStoredRowSource ReportRowStream(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
-    return StoredRowStream(ucr.dbUCR(), QLatin1String(sql), {{QStringLiteral("UcrReportNo"), reportNo}});
+    return StoredRowStream(ucr.dbUCR(), QLatin1String(sql),
+                           {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 }  // namespace
@@ -29,10 +29,13 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
     TPrintedReport report;
     report.Header = std::move(*header);
     report.Errors = ReportRowStream(
-        ucr, reportNo, "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
-    const std::vector<TStoredRow> count = ReportRows(
-        ucr, reportNo, "SELECT COUNT(*) AS ErrorCount FROM UCRError WHERE UcrReportNo = :UcrReportNo");
-    report.ErrorCount = count.empty() ? 0 : count.front().Number(QStringLiteral("ErrorCount")).value_or(0);
+        ucr, reportNo,
+        "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
+    const std::vector<TStoredRow> count =
+        ReportRows(ucr, reportNo,
+                   "SELECT COUNT(*) AS ErrorCount FROM UCRError WHERE UcrReportNo = :UcrReportNo");
+    report.ErrorCount =
+        count.empty() ? 0 : count.front().Number(QStringLiteral("ErrorCount")).value_or(0);
     switch (PrintLayoutOf(report.Header.ReportType)) {
         case EPrintLayout::OffenseSubmission:
             report.Offenses = ReportRows(
@@ -54,12 +57,14 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
                 "ORDER BY A.Location_Type, A.UNIQUEKEY");
             break;
         case EPrintLayout::OffenseValidation:
-            report.OpenValidation = ReportRowStream(ucr, reportNo,
-                                                    "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
-                                                    "AND ClearDate IS NULL ORDER BY DateRep, UNIQUEKEY");
-            report.ClearedValidation = ReportRowStream(ucr, reportNo,
-                                                       "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
-                                                       "AND ClearDate IS NOT NULL ORDER BY DateRep, UNIQUEKEY");
+            report.OpenValidation =
+                ReportRowStream(ucr, reportNo,
+                                "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                "AND ClearDate IS NULL ORDER BY DateRep, UNIQUEKEY");
+            report.ClearedValidation =
+                ReportRowStream(ucr, reportNo,
+                                "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                "AND ClearDate IS NOT NULL ORDER BY DateRep, UNIQUEKEY");
             break;
         case EPrintLayout::ArrestSubmission:
             report.Arrests = ReportRows(
@@ -73,8 +78,9 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
 
 TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
     const TQmMSQuery& query = *ucr.qryArrValidationRpt();
-    return ArresteesByPerson(StoredRowStream(query.Connection(), query.SQL(),
-                                             {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}}));
+    return ArresteesByPerson(
+        StoredRowStream(query.Connection(), query.SQL(),
+                        {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}}));
 }
 
 TStoredRowSource ArresteesByPerson(TStoredRowSource source) {
@@ -82,8 +88,8 @@ TStoredRowSource ArresteesByPerson(TStoredRowSource source) {
         // Within a person the query gives no order; charges of one arrest stay together.
         using TKey = std::tuple<QDateTime, QString, QString>;
         const auto key = [](const TStoredRow& row) {
-            return TKey(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
-                        row.Text(QStringLiteral("UCR")));
+            return TKey(row.DateTime(QStringLiteral("ARR_DATE")),
+                        row.Text(QStringLiteral("ARRESTNO")), row.Text(QStringLiteral("UCR")));
         };
         std::vector<std::pair<TKey, TStoredRow>> rows;  // of one person
         QString person;

@@ -328,7 +328,8 @@ private:
         }
         if (FLayout.PageFooter) {
             page.Own.push_back(FLayout.PageFooter(number, FPageCount));
-            page.Rows.push_back({&page.Own.back(), QPointF(0, FPageHeight - page.Own.back().Height())});
+            page.Rows.push_back(
+                {&page.Own.back(), QPointF(0, FPageHeight - page.Own.back().Height())});
         }
         if (!FVisit(page, FPageIndex)) throw TStopComposing();
     }
@@ -400,7 +401,8 @@ int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool
     int painted = 0;
     RbForEachPage(layout, RbPageCount(layout), [&](TRbPage& page, int index) {
         if (index > 0 && !newPage()) return false;
-        for (const TRbPlacedRow& placed : page.Rows) PaintRow(painter, *placed.Row, placed.At, scale);
+        for (const TRbPlacedRow& placed : page.Rows)
+            PaintRow(painter, *placed.Row, placed.At, scale);
         painted = index + 1;
         return true;
     });
@@ -432,7 +434,8 @@ int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& 
         writer.setCreator(QStringLiteral("Uniform Crime Reporting"));
         writer.setPageLayout(layout.PageLayout());
         QPainter painter;
-        if (!painter.begin(&writer)) throw file.Failure(QStringLiteral("the page could not be painted"));
+        if (!painter.begin(&writer))
+            throw file.Failure(QStringLiteral("the page could not be painted"));
         pages = RbPaint(layout, painter, [&writer] { return writer.newPage(); });
         if (!painter.end()) throw file.Failure(QStringLiteral("the page could not be painted"));
     }

@@ -26,14 +26,16 @@ QString FinalFile(const QString& target) {
 // Syncs a folder's entries (the rename) to disk; not every file system
 // supports it, so a failure is no error.
 void SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
 QString FailureText(const QString& what, const QString& target, const QString& reason) {
-    return QStringLiteral("Cannot write %1 %2: %3.").arg(what, QDir::toNativeSeparators(target), reason);
+    return QStringLiteral("Cannot write %1 %2: %3.")
+        .arg(what, QDir::toNativeSeparators(target), reason);
 }
 
 }  // namespace
@@ -52,9 +54,10 @@ QString TReplacingFile::SpecialFileReason(const QString& target) {
 void TReplacingFile::RequireRegularTarget(const QString& target, const QString& what) {
     const QString special = SpecialFileReason(FinalFile(target));
     if (special.isEmpty()) return;
-    throw EQmError(FailureText(what, target,
-                               special + QStringLiteral(", not a regular file. Nothing was written; give "
-                                                        "the name of a new or ordinary file")));
+    throw EQmError(
+        FailureText(what, target,
+                    special + QStringLiteral(", not a regular file. Nothing was written; give "
+                                             "the name of a new or ordinary file")));
 }
 
 TReplacingFile::TReplacingFile(const QString& target, const QString& what)
@@ -100,8 +103,9 @@ QString TReplacingFile::WriteFailure(const QString& systemText) const {
     const QString folder = QDir::toNativeSeparators(QFileInfo(FFinal).absolutePath());
     const QStorageInfo disk(folder);
     if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024) {
-        return QStringLiteral("the disk holding %1 is full (%2). Free some space there and try again; "
-                              "the earlier file was left as it was")
+        return QStringLiteral(
+                   "the disk holding %1 is full (%2). Free some space there and try again; "
+                   "the earlier file was left as it was")
             .arg(folder, systemText);
     }
     return systemText + QStringLiteral("; the earlier file was left as it was");
@@ -116,7 +120,8 @@ void TReplacingFile::Commit() {
     // The target may have been replaced by a special file meanwhile.
     const QString special = SpecialFileReason(FFinal);
     if (!special.isEmpty()) throw Failure(special + QStringLiteral(", not a regular file"));
-    if (::rename(QFile::encodeName(FTemporary).constData(), QFile::encodeName(FFinal).constData()) != 0)
+    if (::rename(QFile::encodeName(FTemporary).constData(),
+                 QFile::encodeName(FFinal).constData()) != 0)
         throw Failure(SystemText(errno));
     FCommitted = true;
     SyncFolder(QFileInfo(FFinal).absolutePath());

@@ -28,7 +28,8 @@ void VisitRows(TQmSQLDatabase* database, const QString& sql, const QVariantMap& 
     query.SetConnection(database);
     query.SetSQL(sql);
     query.SetUniDirectional(true);
-    for (auto it = params.begin(); it != params.end(); ++it) query.ParamByName(it.key()).Value = it.value();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        query.ParamByName(it.key()).Value = it.value();
     for (query.Open(); !query.Eof(); query.Next()) {
         TStoredRow row;
         for (int i = 0; i < query.FieldCount(); ++i) row.Set(query.Fields(i));
@@ -38,14 +39,18 @@ void VisitRows(TQmSQLDatabase* database, const QString& sql, const QVariantMap& 
 
 }  // namespace
 
-std::vector<TStoredRow> ReadStoredRows(TQmSQLDatabase* database, const QString& sql, const QVariantMap& params) {
+std::vector<TStoredRow> ReadStoredRows(TQmSQLDatabase* database, const QString& sql,
+                                       const QVariantMap& params) {
     std::vector<TStoredRow> rows;
     VisitRows(database, sql, params, [&rows](const TStoredRow& row) { rows.push_back(row); });
     return rows;
 }
 
-TStoredRowSource StoredRowStream(TQmSQLDatabase* database, const QString& sql, const QVariantMap& params) {
-    return [database, sql, params](const TStoredRowVisitor& visit) { VisitRows(database, sql, params, visit); };
+TStoredRowSource StoredRowStream(TQmSQLDatabase* database, const QString& sql,
+                                 const QVariantMap& params) {
+    return [database, sql, params](const TStoredRowVisitor& visit) {
+        VisitRows(database, sql, params, visit);
+    };
 }
 
 TStoredRowSource StoredRowsOf(std::vector<TStoredRow> rows) {

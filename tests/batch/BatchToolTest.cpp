@@ -1,16 +1,14 @@
 // The batch tool ucr-batch, run as a separate process on a schema-only
 // installation: usage errors, sign-in and access, the offense run, and
 // listing and deleting stored reports.
-#include "DemoInstaller.h"
-#include "DemoRecordGenerator.h"
-#include "access/QmPasswordHash.h"
-#include "data_access/QmConfigInfo.h"
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmSQLDatabase.h"
-#include "support/TestBackends.h"
-#include "support/TestInstallation.h"
-#include "reports/PdfText.h"
-#include "support/SpecialFiles.h"
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -20,21 +18,21 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <poll.h>
-#include <pty.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "DemoInstaller.h"
+#include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmSQLDatabase.h"
+#include "reports/PdfText.h"
+#include "support/SpecialFiles.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
 
 extern char** environ;
 
@@ -705,8 +703,8 @@ TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
 // and left as it was, by both printing commands.
 TEST_P(BatchTool, PrintingRefusesSpecialFiles) {
     const QString reportNo = QStringLiteral("20250703120000");
-    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2025, 1, 1),
-                 QDate(2025, 6, 30));
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                 QDate(2025, 1, 1), QDate(2025, 6, 30));
     QTemporaryDir dir;
     const std::vector<TSpecialFile> targets = MakeSpecialFiles(QDir(dir.path()));
     ASSERT_GE(targets.size(), 3u);
@@ -722,7 +720,8 @@ TEST_P(BatchTool, PrintingRefusesSpecialFiles) {
         }
     }
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_P(BatchTool, ArresteesWritesTheListingAsPdf) {

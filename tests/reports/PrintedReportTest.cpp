@@ -265,13 +265,16 @@ TEST_P(PrintedReports, OffenseValidationListing) {
 // page, the totals over every row.
 TEST_P(PrintedReports, ValidationListingOverManyPages) {
     const QString reportNo = QStringLiteral("20250709120000");
-    InsertReport(reportNo, QStringLiteral("Offense Validation - All Categories"), QStringLiteral("GPD"));
+    InsertReport(reportNo, QStringLiteral("Offense Validation - All Categories"),
+                 QStringLiteral("GPD"));
     constexpr int kRows = 150;
     for (int i = 1; i <= kRows; ++i) {
         for (const bool cleared : {false, true}) {
             Insert(kUcr, "UCRVal",
                    {{"UcrReportNo", reportNo},
-                    {"OffNo", QStringLiteral("%1%2").arg(cleared ? "CLR" : "OPN").arg(i, 4, 10, QLatin1Char('0'))},
+                    {"OffNo", QStringLiteral("%1%2")
+                                  .arg(cleared ? "CLR" : "OPN")
+                                  .arg(i, 4, 10, QLatin1Char('0'))},
                     {"Count", 1},
                     {"Value", i},
                     {"Description", "Burglary - Residence"},
@@ -292,12 +295,14 @@ TEST_P(PrintedReports, ValidationListingOverManyPages) {
     for (int page = 1; page <= pages; ++page) {
         const QString text = PdfText(file, page);
         EXPECT_TRUE(text.contains(QStringLiteral("Offense Validation - All Categories"))) << page;
-        const auto matches = QRegularExpression(QStringLiteral("\\b(OPN|CLR)\\d{4}\\b")).globalMatch(text);
+        const auto matches =
+            QRegularExpression(QStringLiteral("\\b(OPN|CLR)\\d{4}\\b")).globalMatch(text);
         for (auto it = matches; it.hasNext();) numbers << it.next().captured(0);
     }
     QStringList expected;
     for (const char* kind : {"OPN", "CLR"})
-        for (int i = 1; i <= kRows; ++i) expected << QStringLiteral("%1%2").arg(kind).arg(i, 4, 10, QLatin1Char('0'));
+        for (int i = 1; i <= kRows; ++i)
+            expected << QStringLiteral("%1%2").arg(kind).arg(i, 4, 10, QLatin1Char('0'));
     EXPECT_EQ(numbers, expected);
     const QStringList lines = SimplifiedLines(PdfText(file));
     const QString totals = lines.filter(QStringLiteral("Totals:")).join(u'\n');
@@ -401,19 +406,28 @@ TEST_P(PrintedReports, ArresteeListingOverManyPages) {
     for (int i = 1; i <= kPersons; ++i) {
         const QString key = QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
         Insert(kArrest, "ARR_PER",
-               {{"UNIQUEKEY", key}, {"KVROID", QString::number(1000 + i)}, {"LNAME", key}, {"FNAME", "PAT"},
-                {"SEX", "F"}, {"Race", "W"}, {"DOB", QDate(1990, 1, 2)}});
+               {{"UNIQUEKEY", key},
+                {"KVROID", QString::number(1000 + i)},
+                {"LNAME", key},
+                {"FNAME", "PAT"},
+                {"SEX", "F"},
+                {"Race", "W"},
+                {"DOB", QDate(1990, 1, 2)}});
         const QString arrestNo = QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'));
         Insert(kArrest, "Arrest",
-               {{"ArrestNo", arrestNo}, {"Arr_Date", QDate(2025, 3, 1 + i % 28)}, {"JailBookNo", "J" + arrestNo},
-                {"ArrestReportPersonFKey", key}, {"ArrestType", "A"}});
+               {{"ArrestNo", arrestNo},
+                {"Arr_Date", QDate(2025, 3, 1 + i % 28)},
+                {"JailBookNo", "J" + arrestNo},
+                {"ArrestReportPersonFKey", key},
+                {"ArrestType", "A"}});
         for (int charge = 0; charge <= i % 4; ++charge)
-            Insert(kArrest, "ARR_AFSS", {{"ArrestNo", arrestNo}, {"UCRType", codes[(i + charge) % 5]}});
+            Insert(kArrest, "ARR_AFSS",
+                   {{"ArrestNo", arrestNo}, {"UCRType", codes[(i + charge) % 5]}});
     }
 
-    const TRbLayout layout = ArresteeLayout(ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
-                                            QStringLiteral("3/1/2025 to 3/31/2025"),
-                                            QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const TRbLayout layout = ArresteeLayout(
+        ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
+        QStringLiteral("3/1/2025 to 3/31/2025"), QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
     const QString file = FOut.filePath(QStringLiteral("arrestees.pdf"));
     const int written = RbWritePdf(layout, file, layout.Name);
     const int pages = PdfPageCount(file);
@@ -427,12 +441,14 @@ TEST_P(PrintedReports, ArresteeListingOverManyPages) {
         for (const QString& line : SimplifiedLines(PdfText(file, page)))
             if (line.contains(QStringLiteral("/2025 ")) && !line.contains(u':')) rows << line;
         ASSERT_FALSE(rows.isEmpty()) << page;
-        EXPECT_TRUE(rows.front().startsWith(QStringLiteral("PERSON"))) << page << ": " << rows.front().toStdString();
+        EXPECT_TRUE(rows.front().startsWith(QStringLiteral("PERSON")))
+            << page << ": " << rows.front().toStdString();
         for (const QString& row : rows)
             if (row.startsWith(QStringLiteral("PERSON"))) names << row.section(u',', 0, 0);
     }
     QStringList expected;
-    for (int i = 1; i <= kPersons; ++i) expected << QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= kPersons; ++i)
+        expected << QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(names, expected);
 }
 

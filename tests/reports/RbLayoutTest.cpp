@@ -216,8 +216,10 @@ QStringList Placements(const std::vector<TRbPage>& pages) {
     QStringList placed;
     for (size_t p = 0; p < pages.size(); ++p) {
         for (const TRbPlacedRow& row : pages[p].Rows) {
-            const QString text = row.Row->Texts().empty() ? QString() : row.Row->Texts().front().Text;
-            placed << QStringLiteral("%1 %2,%3 %4").arg(p).arg(row.At.x()).arg(row.At.y()).arg(text);
+            const QString text =
+                row.Row->Texts().empty() ? QString() : row.Row->Texts().front().Text;
+            placed
+                << QStringLiteral("%1 %2,%3 %4").arg(p).arg(row.At.x()).arg(row.At.y()).arg(text);
         }
     }
     return placed;
@@ -245,7 +247,9 @@ TEST(RbStream, SourceRowsComposeAsFixedRows) {
     };
     for (const TCase& c : cases) {
         const auto height = [](int i) { return 3.0 + (i * 7) % 5; };
-        const auto groupEnds = [&](int i) { return c.GroupSize > 0 && (i * 13) % c.GroupSize == 0; };
+        const auto groupEnds = [&](int i) {
+            return c.GroupSize > 0 && (i * 13) % c.GroupSize == 0;
+        };
         TRbSection settings;
         settings.Columns = c.Columns;
         settings.ColumnWidth = 90;
@@ -342,7 +346,8 @@ TEST(RbStream, ReadsTheSourceTwiceAndHandsPagesOverWhileReading) {
 
 // The hidden files a write leaves beside its target, if any.
 QStringList HiddenFiles(const QString& folder) {
-    return QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot)
+    return QDir(folder)
+        .entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot)
         .filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
@@ -370,7 +375,8 @@ TEST(RbPdf, OnlyRegularFilesAreWritten) {
                 ADD_FAILURE() << target.Name << " was written";
             } catch (const EQmError& e) {
                 EXPECT_TRUE(e.Message().contains(target.Path)) << e.Message().toStdString();
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file")))
+                    << e.Message().toStdString();
             }
             EXPECT_EQ(FileTypeOf(target.Path), target.Type) << target.Name;
         }
@@ -385,7 +391,8 @@ TEST(RbPdf, OnlyRegularFilesAreWritten) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    ASSERT_TRUE(QFile::setPermissions(regular, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(regular, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString linked = dir.filePath(QStringLiteral("link-to-report.pdf"));
     ASSERT_TRUE(QFile::link(regular, linked));
     RbWritePdf(layout, linked, layout.Name);

@@ -34,8 +34,8 @@ inline mode_t FileTypeOf(const QString& path) {
 inline std::vector<TSpecialFile> MakeSpecialFiles(const QDir& dir) {
     std::vector<TSpecialFile> files;
     const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
-    if (::geteuid() == 0 &&
-        ::mknod(QFile::encodeName(path("null-device")).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    if (::geteuid() == 0 && ::mknod(QFile::encodeName(path("null-device")).constData(),
+                                    S_IFCHR | 0666, makedev(1, 3)) == 0)
         files.push_back({"character device", path("null-device"), S_IFCHR});
     if (::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644) == 0)
         files.push_back({"FIFO", path("fifo"), S_IFIFO});

@@ -17,7 +17,8 @@ const QString kPdf = QStringLiteral("pdf");
 // The PDF file named on the command line; refused (before anything is
 // read) when it names a folder, device, FIFO or socket.
 QString PdfFile(const TBatchCommandLine& line) {
-    const QString file = QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
+    const QString file =
+        QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
     RbCheckPdfFile(file);
     return file;
 }

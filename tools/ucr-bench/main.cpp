@@ -34,13 +34,13 @@
 
 #include "DemoInstaller.h"
 #include "NativeRead.h"
+#include "arrest_summary/ArrestSubmissionRun.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QuelmarkCfg.h"
-#include "arrest_summary/ArrestSubmissionRun.h"
 #include "offense_summary/OffenseSubmissionRun.h"
 #include "offense_summary/OffenseValidation.h"
 #include "offense_summary/OffenseValidationRun.h"
@@ -103,13 +103,14 @@ std::pair<qint64, QString> RunSubmission(TdtmUCR& ucr, const QString& what) {
 // the one stored by an earlier bench, or one run now and kept.
 QString KeptReport(TdtmUCR& ucr, const QString& what) {
     const bool validation = what == u"validation";
-    const QString type = validation
-                             ? QStringLiteral("Offense Validation - ") + OffenseValidation::kAllCategories
-                             : QStringLiteral("Offense Submission Report");
+    const QString type =
+        validation ? QStringLiteral("Offense Validation - ") + OffenseValidation::kAllCategories
+                   : QStringLiteral("Offense Submission Report");
     const QString kept =
-        LookupSingleValue(*ucr.dbUCR(),
-                          QStringLiteral("SELECT MAX(UcrReportNo) FROM UCR WHERE ReportType = :ReportType"),
-                          {type})
+        LookupSingleValue(
+            *ucr.dbUCR(),
+            QStringLiteral("SELECT MAX(UcrReportNo) FROM UCR WHERE ReportType = :ReportType"),
+            {type})
             .toString();
     if (!kept.isEmpty()) return kept;
     TNoProgress progress;
@@ -164,7 +165,8 @@ int Measure(const QString& ini, const QString& what) {
         KeptReport(ucr, what.mid(5));
     } else if (what.startsWith(u"print-")) {
         // The stored report is found before the clock starts.
-        const QString reportNo = what == u"print-arrestees" ? QString() : KeptReport(ucr, what.mid(6));
+        const QString reportNo =
+            what == u"print-arrestees" ? QString() : KeptReport(ucr, what.mid(6));
         timer.start();
         pages = PrintOut(ucr, ini, what, reportNo);
         elapsed = timer.nsecsElapsed();
@@ -214,7 +216,7 @@ TMeasurement RunChild(const QString& ini, const char* what) {
     const QStringList f =
         QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(u' ');
     return {f.value(0).toDouble(), f.value(1).toLongLong(), f.value(2).toLongLong(),
-            f.value(3).toLong(), f.value(4).toLongLong(), f.value(5).toLongLong()};
+            f.value(3).toLong(),   f.value(4).toLongLong(), f.value(5).toLongLong()};
 }
 
 // Creates database Name on the server of ConnInfo unless it exists.
@@ -298,11 +300,12 @@ void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInf
 }
 
 void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pgConnInfo) {
-    QmStdOut() << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << ", arrest submissions" << Qt::endl
-               << "arrests  floor s  run s  us/arrest  run/floor  jail-book s  us/arrest  jail/floor  "
-                  "empty-period s  connections  statements(run/floor)  peak MiB(run/floor)  "
-                  "arrestee print s/pages/MiB"
-               << Qt::endl;
+    QmStdOut()
+        << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << ", arrest submissions" << Qt::endl
+        << "arrests  floor s  run s  us/arrest  run/floor  jail-book s  us/arrest  jail/floor  "
+           "empty-period s  connections  statements(run/floor)  peak MiB(run/floor)  "
+           "arrestee print s/pages/MiB"
+        << Qt::endl;
     for (int n : sizes) {
         const QString ini = Installation(dir, n, pgConnInfo, true);
         RunChild(ini, "arrest-floor");  // warms the file cache for the measurements
@@ -312,15 +315,16 @@ void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pg
         const TMeasurement empty = RunChild(ini, "arrest-empty");
         const TMeasurement arrestees = RunChild(ini, "print-arrestees");
         const double perArrest = 1e6 / std::max<qint64>(run.Offenses, 1);
-        QmStdOut() << QString::asprintf("%7lld  %7.2f  %5.2f  %9.1f  %9.2f  %11.2f  %9.1f  %10.2f  %13.3f  %11lld  "
-                                        "%10lld/%-10lld  %8.1f/%-8.1f  %7.2f/%6lld/%6.1f",
-                                        run.Offenses, floor.Seconds, run.Seconds, run.Seconds * perArrest,
-                                        run.Seconds / floor.Seconds, jail.Seconds, jail.Seconds * perArrest,
-                                        jail.Seconds / floor.Seconds, empty.Seconds, run.Connections,
-                                        run.Statements, floor.Statements, run.PeakKiB / 1024.0,
-                                        floor.PeakKiB / 1024.0, arrestees.Seconds, arrestees.Pages,
-                                        arrestees.PeakKiB / 1024.0)
-                   << Qt::endl;
+        QmStdOut()
+            << QString::asprintf(
+                   "%7lld  %7.2f  %5.2f  %9.1f  %9.2f  %11.2f  %9.1f  %10.2f  %13.3f  %11lld  "
+                   "%10lld/%-10lld  %8.1f/%-8.1f  %7.2f/%6lld/%6.1f",
+                   run.Offenses, floor.Seconds, run.Seconds, run.Seconds * perArrest,
+                   run.Seconds / floor.Seconds, jail.Seconds, jail.Seconds * perArrest,
+                   jail.Seconds / floor.Seconds, empty.Seconds, run.Connections, run.Statements,
+                   floor.Statements, run.PeakKiB / 1024.0, floor.PeakKiB / 1024.0,
+                   arrestees.Seconds, arrestees.Pages, arrestees.PeakKiB / 1024.0)
+            << Qt::endl;
     }
 }
 
