@@ -77,10 +77,14 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
 }
 
 TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
-    const TQmMSQuery& query = *ucr.qryArrValidationRpt();
-    return ArresteesByPerson(
-        StoredRowStream(query.Connection(), query.SQL(),
-                        {{QStringLiteral("StartDate"), from}, {QStringLiteral("EndDate"), to}}));
+    // The module's query carries the period; its rows are read by a
+    // forward-only statement of their own, never buffered.
+    TQmMSQuery& query = *ucr.qryArrValidationRpt();
+    const QVariantMap period = {{QStringLiteral("StartDate"), from},
+                                {QStringLiteral("EndDate"), to}};
+    for (auto it = period.begin(); it != period.end(); ++it)
+        query.ParamByName(it.key()).Value = it.value();
+    return ArresteesByPerson(StoredRowStream(query.Connection(), query.SQL(), period));
 }
 
 TStoredRowSource ArresteesByPerson(TStoredRowSource source) {

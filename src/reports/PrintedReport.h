@@ -55,8 +55,9 @@ struct TPrintedReport {
 // connection, so Ucr must outlive the result.
 std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QString& reportNo);
 
-// The rows of the arrestee query for arrests from From to To, read on
-// demand on the query's connection (Ucr must outlive the source): ordered
+// The rows of the arrestee query for arrests from From to To (set as the
+// module query's parameters), read on demand by a statement of their own
+// on the query's connection (Ucr must outlive the source): ordered
 // by person, then arrest date, arrest number and UCR code within a person.
 // One person's rows are held at a time.
 TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to);
