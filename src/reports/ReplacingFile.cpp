@@ -81,7 +81,7 @@ TReplacingFile::TReplacingFile(const QString& target, const QString& what)
     }
     if (fd < 0) throw Failure(SystemText(EEXIST));
     // The replacement keeps the permissions of the file it replaces.
-    if (exists) ::fchmod(fd, existing.st_mode & 07777);
+    if (exists) ::fchmod(fd, existing.st_mode & 0777);
     if (!FFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         ::unlink(QFile::encodeName(FTemporary).constData());
@@ -105,10 +105,10 @@ QString TReplacingFile::WriteFailure(const QString& systemText) const {
     if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024) {
         return QStringLiteral(
                    "the disk holding %1 is full (%2). Free some space there and try again; "
-                   "the earlier file was left as it was")
+                   "nothing was replaced")
             .arg(folder, systemText);
     }
-    return systemText + QStringLiteral("; the earlier file was left as it was");
+    return systemText + QStringLiteral("; nothing was replaced");
 }
 
 void TReplacingFile::Commit() {

@@ -153,8 +153,9 @@ int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QStrin
 // connections pages".
 int Measure(const QString& ini, const QString& what) {
     TQuelmarkIni::SetProcessIniFileName(ini);
-    // A printout reads its rows itself: no detail dataset holds a report's.
-    TdtmUCR ucr(nullptr, !what.startsWith(u"print-") && !what.startsWith(u"keep-"));
+    // Nothing measured reads the module's detail datasets: they stay
+    // unscoped, so that the reports kept for the printouts are not read.
+    TdtmUCR ucr(nullptr, false);
     QElapsedTimer timer;
     qint64 statements = 0;
     qint64 records = 0;
