@@ -1,14 +1,16 @@
 // The batch tool ucr-batch, run as a separate process on a schema-only
 // installation: usage errors, sign-in and access, the offense run, and
 // listing and deleting stored reports.
-#include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
+#include "DemoInstaller.h"
+#include "DemoRecordGenerator.h"
+#include "access/QmPasswordHash.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmSQLDatabase.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
+#include "reports/PdfText.h"
+#include "support/SpecialFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,21 +20,21 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "DemoInstaller.h"
-#include "DemoRecordGenerator.h"
-#include "access/QmPasswordHash.h"
-#include "data_access/QmConfigInfo.h"
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmSQLDatabase.h"
-#include "reports/PdfText.h"
-#include "support/SpecialFiles.h"
-#include "support/TestBackends.h"
-#include "support/TestInstallation.h"
 
 extern char** environ;
 
