@@ -76,8 +76,14 @@ void TfrmReportPreview::CreateToolBar(QVBoxLayout* layout) {
 }
 
 void TfrmReportPreview::Paint(QPrinter* printer) {
+    // The rows are read from the database as the pages are painted; a
+    // failure ends the pages here, inside the preview's own painting.
     QPainter painter(printer);
-    RbPaint(FLayout, painter, [printer] { return printer->newPage(); });
+    try {
+        RbPaint(FLayout, painter, [printer] { return printer->newPage(); });
+    } catch (const std::exception& e) {
+        QmReportException(e);
+    }
 }
 
 int TfrmReportPreview::PageCount() const { return pvwPages->pageCount(); }
@@ -92,7 +98,14 @@ void TfrmReportPreview::PrintPages() {
     printer.setDocName(FLayout.Name);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!RbRender(FLayout, printer)) {
+    bool printed = false;
+    try {
+        printed = RbRender(FLayout, printer);
+    } catch (const std::exception& e) {
+        QmReportException(e);
+        return;
+    }
+    if (!printed) {
         ShowError(QStringLiteral("The report could not be sent to the printer %1. Check the printer and try again.")
                       .arg(printer.printerName()));
     }

@@ -42,50 +42,72 @@ QString PrintedDay(const TStoredRow& row, const char* column) {
     return PrintedDate(row.DateTime(QLatin1String(column)).date());
 }
 
-// One group per person, in the query's order.
-std::vector<TRbSection> PersonGroups(const std::vector<TStoredRow>& rows) {
-    std::vector<TRbSection> groups;
-    QString person;
-    QStringList above;  // name, birth date, MNI number, arrest number of the line above
-    for (const TStoredRow& row : rows) {
-        const QString kvroid = row.Text(QStringLiteral("kvroid"));
-        if (groups.empty() || kvroid != person) {
-            groups.emplace_back();
-            groups.back().KeepTogether = true;
+// One line of the listing; Above holds the name, birth date, MNI number
+// and arrest number of the line above, blank where they repeat.
+TRbRow ArresteeLine(const TStoredRow& row, QStringList& above) {
+    const QString kvroid = row.Text(QStringLiteral("kvroid"));
+    const QStringList repeated = {row.Text(QStringLiteral("FullName")), PrintedDay(row, "dob"),
+                                  kvroid, row.Text(QStringLiteral("ARRESTNO"))};
+    const auto shown = [&](int column) {
+        return above.size() > column && above[column] == repeated[column] ? QString()
+                                                                          : repeated[column];
+    };
+    TRbRow line(kLine);
+    line.AddText(0, 0.3, 61.4, shown(0), kText);
+    line.AddText(62.2, 0.3, 18, shown(1), kText);
+    line.AddText(81.2, 0.3, 30, shown(2), kText);
+    line.AddText(113.0, 0.3, 14, row.Text(QStringLiteral("sex")), kText);
+    line.AddText(128.3, 0.3, 14, row.Text(QStringLiteral("race")), kText);
+    line.AddText(144.7, 0.3, 31, shown(3), kText);
+    line.AddText(177.0, 0.3, 27, row.Text(QStringLiteral("JAILBOOKNO")), kText);
+    line.AddText(205.6, 0.3, 20, PrintedDay(row, "ARR_DATE"), kText);
+    line.AddText(229.9, 0.3, 15, row.Text(QStringLiteral("UCR")), kText);
+    line.SetHeight(kLine);
+    above = repeated;
+    return line;
+}
+
+TRbRow GroupRule() {
+    TRbRow rule(1.5);
+    rule.AddRule(0, 249.5, 0.7);
+    rule.SetHeight(1.5);
+    return rule;
+}
+
+// One group per person, in the query's order, each kept together and
+// closed by a rule.
+TRbSection PersonGroups(TStoredRowSource rows) {
+    TRbSection section;
+    section.Grouped = true;
+    section.KeepTogether = true;
+    section.Source = [rows = std::move(rows)](IRbRowSink& sink) {
+        QString person;
+        bool open = false;
+        QStringList above;
+        rows([&](const TStoredRow& row) {
+            const QString kvroid = row.Text(QStringLiteral("kvroid"));
+            if (open && kvroid != person) {
+                sink.Add(GroupRule());
+                sink.EndGroup();
+                above.clear();
+            }
+            open = true;
             person = kvroid;
-            above.clear();
+            // Every line is one line high: measuring needs no texts.
+            sink.Add(sink.Measuring() ? TRbRow(kLine) : ArresteeLine(row, above));
+        });
+        if (open) {
+            sink.Add(GroupRule());
+            sink.EndGroup();
         }
-        const QStringList repeated = {row.Text(QStringLiteral("FullName")), PrintedDay(row, "dob"), kvroid,
-                                      row.Text(QStringLiteral("ARRESTNO"))};
-        const auto shown = [&](int column) {
-            return above.size() > column && above[column] == repeated[column] ? QString() : repeated[column];
-        };
-        TRbRow line(kLine);
-        line.AddText(0, 0.3, 61.4, shown(0), kText);
-        line.AddText(62.2, 0.3, 18, shown(1), kText);
-        line.AddText(81.2, 0.3, 30, shown(2), kText);
-        line.AddText(113.0, 0.3, 14, row.Text(QStringLiteral("sex")), kText);
-        line.AddText(128.3, 0.3, 14, row.Text(QStringLiteral("race")), kText);
-        line.AddText(144.7, 0.3, 31, shown(3), kText);
-        line.AddText(177.0, 0.3, 27, row.Text(QStringLiteral("JAILBOOKNO")), kText);
-        line.AddText(205.6, 0.3, 20, PrintedDay(row, "ARR_DATE"), kText);
-        line.AddText(229.9, 0.3, 15, row.Text(QStringLiteral("UCR")), kText);
-        line.SetHeight(kLine);
-        groups.back().Rows.push_back(std::move(line));
-        above = repeated;
-    }
-    for (TRbSection& group : groups) {
-        TRbRow rule(1.5);
-        rule.AddRule(0, 249.5, 0.7);
-        rule.SetHeight(1.5);
-        group.Rows.push_back(std::move(rule));
-    }
-    return groups;
+    };
+    return section;
 }
 
 }  // namespace
 
-TRbLayout ArresteeLayout(const std::vector<TStoredRow>& rows, const QString& dateRange, const QDateTime& printedOn) {
+TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange,
+                         const QDateTime& printedOn) {
     TRbLayout layout;
     layout.Name = QStringLiteral("Arrestee Report");
     layout.Orientation = QPageLayout::Landscape;
@@ -93,6 +115,6 @@ TRbLayout ArresteeLayout(const std::vector<TStoredRow>& rows, const QString& dat
     layout.HeaderOnFirstPage = true;
     layout.PageHeader = [dateRange](int, int) { return PageHeader(dateRange); };
     layout.PageFooter = [printedOn](int page, int pageCount) { return PageFooter(printedOn, page, pageCount); };
-    layout.Body = PersonGroups(rows);
+    layout.Body.push_back(PersonGroups(std::move(rows)));
     return layout;
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <QDateTime>
-#include <vector>
 
 #include "reports/RbLayout.h"
 #include "ucr_data/StoredRows.h"
 
 // Rows of the arrestee query (kvroid, FullName, dob, race, sex,
-// arresttype, ARRESTNO, JAILBOOKNO, ARR_DATE, UCR) in the query's order;
-// DateRange is the text after "Date Range: "; PrintedOn the time of
-// printing.
-TRbLayout ArresteeLayout(const std::vector<TStoredRow>& rows, const QString& dateRange, const QDateTime& printedOn);
+// arresttype, ARRESTNO, JAILBOOKNO, ARR_DATE, UCR) in the query's order,
+// read each time the layout is rendered; DateRange is the text after
+// "Date Range: "; PrintedOn the time of printing.
+TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange,
+                         const QDateTime& printedOn);

@@ -69,7 +69,14 @@ QString OffenseFormIntroduction() {
         "and reviewed for each offense report.");
 }
 
-TRbSection ErrorListSection(const std::vector<TStoredRow>& errors, const QString& heading, int columns,
+TRbRowSource RowsFrom(TStoredRowSource source,
+                      std::function<void(const TStoredRow& row, IRbRowSink& sink)> make) {
+    return [source = std::move(source), make = std::move(make)](IRbRowSink& sink) {
+        source([&](const TStoredRow& row) { make(row, sink); });
+    };
+}
+
+TRbSection ErrorListSection(TStoredRowSource errors, const QString& heading, int columns,
                             double columnWidth, TRbFont textFont, bool ruleUnderHeading) {
     TRbSection section;
     section.Columns = columns;
@@ -82,11 +89,12 @@ TRbSection ErrorListSection(const std::vector<TStoredRow>& errors, const QString
     if (ruleUnderHeading) title.AddRule(0, columnWidth - 2, title.Height() + 0.3);
     title.SetHeight(title.Height() + 1);
     section.Heading.push_back(std::move(title));
-    for (const TStoredRow& error : errors) {
-        TRbRow row;
-        row.AddMemo(0, 0.2, columnWidth - 2, error.Text(QStringLiteral("Error")), textFont);
-        row.SetHeight(row.Height() + 0.4);
-        section.Rows.push_back(std::move(row));
-    }
+    section.Source = RowsFrom(
+        std::move(errors), [columnWidth, textFont](const TStoredRow& error, IRbRowSink& sink) {
+            TRbRow row;
+            row.AddMemo(0, 0.2, columnWidth - 2, error.Text(QStringLiteral("Error")), textFont);
+            row.SetHeight(row.Height() + 0.4);
+            sink.Add(std::move(row));
+        });
     return section;
 }

@@ -15,6 +15,11 @@ struct TRbColumn {
     bool Wrap = false;  // long values wrap and the line grows
 };
 
+// Rows made from the rows of Source, one or more each (Make adds them to
+// the sink), produced afresh whenever the section's rows are asked for.
+TRbRowSource RowsFrom(TStoredRowSource source,
+                      std::function<void(const TStoredRow& row, IRbRowSink& sink)> make);
+
 // A table line at least Height high: each value in its column (kept 0.8 mm
 // from the column's edges), vertical rules at Edges, a rule under the line.
 TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
@@ -36,6 +41,7 @@ TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, d
 QString OffenseFormIntroduction();
 
 // The messages in Columns columns of ColumnWidth, under Heading repeated at
-// the top of every column; each message wraps and grows.
-TRbSection ErrorListSection(const std::vector<TStoredRow>& errors, const QString& heading, int columns,
+// the top of every column; each message wraps and grows. Errors is read
+// each time the section is rendered.
+TRbSection ErrorListSection(TStoredRowSource errors, const QString& heading, int columns,
                             double columnWidth, TRbFont textFont, bool ruleUnderHeading);

@@ -35,7 +35,7 @@ TRbRow FactsRow(const TPrintedReport& report) {
     row.AddText(0, 38.6, 29, QStringLiteral("User Name"), kLabel);
     row.AddText(29.6, 38.6, 40, header.UserName, kText);
     row.AddText(0, 43.1, 29, QStringLiteral("Potential Errors"), kLabel);
-    row.AddText(29.6, 43.1, 40, QString::number(report.Errors.size()), kText);
+    row.AddText(29.6, 43.1, 40, QString::number(report.ErrorCount), kText);
     row.SetHeight(52.4);
     return row;
 }

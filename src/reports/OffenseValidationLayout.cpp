@@ -58,10 +58,7 @@ TRbRow ListLine(const std::vector<TRbColumn>& columns, const QStringList& values
     return row;
 }
 
-TRbSection OffensesSection(const std::vector<TStoredRow>& rows) {
-    const std::vector<TRbColumn> columns = {{-0.8, 30.7, ERbAlign::Left},    {31.5, 18, ERbAlign::Left},
-                                            {47.1, 11.6, ERbAlign::Center},  {60.3, 78.1, ERbAlign::Left, true},
-                                            {141.0, 13.2, ERbAlign::Right},  {158.5, 29.6, ERbAlign::Left, true}};
+TRbSection OffensesSection(TStoredRowSource rows) {
     TRbSection section;
     section.Heading.push_back(ListHeading(QStringLiteral("Offenses"),
                                           {{{0, 30, ERbAlign::Left}, "Offense Number"},
@@ -70,52 +67,34 @@ TRbSection OffensesSection(const std::vector<TStoredRow>& rows) {
                                            {{61.1, 60, ERbAlign::Left}, "Description"},
                                            {{141.3, 12, ERbAlign::Center}, "Value"},
                                            {{158.8, 28, ERbAlign::Left}, "Weapon"}}));
-    qint64 count = 0;
-    qint64 value = 0;
-    for (const TStoredRow& row : rows) {
-        if (!row.IsNull(QStringLiteral("ClearDate"))) continue;
-        count += CountOf(row);
-        value += row.Number(QStringLiteral("VALUE")).value_or(0);
-        section.Rows.push_back(ListLine(columns, {row.Text(QStringLiteral("OffNo")),
-                                                  PrintedDateTime(row.DateTime(QStringLiteral("DateRep"))),
-                                                  PrintedNumber(row.Number(QStringLiteral("Count"))),
-                                                  row.Text(QStringLiteral("Description")),
-                                                  PrintedNumber(row.Number(QStringLiteral("VALUE"))),
-                                                  row.Text(QStringLiteral("Weapon"))}));
-    }
-    TRbRow totals(6);
-    totals.AddText(1.3, 1, 30, QStringLiteral("Totals:"), kHeading);
-    totals.AddText(46.6, 1.5, 8, QString::number(count), kLabel, ERbAlign::Center);
-    totals.AddText(131.4, 1.5, 17.5, QString::number(value), kLabel, ERbAlign::Right);
-    totals.SetHeight(7);
-    section.Rows.push_back(std::move(totals));
+    section.Source = [rows = std::move(rows)](IRbRowSink& sink) {
+        const std::vector<TRbColumn> columns = {
+            {-0.8, 30.7, ERbAlign::Left},   {31.5, 18, ERbAlign::Left},
+            {47.1, 11.6, ERbAlign::Center}, {60.3, 78.1, ERbAlign::Left, true},
+            {141.0, 13.2, ERbAlign::Right}, {158.5, 29.6, ERbAlign::Left, true}};
+        qint64 count = 0;
+        qint64 value = 0;
+        rows([&](const TStoredRow& row) {
+            count += CountOf(row);
+            value += row.Number(QStringLiteral("VALUE")).value_or(0);
+            sink.Add(ListLine(columns, {row.Text(QStringLiteral("OffNo")),
+                                        PrintedDateTime(row.DateTime(QStringLiteral("DateRep"))),
+                                        PrintedNumber(row.Number(QStringLiteral("Count"))),
+                                        row.Text(QStringLiteral("Description")),
+                                        PrintedNumber(row.Number(QStringLiteral("VALUE"))),
+                                        row.Text(QStringLiteral("Weapon"))}));
+        });
+        TRbRow totals(6);
+        totals.AddText(1.3, 1, 30, QStringLiteral("Totals:"), kHeading);
+        totals.AddText(46.6, 1.5, 8, QString::number(count), kLabel, ERbAlign::Center);
+        totals.AddText(131.4, 1.5, 17.5, QString::number(value), kLabel, ERbAlign::Right);
+        totals.SetHeight(7);
+        sink.Add(std::move(totals));
+    };
     return section;
 }
 
-TRbSection ClearancesSection(const std::vector<TStoredRow>& rows) {
-    const std::vector<TRbColumn> columns = {{-0.8, 30.7, ERbAlign::Left},   {31.5, 22, ERbAlign::Left},
-                                            {51.8, 11.6, ERbAlign::Center}, {69.6, 61.1, ERbAlign::Left, true},
-                                            {139.6, 11.6, ERbAlign::Center}, {158.0, 30, ERbAlign::Left}};
-    std::vector<TStoredRow> cleared;
-    for (const TStoredRow& row : rows)
-        if (!row.IsNull(QStringLiteral("ClearDate"))) cleared.push_back(row);
-    TRbSection section;
-    section.Heading.push_back(ListHeading(QStringLiteral("Clearances"),
-                                          {{{0, 30, ERbAlign::Left}, "Offense Number"},
-                                           {{31.8, 20, ERbAlign::Left}, "Cleared"},
-                                           {{52.8, 10, ERbAlign::Center}, "Count"},
-                                           {{69.8, 60, ERbAlign::Left}, "Description"},
-                                           {{140.4, 10, ERbAlign::Center}, "A/J"},
-                                           {{158.8, 28, ERbAlign::Left}, "Clearance"}}));
-    for (const TStoredRow& row : cleared) {
-        section.Rows.push_back(ListLine(columns, {row.Text(QStringLiteral("OffNo")),
-                                                  PrintedDateTime(row.DateTime(QStringLiteral("ClearDate"))),
-                                                  PrintedNumber(row.Number(QStringLiteral("Count"))),
-                                                  row.Text(QStringLiteral("Description")),
-                                                  row.Text(QStringLiteral("AJ")),
-                                                  row.Text(QStringLiteral("Clearance"))}));
-    }
-    const TClearanceTotals sums = ClearanceTotals(cleared);
+TRbRow ClearanceTotalsRow(const TClearanceTotals& sums) {
     TRbRow totals(7);
     totals.AddText(1.3, 1, 30, QStringLiteral("Totals:"), kHeading);
     totals.AddText(46.8, 1.5, 8, QString::number(sums.Count), kLabel, ERbAlign::Center);
@@ -129,24 +108,54 @@ TRbSection ClearancesSection(const std::vector<TStoredRow>& rows) {
         totals.AddText(valueX, 1.5, 8, QString::number(value), kLabel, align);
     }
     totals.SetHeight(8);
-    section.Rows.push_back(std::move(totals));
+    return totals;
+}
+
+TRbSection ClearancesSection(TStoredRowSource cleared) {
+    TRbSection section;
+    section.Heading.push_back(
+        ListHeading(QStringLiteral("Clearances"), {{{0, 30, ERbAlign::Left}, "Offense Number"},
+                                                   {{31.8, 20, ERbAlign::Left}, "Cleared"},
+                                                   {{52.8, 10, ERbAlign::Center}, "Count"},
+                                                   {{69.8, 60, ERbAlign::Left}, "Description"},
+                                                   {{140.4, 10, ERbAlign::Center}, "A/J"},
+                                                   {{158.8, 28, ERbAlign::Left}, "Clearance"}}));
+    section.Source = [cleared = std::move(cleared)](IRbRowSink& sink) {
+        const std::vector<TRbColumn> columns = {
+            {-0.8, 30.7, ERbAlign::Left},    {31.5, 22, ERbAlign::Left},
+            {51.8, 11.6, ERbAlign::Center},  {69.6, 61.1, ERbAlign::Left, true},
+            {139.6, 11.6, ERbAlign::Center}, {158.0, 30, ERbAlign::Left}};
+        TClearanceTotals sums;
+        cleared([&](const TStoredRow& row) {
+            sums.Add(row);
+            sink.Add(ListLine(
+                columns, {row.Text(QStringLiteral("OffNo")),
+                          PrintedDateTime(row.DateTime(QStringLiteral("ClearDate"))),
+                          PrintedNumber(row.Number(QStringLiteral("Count"))),
+                          row.Text(QStringLiteral("Description")), row.Text(QStringLiteral("AJ")),
+                          row.Text(QStringLiteral("Clearance"))}));
+        });
+        sink.Add(ClearanceTotalsRow(sums));
+    };
     return section;
 }
 
 }  // namespace
 
+void TClearanceTotals::Add(const TStoredRow& clearance) {
+    const qint64 count = CountOf(clearance);
+    const QString aj = clearance.Field(QStringLiteral("AJ")).Value().toString();
+    const QString kind = clearance.Field(QStringLiteral("Clearance")).Value().toString();
+    Count += count;
+    if (aj == u"A") Adult += count;
+    if (aj == u"J") Juvenile += count;
+    if (kind == u"Arrest") Arrest += count;
+    if (kind == u"Exceptional") Exceptional += count;
+}
+
 TClearanceTotals ClearanceTotals(const std::vector<TStoredRow>& clearances) {
     TClearanceTotals totals;
-    for (const TStoredRow& row : clearances) {
-        const qint64 count = CountOf(row);
-        const QString aj = row.Field(QStringLiteral("AJ")).Value().toString();
-        const QString clearance = row.Field(QStringLiteral("Clearance")).Value().toString();
-        totals.Count += count;
-        if (aj == u"A") totals.Adult += count;
-        if (aj == u"J") totals.Juvenile += count;
-        if (clearance == u"Arrest") totals.Arrest += count;
-        if (clearance == u"Exceptional") totals.Exceptional += count;
-    }
+    for (const TStoredRow& row : clearances) totals.Add(row);
     return totals;
 }
 
@@ -173,8 +182,8 @@ TRbLayout OffenseValidationLayout(const TPrintedReport& report, const TPrintTitl
     TRbSection facts;
     facts.Rows.push_back(FactsRow(report.Header));
     layout.Body.push_back(std::move(facts));
-    layout.Body.push_back(OffensesSection(report.Validation));
-    layout.Body.push_back(ClearancesSection(report.Validation));
+    layout.Body.push_back(OffensesSection(report.OpenValidation));
+    layout.Body.push_back(ClearancesSection(report.ClearedValidation));
     layout.Body.push_back(ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Process"), 2, 101.6,
                                            TRbFont{7, false}, true));
     return layout;

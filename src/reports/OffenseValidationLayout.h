@@ -18,6 +18,9 @@ struct TClearanceTotals {
     qint64 Juvenile = 0;
     qint64 Arrest = 0;
     qint64 Exceptional = 0;
+
+    // Adds one clearance row.
+    void Add(const TStoredRow& clearance);
 };
 TClearanceTotals ClearanceTotals(const std::vector<TStoredRow>& clearances);
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <tuple>
 
-#include "data_access/QmDbRoutines.h"
-
 namespace {
 
 std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
     return ReadStoredRows(ucr.dbUCR(), QLatin1String(sql), {{QStringLiteral("UcrReportNo"), reportNo}});
+}
+
+TStoredRowSource ReportRowStream(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
+    return StoredRowStream(ucr.dbUCR(), QLatin1String(sql),
+                           {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 }  // namespace
@@ -25,8 +28,14 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
     if (!header) return std::nullopt;
     TPrintedReport report;
     report.Header = std::move(*header);
-    report.Errors = ReportRows(ucr, reportNo,
-                               "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
+    report.Errors = ReportRowStream(
+        ucr, reportNo,
+        "SELECT Error FROM UCRError WHERE UcrReportNo = :UcrReportNo ORDER BY Error, UNIQUEKEY");
+    const std::vector<TStoredRow> count =
+        ReportRows(ucr, reportNo,
+                   "SELECT COUNT(*) AS ErrorCount FROM UCRError WHERE UcrReportNo = :UcrReportNo");
+    report.ErrorCount =
+        count.empty() ? 0 : count.front().Number(QStringLiteral("ErrorCount")).value_or(0);
     switch (PrintLayoutOf(report.Header.ReportType)) {
         case EPrintLayout::OffenseSubmission:
             report.Offenses = ReportRows(
@@ -48,8 +57,14 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
                 "ORDER BY A.Location_Type, A.UNIQUEKEY");
             break;
         case EPrintLayout::OffenseValidation:
-            report.Validation = ReportRows(
-                ucr, reportNo, "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo ORDER BY DateRep, UNIQUEKEY");
+            report.OpenValidation =
+                ReportRowStream(ucr, reportNo,
+                                "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                "AND ClearDate IS NULL ORDER BY DateRep, UNIQUEKEY");
+            report.ClearedValidation =
+                ReportRowStream(ucr, reportNo,
+                                "SELECT * FROM UCRVal WHERE UcrReportNo = :UcrReportNo "
+                                "AND ClearDate IS NOT NULL ORDER BY DateRep, UNIQUEKEY");
             break;
         case EPrintLayout::ArrestSubmission:
             report.Arrests = ReportRows(
@@ -61,26 +76,39 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
     return report;
 }
 
-std::vector<TStoredRow> ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
+TStoredRowSource ReadArrestees(TdtmUCR& ucr, const QDate& from, const QDate& to) {
+    // The module's query carries the period; its rows are read by a
+    // forward-only statement of their own, never buffered.
     TQmMSQuery& query = *ucr.qryArrValidationRpt();
-    OpenWithParam(query, QStringLiteral("StartDate; EndDate"), QVariantList{from, to});
-    std::vector<TStoredRow> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        TStoredRow row;
-        for (int i = 0; i < query.FieldCount(); ++i) row.Set(query.Fields(i));
-        rows.push_back(std::move(row));
-    }
-    // Within a person the query gives no order; charges of one arrest stay together.
-    const auto person = [](const TStoredRow& row) { return row.Text(QStringLiteral("kvroid")); };
-    const auto key = [](const TStoredRow& row) {
-        return std::make_tuple(row.DateTime(QStringLiteral("ARR_DATE")), row.Text(QStringLiteral("ARRESTNO")),
-                               row.Text(QStringLiteral("UCR")));
+    const QVariantMap period = {{QStringLiteral("StartDate"), from},
+                                {QStringLiteral("EndDate"), to}};
+    for (auto it = period.begin(); it != period.end(); ++it)
+        query.ParamByName(it.key()).Value = it.value();
+    return ArresteesByPerson(StoredRowStream(query.Connection(), query.SQL(), period));
+}
+
+TStoredRowSource ArresteesByPerson(TStoredRowSource source) {
+    return [source = std::move(source)](const TStoredRowVisitor& visit) {
+        // Within a person the query gives no order; charges of one arrest stay together.
+        using TKey = std::tuple<QDateTime, QString, QString>;
+        const auto key = [](const TStoredRow& row) {
+            return TKey(row.DateTime(QStringLiteral("ARR_DATE")),
+                        row.Text(QStringLiteral("ARRESTNO")), row.Text(QStringLiteral("UCR")));
+        };
+        std::vector<std::pair<TKey, TStoredRow>> rows;  // of one person
+        QString person;
+        const auto flush = [&] {
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [rowKey, row] : rows) visit(row);
+            rows.clear();
+        };
+        source([&](const TStoredRow& row) {
+            const QString kvroid = row.Text(QStringLiteral("kvroid"));
+            if (!rows.empty() && kvroid != person) flush();
+            person = kvroid;
+            rows.emplace_back(key(row), row);
+        });
+        flush();
     };
-    for (auto begin = rows.begin(); begin != rows.end();) {
-        const QString current = person(*begin);
-        const auto end = std::find_if(begin, rows.end(), [&](const TStoredRow& row) { return person(row) != current; });
-        std::stable_sort(begin, end, [&](const TStoredRow& a, const TStoredRow& b) { return key(a) < key(b); });
-        begin = end;
-    }
-    return rows;
 }

@@ -6,11 +6,12 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <algorithm>
+#include <deque>
 
 #include "data_access/QmErrors.h"
+#include "reports/ReplacingFile.h"
 
 namespace {
 
@@ -129,95 +130,231 @@ QSizeF TRbLayout::PrintableSize() const {
 
 namespace {
 
-// Places rows on pages from the top down, opening pages as needed.
-class TPageComposer {
+// Thrown out of a row source to stop a composition its visitor ended.
+struct TStopComposing {};
+
+// A row waiting to be placed: one of a section's fixed rows, or a
+// produced row owned here until its page takes it.
+struct TPendingRow {
+    const TRbRow* Fixed = nullptr;
+    TRbRow Own;
+    const TRbRow& Row() const { return Fixed ? *Fixed : Own; }
+};
+
+// Places rows on pages from the top down, opening pages as needed. A
+// section (or group) is decided once enough of its rows are known: all of
+// them when it is kept together (or more than a page of them), else its
+// first row; until then its rows wait, so that at most about a page of
+// rows is held. A finished page gets its title, header and footer and is
+// handed to the visitor; with no visitor (measuring) rows are placed but
+// never kept.
+class TPageComposer : public IRbRowSink {
 public:
-    explicit TPageComposer(const TRbLayout& layout) : FLayout(layout) {
+    using TVisitor = std::function<bool(TRbPage&, int)>;
+
+    TPageComposer(const TRbLayout& layout, int pageCount, TVisitor visit)
+        : FLayout(layout), FPageCount(pageCount), FVisit(std::move(visit)) {
         const QSizeF size = layout.PrintableSize();
-        FWidth = size.width();
         FPageHeight = size.height();
         FHeaderHeight = layout.PageHeader ? layout.PageHeader(1, 1).Height() : 0;
         FFooterHeight = layout.PageFooter ? layout.PageFooter(1, 1).Height() : 0;
         StartPage();
     }
 
+    // Places every section; false when the visitor stopped.
+    bool Run() {
+        try {
+            for (const TRbSection& section : FLayout.Body) Place(section);
+            FinishPage();
+        } catch (const TStopComposing&) {
+            return false;
+        }
+        return true;
+    }
+
+    int Pages() const { return FPageIndex + 1; }
+
+    void Add(TRbRow row) override {
+        TPendingRow pending;
+        pending.Own = std::move(row);
+        Take(std::move(pending));
+    }
+
+    bool Measuring() const override { return !FVisit; }
+
+    void EndGroup() override {
+        if (FSection->Grouped && FOpen && FGroupRows > 0) CloseGroup();
+    }
+
+private:
     void Place(const TRbSection& section) {
+        FSection = &section;
+        BeginGroup();
+        for (const TRbRow& row : section.Rows) {
+            TPendingRow pending;
+            pending.Fixed = &row;
+            Take(std::move(pending));
+        }
+        if (section.Source) section.Source(*this);
+        // A grouped section's rows after the last group end form one more
+        // group; an ungrouped section is placed even without rows.
+        if (FOpen && (!section.Grouped || FGroupRows > 0)) CloseGroup();
+        FSection = nullptr;
+    }
+
+    void BeginGroup() {
+        FOpen = true;
+        FDecided = false;
+        FGroupRows = 0;
+        FWaitingHeight = HeadingHeight(*FSection);
+    }
+
+    void Take(TPendingRow row) {
+        if (!FOpen) BeginGroup();
+        ++FGroupRows;
+        if (FDecided) {
+            PlaceBodyRow(row);
+            return;
+        }
+        FWaitingHeight += row.Row().Height();
+        FWaiting.push_back(std::move(row));
+        // Kept together: wait for the whole group unless it is higher
+        // than a page, when it cannot be kept together anyway.
+        if (!FSection->KeepTogether || FWaitingHeight > BodyHeight()) Decide(false);
+    }
+
+    void CloseGroup() {
+        if (!FDecided) Decide(true);
+        FY = std::max(FLowest, FY);
+        FOpen = false;
+    }
+
+    // Where the section or group starts; Complete: every row is waiting.
+    void Decide(bool complete) {
+        const TRbSection& section = *FSection;
+        FDecided = true;
         if (section.StartsNewPage && FPageHasBody) StartPage();
-        const double height = SectionHeight(section);
-        if (section.KeepTogether && height > Remaining() && height <= BodyHeight()) StartPage();
+        const double height = FWaitingHeight;
+        if (section.KeepTogether && complete && height > Remaining() && height <= BodyHeight())
+            StartPage();
         // The heading stays with the first row.
-        const double opening = HeadingHeight(section) + (section.Rows.empty() ? 0 : section.Rows.front().Height());
+        const double opening =
+            HeadingHeight(section) + (FWaiting.empty() ? 0 : FWaiting.front().Row().Height());
         if (opening > Remaining() && opening <= BodyHeight() && FPageHasBody) StartPage();
         FColumn = 0;
         FColumnTop = FY;
-        double lowest = FY;
-        PlaceHeading(section);
-        for (const TRbRow& row : section.Rows) {
-            if (FY + row.Height() > Bottom() && !AtColumnTop(section)) {
-                lowest = std::max(lowest, FY);
-                if (FColumn + 1 < section.Columns) {
-                    ++FColumn;
-                    FY = FColumnTop;
-                } else {
-                    StartPage();
-                    FColumn = 0;
-                    FColumnTop = FY;
-                    lowest = FY;
-                }
-                if (section.RepeatHeading) PlaceHeading(section);
-            }
-            PlaceRow(row, section);
-        }
-        FY = std::max(lowest, FY);
+        FLowest = FY;
+        PlaceHeading();
+        std::deque<TPendingRow> waiting = std::move(FWaiting);
+        FWaiting.clear();
+        for (TPendingRow& row : waiting) PlaceBodyRow(row);
     }
 
-    std::vector<TRbPage> Pages() && { return std::move(FPages); }
+    void PlaceBodyRow(TPendingRow& row) {
+        const TRbSection& section = *FSection;
+        if (FY + row.Row().Height() > Bottom() && !AtColumnTop()) {
+            FLowest = std::max(FLowest, FY);
+            if (FColumn + 1 < section.Columns) {
+                ++FColumn;
+                FY = FColumnTop;
+            } else {
+                StartPage();
+                FColumn = 0;
+                FColumnTop = FY;
+                FLowest = FY;
+            }
+            if (section.RepeatHeading) PlaceHeading();
+        }
+        PlaceRow(row);
+    }
 
-private:
     double Bottom() const { return FPageHeight - FFooterHeight; }
     double Remaining() const { return Bottom() - FY; }
     double BodyHeight() const { return Bottom() - FHeaderHeight; }
-    bool AtColumnTop(const TRbSection& section) const { return FY <= FColumnTop + HeadingHeight(section); }
+    bool AtColumnTop() const { return FY <= FColumnTop + HeadingHeight(*FSection); }
 
     static double HeadingHeight(const TRbSection& section) {
         double height = 0;
         for (const TRbRow& row : section.Heading) height += row.Height();
         return height;
     }
-    static double SectionHeight(const TRbSection& section) {
-        double height = HeadingHeight(section);
-        for (const TRbRow& row : section.Rows) height += row.Height();
-        return height;
+
+    void PlaceHeading() {
+        for (const TRbRow& row : FSection->Heading) {
+            TPendingRow heading;
+            heading.Fixed = &row;
+            PlaceRow(heading);
+        }
     }
 
-    void PlaceHeading(const TRbSection& section) {
-        for (const TRbRow& row : section.Heading) PlaceRow(row, section);
-    }
-
-    void PlaceRow(const TRbRow& row, const TRbSection& section) {
-        FPages.back().Rows.push_back({&row, QPointF(FColumn * section.ColumnWidth, FY)});
-        FY += row.Height();
+    void PlaceRow(TPendingRow& row) {
+        const double height = row.Row().Height();
+        if (FVisit) {
+            const QPointF at(FColumn * FSection->ColumnWidth, FY);
+            if (row.Fixed) {
+                FPage.Rows.push_back({row.Fixed, at});
+            } else {
+                FPage.Own.push_back(std::move(row.Own));
+                FPage.Rows.push_back({&FPage.Own.back(), at});
+            }
+        }
+        FY += height;
         FPageHasBody = true;
     }
 
     void StartPage() {
-        FPages.emplace_back();
+        if (FPageIndex >= 0) FinishPage();
+        ++FPageIndex;
         FPageHasBody = false;
         FY = 0;
-        if (FPages.size() == 1) FY += FLayout.Title.Height();
-        if (FPages.size() > 1 || FLayout.HeaderOnFirstPage) FY += FHeaderHeight;
+        if (FPageIndex == 0) FY += FLayout.Title.Height();
+        if (FPageIndex > 0 || FLayout.HeaderOnFirstPage) FY += FHeaderHeight;
+    }
+
+    // Adds the title, header and footer to the page and hands it over.
+    void FinishPage() {
+        if (!FVisit) return;
+        TRbPage page = std::move(FPage);
+        FPage = TRbPage();
+        const int number = FPageIndex + 1;
+        double top = 0;
+        if (FPageIndex == 0) {
+            page.Rows.push_back({&FLayout.Title, QPointF(0, 0)});
+            top = FLayout.Title.Height();
+        }
+        if (FLayout.PageHeader && (FPageIndex > 0 || FLayout.HeaderOnFirstPage)) {
+            page.Own.push_back(FLayout.PageHeader(number, FPageCount));
+            page.Rows.push_back({&page.Own.back(), QPointF(0, top)});
+        }
+        if (FLayout.PageFooter) {
+            page.Own.push_back(FLayout.PageFooter(number, FPageCount));
+            page.Rows.push_back(
+                {&page.Own.back(), QPointF(0, FPageHeight - page.Own.back().Height())});
+        }
+        if (!FVisit(page, FPageIndex)) throw TStopComposing();
     }
 
     const TRbLayout& FLayout;
-    std::vector<TRbPage> FPages;
-    double FWidth = 0;
+    const int FPageCount;
+    const TVisitor FVisit;
+    TRbPage FPage;
+    int FPageIndex = -1;
     double FPageHeight = 0;
     double FHeaderHeight = 0;
     double FFooterHeight = 0;
     double FY = 0;
     double FColumnTop = 0;
+    double FLowest = 0;
     int FColumn = 0;
     bool FPageHasBody = false;
+
+    // The section being placed and its open group.
+    const TRbSection* FSection = nullptr;
+    bool FOpen = false;
+    bool FDecided = false;
+    qint64 FGroupRows = 0;
+    double FWaitingHeight = 0;
+    std::deque<TPendingRow> FWaiting;
 };
 
 // Paints in device pixels, Scale of them to the millimetre, with fonts at
@@ -238,41 +375,38 @@ void PaintRow(QPainter& painter, const TRbRow& row, QPointF at, double scale) {
 
 }  // namespace
 
+int RbPageCount(const TRbLayout& layout) {
+    TPageComposer composer(layout, 0, nullptr);
+    composer.Run();
+    return composer.Pages();
+}
+
+void RbForEachPage(const TRbLayout& layout, int pageCount,
+                   const std::function<bool(TRbPage& page, int index)>& visit) {
+    TPageComposer composer(layout, pageCount, visit);
+    composer.Run();
+}
+
 std::vector<TRbPage> RbComposePages(const TRbLayout& layout) {
-    TPageComposer composer(layout);
-    for (const TRbSection& section : layout.Body) composer.Place(section);
-    std::vector<TRbPage> pages = std::move(composer).Pages();
-    const int count = static_cast<int>(pages.size());
-    const double bottom = layout.PrintableSize().height();
-    for (int i = 0; i < count; ++i) {
-        TRbPage& page = pages[i];
-        // Header and footer rows are owned by the page; reserve first so
-        // that the pointers stay valid.
-        page.Own.reserve(3);
-        double top = 0;
-        if (i == 0) {
-            page.Rows.push_back({&layout.Title, QPointF(0, 0)});
-            top = layout.Title.Height();
-        }
-        if (layout.PageHeader && (i > 0 || layout.HeaderOnFirstPage)) {
-            page.Own.push_back(layout.PageHeader(i + 1, count));
-            page.Rows.push_back({&page.Own.back(), QPointF(0, top)});
-        }
-        if (layout.PageFooter) {
-            page.Own.push_back(layout.PageFooter(i + 1, count));
-            page.Rows.push_back({&page.Own.back(), QPointF(0, bottom - page.Own.back().Height())});
-        }
-    }
+    std::vector<TRbPage> pages;
+    RbForEachPage(layout, RbPageCount(layout), [&pages](TRbPage& page, int) {
+        pages.push_back(std::move(page));
+        return true;
+    });
     return pages;
 }
 
-void RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
+int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
     const double scale = painter.device()->logicalDpiY() / kMmPerInch;
-    const std::vector<TRbPage> pages = RbComposePages(layout);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !newPage()) return;
-        for (const TRbPlacedRow& placed : pages[i].Rows) PaintRow(painter, *placed.Row, placed.At, scale);
-    }
+    int painted = 0;
+    RbForEachPage(layout, RbPageCount(layout), [&](TRbPage& page, int index) {
+        if (index > 0 && !newPage()) return false;
+        for (const TRbPlacedRow& placed : page.Rows)
+            PaintRow(painter, *placed.Row, placed.At, scale);
+        painted = index + 1;
+        return true;
+    });
+    return painted;
 }
 
 bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device) {
@@ -283,17 +417,28 @@ bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device) {
     return painter.end();
 }
 
-void RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
-    QSaveFile file(fileName);
-    const auto fail = [&](const QString& reason) {
-        return EQmError(QStringLiteral("Cannot write the PDF file %1: %2").arg(fileName, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) throw fail(file.errorString());
+namespace {
+const char kPdfFile[] = "the PDF file";
+}
+
+void RbCheckPdfFile(const QString& fileName) {
+    TReplacingFile::RequireRegularTarget(fileName, QLatin1String(kPdfFile));
+}
+
+int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
+    TReplacingFile file(fileName, QLatin1String(kPdfFile));
+    int pages = 0;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.Device());
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Uniform Crime Reporting"));
-        if (!RbRender(layout, writer)) throw fail(QStringLiteral("the page could not be painted"));
+        writer.setPageLayout(layout.PageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw file.Failure(QStringLiteral("the page could not be painted"));
+        pages = RbPaint(layout, painter, [&writer] { return writer.newPage(); });
+        if (!painter.end()) throw file.Failure(QStringLiteral("the page could not be painted"));
     }
-    if (!file.commit()) throw fail(file.errorString());
+    file.Commit();
+    return pages;
 }

@@ -1,9 +1,12 @@
 // A small banded report engine. A layout is a title (first page only), a
 // page header and footer, and a body of sections; each section is a list of
-// rows of fixed height holding texts and ruled lines placed in millimetres.
-// The layout is composed into pages first, so that every page knows the
-// page count, then painted on any paged device: a PDF writer, a printer or
-// the preview. Fonts are Arial (on Linux its metric twin Liberation Sans).
+// rows of fixed height holding texts and ruled lines placed in millimetres,
+// fixed or produced on demand by a row source. A rendering goes through the
+// layout twice: a first pass only measures, to learn the page count that
+// every page prints; the second composes one page at a time, hands it to
+// the device (a PDF writer, a printer or the preview) and drops it, so that
+// memory does not grow with the number of pages. Fonts are Arial (on Linux
+// its metric twin Liberation Sans).
 #pragma once
 
 #include <QMarginsF>
@@ -13,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <list>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -78,9 +82,34 @@ QStringList RbWrapText(const QString& text, const TRbFont& font, double width);
 // The height of Text word-wrapped into Width millimetres.
 double RbTextHeight(const QString& text, const TRbFont& font, double width);
 
+// Receives the rows a row source produces, in print order.
+class IRbRowSink {
+public:
+    virtual ~IRbRowSink() = default;
+    virtual void Add(TRbRow row) = 0;
+    // True while the engine only measures (the first pass): a source may
+    // then add rows that have their height but no texts or lines.
+    virtual bool Measuring() const = 0;
+    // Ends the group of rows added since the previous group end (see
+    // TRbSection::Grouped); an empty group is ignored.
+    virtual void EndGroup() = 0;
+};
+
+// Produces a section's rows on demand: every call produces them afresh,
+// front to back, into Sink. A rendering calls it twice (measuring, then
+// painting); the engine keeps no more than about one page of its rows.
+// May throw; the rendering then stops with the exception.
+using TRbRowSource = std::function<void(IRbRowSink& sink)>;
+
 // Rows laid out one below the other.
 struct TRbSection {
     std::vector<TRbRow> Rows;
+    // Rows produced on demand, placed after Rows.
+    TRbRowSource Source;
+    // The source's rows come in groups, each placed like a section of its
+    // own with this section's settings (a group kept together, a heading
+    // above each group).
+    bool Grouped = false;
     // Printed above the section's rows, and again at the top of every page
     // or column the section continues on.
     std::vector<TRbRow> Heading;
@@ -118,18 +147,36 @@ struct TRbPlacedRow {
 };
 struct TRbPage {
     std::vector<TRbPlacedRow> Rows;
-    std::vector<TRbRow> Own;  // header and footer rows of the page
+    // Rows the page owns: produced rows, the page header and footer (a
+    // list: they keep their addresses when added to and moved).
+    std::list<TRbRow> Own;
 };
 
-// The layout's pages; Layout must outlive them.
+// The number of pages of Layout: a pass that measures rows and places
+// them, keeping none.
+int RbPageCount(const TRbLayout& layout);
+// Composes the pages of Layout one at a time, PageCount of them (from
+// RbPageCount), and hands each to Visit with its index (0-based) before
+// composing the next; the page is dropped when Visit returns unless Visit
+// moved it away. Visit returns false to stop. Layout must outlive each page handed over.
+void RbForEachPage(const TRbLayout& layout, int pageCount,
+                   const std::function<bool(TRbPage& page, int index)>& visit);
+// Every page of the layout at once (small layouts and tests); Layout must
+// outlive them.
 std::vector<TRbPage> RbComposePages(const TRbLayout& layout);
 
 // Paints the pages on Device (set to the layout's paper, orientation and
 // margins first). False when the device cannot be painted on.
 bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device);
 // Paints the pages with Painter, whose device is already set up; one page
-// after the other with NewPage between them.
-void RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
-// Writes the layout as a PDF file (replaced only once complete). Throws
-// EQmError naming the file when it cannot be written.
-void RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
+// after the other with NewPage between them. Returns the pages painted.
+int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
+// Writes the layout as a PDF file, written beside it and moved into place
+// once complete and synced (see TReplacingFile). Throws EQmError naming
+// the file when it cannot be written, or when it names something other
+// than a regular file (a folder, device, FIFO or socket), which is left
+// untouched. Returns the number of pages written.
+int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
+// Throws the EQmError RbWritePdf throws when FileName names no regular
+// file, so that a command can refuse it before any work.
+void RbCheckPdfFile(const QString& fileName);

@@ -20,17 +20,41 @@ std::optional<qint64> TStoredRow::Number(const QString& column) const {
     return number;
 }
 
-std::vector<TStoredRow> ReadStoredRows(TQmSQLDatabase* database, const QString& sql, const QVariantMap& params) {
+namespace {
+
+void VisitRows(TQmSQLDatabase* database, const QString& sql, const QVariantMap& params,
+               const TStoredRowVisitor& visit) {
     TQmMSQuery query;
     query.SetConnection(database);
     query.SetSQL(sql);
     query.SetUniDirectional(true);
-    for (auto it = params.begin(); it != params.end(); ++it) query.ParamByName(it.key()).Value = it.value();
-    std::vector<TStoredRow> rows;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        query.ParamByName(it.key()).Value = it.value();
     for (query.Open(); !query.Eof(); query.Next()) {
         TStoredRow row;
         for (int i = 0; i < query.FieldCount(); ++i) row.Set(query.Fields(i));
-        rows.push_back(std::move(row));
+        visit(row);
     }
+}
+
+}  // namespace
+
+std::vector<TStoredRow> ReadStoredRows(TQmSQLDatabase* database, const QString& sql,
+                                       const QVariantMap& params) {
+    std::vector<TStoredRow> rows;
+    VisitRows(database, sql, params, [&rows](const TStoredRow& row) { rows.push_back(row); });
     return rows;
+}
+
+TStoredRowSource StoredRowStream(TQmSQLDatabase* database, const QString& sql,
+                                 const QVariantMap& params) {
+    return [database, sql, params](const TStoredRowVisitor& visit) {
+        VisitRows(database, sql, params, visit);
+    };
+}
+
+TStoredRowSource StoredRowsOf(std::vector<TStoredRow> rows) {
+    return [rows = std::move(rows)](const TStoredRowVisitor& visit) {
+        for (const TStoredRow& row : rows) visit(row);
+    };
 }

@@ -1,12 +1,14 @@
-// Rows of the UCR store read whole into memory: one statement, every row,
-// values by column name. For the printed layouts and the state's files,
-// which each read a report's tables once.
+// Rows of the UCR store by column name: read whole into memory (one
+// statement, every row) for small tables, or streamed one row at a time,
+// afresh on every reading, where the number of rows has no bound. For the
+// printed layouts and the state's files.
 #pragma once
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,3 +37,15 @@ private:
 // Runs Sql on Database with Params bound by name and returns every row.
 std::vector<TStoredRow> ReadStoredRows(TQmSQLDatabase* database, const QString& sql,
                                        const QVariantMap& params = {});
+
+// Rows produced on demand: every call reads them afresh, front to back,
+// handing each to Visit; the row handed over is valid during the call only.
+using TStoredRowVisitor = std::function<void(const TStoredRow& row)>;
+using TStoredRowSource = std::function<void(const TStoredRowVisitor& visit)>;
+
+// Sql on Database with Params, read forward only, one row held at a time,
+// each time the source is called. Database must outlive the source.
+TStoredRowSource StoredRowStream(TQmSQLDatabase* database, const QString& sql,
+                                 const QVariantMap& params = {});
+// Fixed Rows as a source.
+TStoredRowSource StoredRowsOf(std::vector<TStoredRow> rows);

@@ -43,7 +43,7 @@ QStringList TUcrHeader::MissingFactErrors() const {
     return errors;
 }
 
-TdtmUCR::TdtmUCR(QObject* owner) : QObject(owner) {
+TdtmUCR::TdtmUCR(QObject* owner, bool scopeDetails) : QObject(owner), FScopesEnabled(scopeDetails) {
     setObjectName(QStringLiteral("dtmUCR"));
     FQmConfigInfo = new TQmConfigInfo(this);
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));

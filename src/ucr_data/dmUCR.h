@@ -92,7 +92,10 @@ public:
     // Reads the configuration, connects dbUCR, dbOffense, dbArrest and dbCFG
     // and opens the datasets of DataModuleCreate (dbCAD connects there).
     // Throws when that fails (start-up then ends).
-    explicit TdtmUCR(QObject* owner = nullptr);
+    // ScopeDetails false starts with ScopesEnabled() off, so that no
+    // detail dataset reads a report's rows (a program that reads reports
+    // through its own statements).
+    explicit TdtmUCR(QObject* owner = nullptr, bool scopeDetails = true);
     ~TdtmUCR() override;
 
     TdtmUCR(const TdtmUCR&) = delete;

@@ -34,6 +34,7 @@
 #include "data_access/QmSQLDatabase.h"
 #include "export/StagedFileSet.h"
 #include "reports/PdfText.h"
+#include "support/SpecialFiles.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 
@@ -855,6 +856,31 @@ TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
         EXPECT_TRUE(refused.Err.contains(QLatin1String(c.Text))) << refused;
     }
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+// A device, FIFO, socket or folder named as the PDF is refused with exit 4
+// and left as it was, by both printing commands.
+TEST_P(BatchTool, PrintingRefusesSpecialFiles) {
+    const QString reportNo = QStringLiteral("20250703120000");
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    QTemporaryDir dir;
+    const std::vector<TSpecialFile> targets = MakeSpecialFiles(QDir(dir.path()));
+    ASSERT_GE(targets.size(), 3u);
+    for (const TSpecialFile& target : targets) {
+        const QStringList commands[] = {
+            {"print", "--report", reportNo, "--pdf", target.Path},
+            {"arrestees", "--from", "2025-01-01", "--to", "2025-06-30", "--pdf", target.Path}};
+        for (const QStringList& arguments : commands) {
+            const TBatchRun run = Run(arguments);
+            EXPECT_EQ(run.Exit, 4) << target.Name << "\n" << run;
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("not a regular file"))) << run;
+            EXPECT_EQ(FileTypeOf(target.Path), target.Type) << target.Name;
+        }
+    }
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_P(BatchTool, ArresteesWritesTheListingAsPdf) {

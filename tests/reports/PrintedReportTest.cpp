@@ -260,6 +260,61 @@ TEST_P(PrintedReports, OffenseValidationListing) {
     EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of 1")));
 }
 
+// A listing over several pages, its rows streamed from the store: every
+// row once and in order, the page count right on the first and the last
+// page, the totals over every row.
+TEST_P(PrintedReports, ValidationListingOverManyPages) {
+    const QString reportNo = QStringLiteral("20250709120000");
+    InsertReport(reportNo, QStringLiteral("Offense Validation - All Categories"),
+                 QStringLiteral("GPD"));
+    constexpr int kRows = 150;
+    for (int i = 1; i <= kRows; ++i) {
+        for (const bool cleared : {false, true}) {
+            Insert(kUcr, "UCRVal",
+                   {{"UcrReportNo", reportNo},
+                    {"OffNo", QStringLiteral("%1%2")
+                                  .arg(cleared ? "CLR" : "OPN")
+                                  .arg(i, 4, 10, QLatin1Char('0'))},
+                    {"Count", 1},
+                    {"Value", i},
+                    {"Description", "Burglary - Residence"},
+                    {"DateRep", QDate(2025, 1, 1).addDays(i)},
+                    {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
+                    {"AJ", "A"},
+                    {"Clearance", "Arrest"}});
+        }
+    }
+    InsertErrors(reportNo, 40);
+
+    const QString file = Print(reportNo);
+    const int pages = PdfPageCount(file);
+    ASSERT_GE(pages, 4);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of %1").arg(pages)));
+    EXPECT_TRUE(PdfText(file, pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    QStringList numbers;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfText(file, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Offense Validation - All Categories"))) << page;
+        const auto matches =
+            QRegularExpression(QStringLiteral("\\b(OPN|CLR)\\d{4}\\b")).globalMatch(text);
+        for (auto it = matches; it.hasNext();) numbers << it.next().captured(0);
+    }
+    QStringList expected;
+    for (const char* kind : {"OPN", "CLR"})
+        for (int i = 1; i <= kRows; ++i)
+            expected << QStringLiteral("%1%2").arg(kind).arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(numbers, expected);
+    const QStringList lines = SimplifiedLines(PdfText(file));
+    const QString totals = lines.filter(QStringLiteral("Totals:")).join(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 150 11325"))) << totals.toStdString();
+    // Three digits centred under "Arrest:" read back without the blank.
+    EXPECT_TRUE(totals.contains(QRegularExpression(
+        QStringLiteral("^Totals: 150 Adult: 150 Juvenile: 0 Arrest: ?150 Exceptional: 0$"),
+        QRegularExpression::MultilineOption)))
+        << totals.toStdString();
+    EXPECT_TRUE(PdfText(file).contains(QStringLiteral("GPD2500040: message number 40")));
+}
+
 TEST_P(PrintedReports, ArrestSubmissionForm) {
     const QString reportNo = QStringLiteral("20250707120000");
     InsertReport(reportNo, QStringLiteral("Arrest Submission Report"), QStringLiteral("GPD"));
@@ -340,6 +395,61 @@ TEST_P(PrintedReports, ArresteeListing) {
                               "Page 1 of 1", "JAILBOOK NO", "MNI NO"}) {
         EXPECT_TRUE(SimplifiedLines(text).join(u'\n').contains(QLatin1String(text2))) << text2 << "\n" << text.toStdString();
     }
+}
+
+// Persons over several pages, streamed from the arrest database: each
+// person's lines kept together (every page after the first begins with a
+// name), each name once, the page count right on the first and last page.
+TEST_P(PrintedReports, ArresteeListingOverManyPages) {
+    constexpr int kPersons = 70;
+    const int codes[] = {570, 572, 575, 577, 578};
+    for (int i = 1; i <= kPersons; ++i) {
+        const QString key = QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
+        Insert(kArrest, "ARR_PER",
+               {{"UNIQUEKEY", key},
+                {"KVROID", QString::number(1000 + i)},
+                {"LNAME", key},
+                {"FNAME", "PAT"},
+                {"SEX", "F"},
+                {"Race", "W"},
+                {"DOB", QDate(1990, 1, 2)}});
+        const QString arrestNo = QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'));
+        Insert(kArrest, "Arrest",
+               {{"ArrestNo", arrestNo},
+                {"Arr_Date", QDate(2025, 3, 1 + i % 28)},
+                {"JailBookNo", "J" + arrestNo},
+                {"ArrestReportPersonFKey", key},
+                {"ArrestType", "A"}});
+        for (int charge = 0; charge <= i % 4; ++charge)
+            Insert(kArrest, "ARR_AFSS",
+                   {{"ArrestNo", arrestNo}, {"UCRType", codes[(i + charge) % 5]}});
+    }
+
+    const TRbLayout layout = ArresteeLayout(
+        ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
+        QStringLiteral("3/1/2025 to 3/31/2025"), QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const QString file = FOut.filePath(QStringLiteral("arrestees.pdf"));
+    const int written = RbWritePdf(layout, file, layout.Name);
+    const int pages = PdfPageCount(file);
+    EXPECT_EQ(written, pages);
+    ASSERT_GE(pages, 3);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of %1").arg(pages)));
+    EXPECT_TRUE(PdfText(file, pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    QStringList names;
+    for (int page = 1; page <= pages; ++page) {
+        QStringList rows;
+        for (const QString& line : SimplifiedLines(PdfText(file, page)))
+            if (line.contains(QStringLiteral("/2025 ")) && !line.contains(u':')) rows << line;
+        ASSERT_FALSE(rows.isEmpty()) << page;
+        EXPECT_TRUE(rows.front().startsWith(QStringLiteral("PERSON")))
+            << page << ": " << rows.front().toStdString();
+        for (const QString& row : rows)
+            if (row.startsWith(QStringLiteral("PERSON"))) names << row.section(u',', 0, 0);
+    }
+    QStringList expected;
+    for (int i = 1; i <= kPersons; ++i)
+        expected << QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(names, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrintedReports, ::testing::ValuesIn(TestBackends()),

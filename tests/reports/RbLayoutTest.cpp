@@ -1,13 +1,17 @@
 // The banded engine: how rows are placed on pages (columns, keeping
 // together, headings with their first row, new pages, header and footer),
-// how memos wrap, and what a PDF of it holds.
+// rows produced on demand and composed one page at a time, how memos wrap,
+// and what a PDF of it holds and where it may be written.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "data_access/QmErrors.h"
 #include "reports/PdfText.h"
 #include "reports/RbLayout.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -186,6 +190,263 @@ TEST(RbPdf, UnwritableFileIsNamed) {
         FAIL() << "wrote into a missing folder";
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+    }
+}
+
+// Page N of M in a footer of 4 mm.
+void NumberPages(TRbLayout& layout) {
+    layout.PageFooter = [](int page, int count) {
+        TRbRow row(4);
+        row.AddText(0, 0, 100, QStringLiteral("Page %1 of %2").arg(page).arg(count));
+        row.SetHeight(4);
+        return row;
+    };
+}
+
+// A row Height high whose text is Text.
+TRbRow TextRow(const QString& text, double height) {
+    TRbRow row(height);
+    row.AddText(0, 0, 80, text);
+    row.SetHeight(height);
+    return row;
+}
+
+// What a composition placed, page by page: each row's position and text.
+QStringList Placements(const std::vector<TRbPage>& pages) {
+    QStringList placed;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        for (const TRbPlacedRow& row : pages[p].Rows) {
+            const QString text =
+                row.Row->Texts().empty() ? QString() : row.Row->Texts().front().Text;
+            placed
+                << QStringLiteral("%1 %2,%3 %4").arg(p).arg(row.At.x()).arg(row.At.y()).arg(text);
+        }
+    }
+    return placed;
+}
+
+// A section of rows produced on demand composes exactly as the same rows
+// given as fixed rows, and a grouped source as one section per group.
+TEST(RbStream, SourceRowsComposeAsFixedRows) {
+    struct TCase {
+        const char* Name;
+        int Columns;
+        bool KeepTogether;
+        bool RepeatHeading;
+        int GroupSize;  // 0: one section; else groups of 1 to GroupSize rows
+        int Rows;
+        double Before;  // height of the section before
+    };
+    const TCase cases[] = {
+        {"plain list over pages", 1, false, false, 0, 120, 100},
+        {"two columns, heading repeated", 2, true, true, 0, 150, 30},
+        {"kept together, moves to the next page", 1, true, false, 0, 20, 200},
+        {"kept together, higher than a page", 1, true, true, 0, 90, 200},
+        {"groups kept together", 1, true, false, 7, 400, 50},
+        {"groups with headings in two columns", 2, true, true, 4, 300, 10},
+    };
+    for (const TCase& c : cases) {
+        const auto height = [](int i) { return 3.0 + (i * 7) % 5; };
+        const auto groupEnds = [&](int i) {
+            return c.GroupSize > 0 && (i * 13) % c.GroupSize == 0;
+        };
+        TRbSection settings;
+        settings.Columns = c.Columns;
+        settings.ColumnWidth = 90;
+        settings.KeepTogether = c.KeepTogether;
+        settings.RepeatHeading = c.RepeatHeading;
+        settings.Heading.push_back(TextRow(QStringLiteral("heading"), 6));
+
+        TRbLayout fixed = Portrait();
+        NumberPages(fixed);
+        fixed.Body.push_back(Rows(1, c.Before, QStringLiteral("before")));
+        fixed.Body.push_back(settings);
+        for (int i = 0; i < c.Rows; ++i) {
+            fixed.Body.back().Rows.push_back(TextRow(QStringLiteral("row%1").arg(i), height(i)));
+            if (groupEnds(i) && i + 1 < c.Rows) fixed.Body.push_back(settings);
+        }
+        fixed.Body.push_back(Rows(3, 8, QStringLiteral("after")));
+
+        TRbLayout streamed = Portrait();
+        NumberPages(streamed);
+        streamed.Body.push_back(Rows(1, c.Before, QStringLiteral("before")));
+        TRbSection source = settings;
+        source.Grouped = c.GroupSize > 0;
+        source.Source = [&](IRbRowSink& sink) {
+            for (int i = 0; i < c.Rows; ++i) {
+                sink.Add(TextRow(QStringLiteral("row%1").arg(i), height(i)));
+                if (groupEnds(i)) sink.EndGroup();
+            }
+        };
+        streamed.Body.push_back(std::move(source));
+        streamed.Body.push_back(Rows(3, 8, QStringLiteral("after")));
+
+        const std::vector<TRbPage> expected = RbComposePages(fixed);
+        const std::vector<TRbPage> actual = RbComposePages(streamed);
+        EXPECT_GT(expected.size(), 1u) << c.Name;
+        EXPECT_EQ(actual.size(), expected.size()) << c.Name;
+        EXPECT_EQ(Placements(actual), Placements(expected)) << c.Name;
+        EXPECT_EQ(RbPageCount(streamed), static_cast<int>(expected.size())) << c.Name;
+    }
+}
+
+// A rendering reads a source twice, measuring, then painting, and hands
+// each page over before the source has produced much more than that page's
+// rows: pages are never all held at once. The page count is right on the
+// first and the last page.
+TEST(RbStream, ReadsTheSourceTwiceAndHandsPagesOverWhileReading) {
+    constexpr int kRows = 1000;
+    constexpr int kRowsPerPage = 25;  // of 10 mm above a 4 mm footer
+    int reads = 0;
+    int produced = 0;
+    TRbLayout layout = Portrait();
+    NumberPages(layout);
+    TRbSection list;
+    list.Source = [&](IRbRowSink& sink) {
+        ++reads;
+        for (produced = 0; produced < kRows;) {
+            ++produced;
+            sink.Add(TextRow(QStringLiteral("row%1").arg(produced), 10));
+        }
+    };
+    layout.Body.push_back(std::move(list));
+
+    int pages = 0;
+    RbForEachPage(layout, RbPageCount(layout), [&](TRbPage& page, int index) {
+        EXPECT_EQ(index, pages);
+        ++pages;
+        if (index + 1 < kRows / kRowsPerPage) {
+            // This page's rows and the first row of the next.
+            EXPECT_LE(produced, (index + 1) * kRowsPerPage + 1) << "page " << index;
+        }
+        EXPECT_LE(page.Rows.size(), static_cast<size_t>(kRowsPerPage + 2));  // title, footer
+        return true;
+    });
+    EXPECT_EQ(pages, kRows / kRowsPerPage);
+    EXPECT_EQ(reads, 2);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("listing.pdf"));
+    reads = 0;
+    EXPECT_EQ(RbWritePdf(layout, file, layout.Name), 40);
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(PdfPageCount(file), 40);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of 40")));
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("row25")));
+    EXPECT_TRUE(PdfText(file, 40).contains(QStringLiteral("Page 40 of 40")));
+    EXPECT_TRUE(PdfText(file, 40).contains(QStringLiteral("row1000")));
+
+    // A visitor that stops ends the reading.
+    reads = 0;
+    pages = 0;
+    RbForEachPage(layout, 40, [&](TRbPage&, int) { return ++pages < 3; });
+    EXPECT_EQ(pages, 3);
+    EXPECT_LE(produced, 3 * kRowsPerPage + 1);
+}
+
+// The hidden files a write leaves beside its target, if any.
+QStringList HiddenFiles(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// A folder, device, FIFO or socket is never replaced by the PDF: refused
+// with a message naming it, left as it was, nothing written beside it;
+// also through a symbolic link. A regular file is replaced and keeps its
+// permissions; a link to one stays a link.
+TEST(RbPdf, OnlyRegularFilesAreWritten) {
+    QTemporaryDir dir;
+    TRbLayout layout = Portrait();
+    layout.Body.push_back(Rows(3, 10));
+    std::vector<TSpecialFile> targets = MakeSpecialFiles(QDir(dir.path()));
+    ASSERT_GE(targets.size(), 3u);
+    const QString link = dir.filePath(QStringLiteral("link-to-fifo"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("fifo")), link));
+    targets.push_back({"link to a FIFO", link, S_IFLNK});
+    for (const TSpecialFile& target : targets) {
+        for (const bool checkOnly : {false, true}) {
+            try {
+                if (checkOnly) {
+                    RbCheckPdfFile(target.Path);
+                } else {
+                    RbWritePdf(layout, target.Path, layout.Name);
+                }
+                ADD_FAILURE() << target.Name << " was written";
+            } catch (const EQmError& e) {
+                EXPECT_TRUE(e.Message().contains(target.Path)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(FileTypeOf(target.Path), target.Type) << target.Name;
+        }
+    }
+    EXPECT_EQ(FileTypeOf(dir.filePath(QStringLiteral("fifo"))), static_cast<mode_t>(S_IFIFO));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+    EXPECT_EQ(HiddenFiles(dir.path()), QStringList());
+
+    const QString regular = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(regular);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(regular, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString linked = dir.filePath(QStringLiteral("link-to-report.pdf"));
+    ASSERT_TRUE(QFile::link(regular, linked));
+    RbWritePdf(layout, linked, layout.Name);
+    EXPECT_EQ(FileTypeOf(linked), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(PdfPageCount(regular), 1);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(regular).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(HiddenFiles(dir.path()), QStringList());
+}
+
+// On a full disk (a small tmpfs, mounted when the tests run as root) the
+// write fails naming the full disk, and the earlier PDF stays as it was:
+// for a PDF that fits in the write buffer and for one of many pages.
+TEST(RbPdf, FullDiskKeepsTheEarlierFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    struct TCase {
+        const char* Name;
+        int Rows;
+    };
+    for (const TCase c : {TCase{"one page", 1}, TCase{"many pages", 3000}}) {
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        TRbLayout earlier = Portrait();
+        earlier.Body.push_back(Rows(1, 10, QStringLiteral("earlier")));
+        RbWritePdf(earlier, file, earlier.Name);
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const QByteArray before = read.readAll();
+        read.close();
+        {
+            QFile filler(dir.filePath(QStringLiteral("filler")));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        TRbLayout next = Portrait();
+        next.Body.push_back(Rows(c.Rows, 10, QStringLiteral("next")));
+        try {
+            RbWritePdf(next, file, next.Name);
+            ADD_FAILURE() << c.Name << ": written on a full disk";
+        } catch (const EQmError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("full"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+        }
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), before) << c.Name;
+        read.close();
+        EXPECT_EQ(HiddenFiles(dir.path()), QStringList()) << c.Name;
+        ASSERT_EQ(::umount(mountPoint.constData()), 0);
     }
 }
 

@@ -59,5 +59,7 @@ TBatchSession::~TBatchSession() {
 
 void TBatchSession::OpenUcrModules() {
     dtmMastCfg = new TdtmMastCfg(FModules.get());
-    dtmUCR = new TdtmUCR(FModules.get());
+    // The commands read reports through their own statements: no detail
+    // dataset needs to hold the first report's rows.
+    dtmUCR = new TdtmUCR(FModules.get(), false);
 }

@@ -14,8 +14,13 @@ namespace {
 const QString kReport = QStringLiteral("report");
 const QString kPdf = QStringLiteral("pdf");
 
+// The PDF file named on the command line; refused (before anything is
+// read) when it names a folder, device, FIFO or socket.
 QString PdfFile(const TBatchCommandLine& line) {
-    return QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
+    const QString file =
+        QDir::current().absoluteFilePath(line.RequiredValue(kPdf, QStringLiteral("FILE")));
+    RbCheckPdfFile(file);
+    return file;
 }
 
 void CheckPrint(const TBatchCommandLine& line) {

@@ -13,12 +13,19 @@
 // --arrests does the same for arrest submissions (both variants) over N
 // synthetic arrests, against the native read of the arrests' rows
 // (FOLDER/arrests-N, database "ucrbench_arrests_N"); 0 skips them.
+// Beside them it times the printouts to PDF, each in a fresh process, with
+// its pages and peak memory: the offense validation listing of all
+// categories and the offense submission form of the year (both stored
+// once and kept in the installation), and the arrestee listing of the
+// year.
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
 #include <algorithm>
@@ -27,13 +34,20 @@
 
 #include "DemoInstaller.h"
 #include "NativeRead.h"
+#include "arrest_summary/ArrestSubmissionRun.h"
 #include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QuelmarkCfg.h"
-#include "arrest_summary/ArrestSubmissionRun.h"
 #include "offense_summary/OffenseSubmissionRun.h"
+#include "offense_summary/OffenseValidation.h"
+#include "offense_summary/OffenseValidationRun.h"
+#include "reports/ArresteeLayout.h"
+#include "reports/PrintTexts.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportLayouts.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -85,18 +99,79 @@ std::pair<qint64, QString> RunSubmission(TdtmUCR& ucr, const QString& what) {
     return {result.Counters.OffenseReports, result.ReportNo};
 }
 
+// The report the printouts of What ("validation" or "submission") print:
+// the one stored by an earlier bench, or one run now and kept.
+QString KeptReport(TdtmUCR& ucr, const QString& what) {
+    const bool validation = what == u"validation";
+    const QString type =
+        validation ? QStringLiteral("Offense Validation - ") + OffenseValidation::kAllCategories
+                   : QStringLiteral("Offense Submission Report");
+    const QString kept =
+        LookupSingleValue(
+            *ucr.dbUCR(),
+            QStringLiteral("SELECT MAX(UcrReportNo) FROM UCR WHERE ReportType = :ReportType"),
+            {type})
+            .toString();
+    if (!kept.isEmpty()) return kept;
+    TNoProgress progress;
+    if (validation) {
+        return TOffenseValidationRun(ucr)
+            .Run(BenchChoices(false), OffenseValidation::kAllCategories, progress)
+            .ReportNo;
+    }
+    return TOffenseSubmissionRun(ucr).Run(BenchChoices(false), progress).ReportNo;
+}
+
+// Prints What ("print-validation", "print-submission", "print-arrestees")
+// into a PDF file beside Ini; returns the pages.
+int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QString& reportNo) {
+    const QString pdf = QFileInfo(ini).dir().filePath(what + QStringLiteral(".pdf"));
+    int pages = 0;
+    if (what == u"print-arrestees") {
+        const TRbLayout layout =
+            ArresteeLayout(ReadArrestees(ucr, kFrom, kTo),
+                           PrintedDate(kFrom) + QStringLiteral(" to ") + PrintedDate(kTo),
+                           QDateTime::currentDateTime());
+        pages = RbWritePdf(layout, pdf, layout.Name);
+    } else {
+        const std::optional<TPrintedReport> report = ReadPrintedReport(ucr, reportNo);
+        if (!report) throw EQmError(QStringLiteral("Report %1 not found.").arg(reportNo));
+        const TPrintTitle title{QStringLiteral("Bench County Sheriff's Office"),
+                                QStringLiteral("Sheriff Bench Mark")};
+        const std::optional<TRbLayout> layout = StoredReportLayout(*report, title);
+        if (!layout) throw EQmError(QStringLiteral("Report %1 has no layout.").arg(reportNo));
+        pages = RbWritePdf(*layout, pdf, layout->Name);
+    }
+    QFile::remove(pdf);
+    return pages;
+}
+
 // Child: one measurement ("floor", "run", "empty", "arrest-floor",
-// "arrest-run", "arrest-jail", "arrest-empty"); prints "seconds statements
-// records peakKiB connections".
+// "arrest-run", "arrest-jail", "arrest-empty", "keep-validation",
+// "keep-submission", "print-validation", "print-submission",
+// "print-arrestees"); prints "seconds statements records peakKiB
+// connections pages".
 int Measure(const QString& ini, const QString& what) {
     TQuelmarkIni::SetProcessIniFileName(ini);
-    TdtmUCR ucr;
+    // Nothing measured reads the module's detail datasets: they stay
+    // unscoped, so that the reports kept for the printouts are not read.
+    TdtmUCR ucr(nullptr, false);
     QElapsedTimer timer;
     qint64 statements = 0;
     qint64 records = 0;
     qint64 connections = 0;
     qint64 elapsed = 0;
-    if (what.endsWith(u"floor")) {
+    qint64 pages = 0;
+    if (what.startsWith(u"keep-")) {
+        KeptReport(ucr, what.mid(5));
+    } else if (what.startsWith(u"print-")) {
+        // The stored report is found before the clock starts.
+        const QString reportNo =
+            what == u"print-arrestees" ? QString() : KeptReport(ucr, what.mid(6));
+        timer.start();
+        pages = PrintOut(ucr, ini, what, reportNo);
+        elapsed = timer.nsecsElapsed();
+    } else if (what.endsWith(u"floor")) {
         const bool arrests = what.startsWith(u"arrest");
         const QString connectString = ucr.QmConfigInfo()->GetConnectString(
             arrests ? QStringLiteral("ARREST") : QStringLiteral("OFFENSE"));
@@ -119,7 +194,7 @@ int Measure(const QString& ini, const QString& what) {
         if (!reportNo.isEmpty()) ucr.DeleteReport(reportNo);  // keeps the installation as it was
     }
     QmStdOut() << elapsed / 1e9 << ' ' << statements << ' ' << records << ' ' << PeakKiB() << ' '
-               << connections << Qt::endl;
+               << connections << ' ' << pages << Qt::endl;
     return 0;
 }
 
@@ -129,6 +204,7 @@ struct TMeasurement {
     qint64 Offenses = 0;
     long PeakKiB = 0;
     qint64 Connections = 0;
+    qint64 Pages = 0;
 };
 
 TMeasurement RunChild(const QString& ini, const char* what) {
@@ -141,7 +217,7 @@ TMeasurement RunChild(const QString& ini, const char* what) {
     const QStringList f =
         QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(u' ');
     return {f.value(0).toDouble(), f.value(1).toLongLong(), f.value(2).toLongLong(),
-            f.value(3).toLong(), f.value(4).toLongLong()};
+            f.value(3).toLong(),   f.value(4).toLongLong(), f.value(5).toLongLong()};
 }
 
 // Creates database Name on the server of ConnInfo unless it exists.
@@ -197,7 +273,8 @@ QString Installation(const QString& dir, int size, const QString& pgConnInfo, bo
 void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInfo) {
     QmStdOut() << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << Qt::endl
                << "offenses  run s  us/offense  floor s  run/floor  empty-period run s  "
-                  "connections  statements(run/floor)  peak MiB(run/floor)"
+                  "connections  statements(run/floor)  peak MiB(run/floor)  "
+                  "validation print s/pages/MiB  submission print s/pages/MiB"
                << Qt::endl;
     for (int n : sizes) {
         const QString ini = Installation(dir, n, pgConnInfo);
@@ -205,23 +282,31 @@ void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInf
         const TMeasurement floor = RunChild(ini, "floor");
         const TMeasurement run = RunChild(ini, "run");
         const TMeasurement empty = RunChild(ini, "empty");
+        RunChild(ini, "keep-validation");
+        RunChild(ini, "keep-submission");
+        const TMeasurement validation = RunChild(ini, "print-validation");
+        const TMeasurement submission = RunChild(ini, "print-submission");
         QmStdOut() << QString::asprintf(
                           "%8lld  %5.2f  %10.1f  %7.2f  %9.2f  %18.3f  %11lld  %10lld/%-10lld  "
-                          "%8.1f/%-8.1f",
+                          "%8.1f/%-8.1f  %7.2f/%6lld/%6.1f  %7.2f/%6lld/%6.1f",
                           run.Offenses, run.Seconds,
                           run.Seconds * 1e6 / std::max<qint64>(run.Offenses, 1), floor.Seconds,
                           run.Seconds / floor.Seconds, empty.Seconds, run.Connections,
                           run.Statements, floor.Statements, run.PeakKiB / 1024.0,
-                          floor.PeakKiB / 1024.0)
+                          floor.PeakKiB / 1024.0, validation.Seconds, validation.Pages,
+                          validation.PeakKiB / 1024.0, submission.Seconds, submission.Pages,
+                          submission.PeakKiB / 1024.0)
                    << Qt::endl;
     }
 }
 
 void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pgConnInfo) {
-    QmStdOut() << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << ", arrest submissions" << Qt::endl
-               << "arrests  floor s  run s  us/arrest  run/floor  jail-book s  us/arrest  jail/floor  "
-                  "empty-period s  connections  statements(run/floor)  peak MiB(run/floor)"
-               << Qt::endl;
+    QmStdOut()
+        << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << ", arrest submissions" << Qt::endl
+        << "arrests  floor s  run s  us/arrest  run/floor  jail-book s  us/arrest  jail/floor  "
+           "empty-period s  connections  statements(run/floor)  peak MiB(run/floor)  "
+           "arrestee print s/pages/MiB"
+        << Qt::endl;
     for (int n : sizes) {
         const QString ini = Installation(dir, n, pgConnInfo, true);
         RunChild(ini, "arrest-floor");  // warms the file cache for the measurements
@@ -229,23 +314,33 @@ void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pg
         const TMeasurement run = RunChild(ini, "arrest-run");
         const TMeasurement jail = RunChild(ini, "arrest-jail");
         const TMeasurement empty = RunChild(ini, "arrest-empty");
+        const TMeasurement arrestees = RunChild(ini, "print-arrestees");
         const double perArrest = 1e6 / std::max<qint64>(run.Offenses, 1);
-        QmStdOut() << QString::asprintf("%7lld  %7.2f  %5.2f  %9.1f  %9.2f  %11.2f  %9.1f  %10.2f  %13.3f  %11lld  "
-                                        "%10lld/%-10lld  %8.1f/%-8.1f",
-                                        run.Offenses, floor.Seconds, run.Seconds, run.Seconds * perArrest,
-                                        run.Seconds / floor.Seconds, jail.Seconds, jail.Seconds * perArrest,
-                                        jail.Seconds / floor.Seconds, empty.Seconds, run.Connections,
-                                        run.Statements, floor.Statements, run.PeakKiB / 1024.0,
-                                        floor.PeakKiB / 1024.0)
-                   << Qt::endl;
+        QmStdOut()
+            << QString::asprintf(
+                   "%7lld  %7.2f  %5.2f  %9.1f  %9.2f  %11.2f  %9.1f  %10.2f  %13.3f  %11lld  "
+                   "%10lld/%-10lld  %8.1f/%-8.1f  %7.2f/%6lld/%6.1f",
+                   run.Offenses, floor.Seconds, run.Seconds, run.Seconds * perArrest,
+                   run.Seconds / floor.Seconds, jail.Seconds, jail.Seconds * perArrest,
+                   jail.Seconds / floor.Seconds, empty.Seconds, run.Connections, run.Statements,
+                   floor.Statements, run.PeakKiB / 1024.0, floor.PeakKiB / 1024.0,
+                   arrestees.Seconds, arrestees.Pages, arrestees.PeakKiB / 1024.0)
+            << Qt::endl;
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Printouts need fonts, hence a GUI application, but never a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 3 && QByteArray(argv[3]).startsWith("print-")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         if (args.value(0) == u"--measure") return Measure(args.value(1), args.value(2));
         QList<int> sizes{10000, 100000, 1000000};
