@@ -310,6 +310,15 @@ void TQmCustomDataSet::ReleaseStatement() {
     FMarkerParams.clear();
 }
 
+void TQmCustomDataSet::DropStatement() noexcept {
+    FLockTableName.clear();
+    if (FActive && FUniDirectional) Close();
+    FQuery.reset();
+    FPreparedText.clear();
+    FUnpreparedText.clear();
+    FMarkerParams.clear();
+}
+
 void TQmCustomDataSet::Open() {
     if (FActive) return;
     QSqlQuery& query = Execute();
@@ -499,6 +508,9 @@ void TQmCustomDataSet::AcquireRecordLock() {
     bool granted = false;
     try {
         granted = db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
+    } catch (const EQmConnectionLostError&) {
+        FLockTableName.clear();
+        throw;
     } catch (const EQmError& e) {
         failure = e.Message();
     }

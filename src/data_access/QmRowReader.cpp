@@ -1,6 +1,8 @@
 #include "QmRowReader.h"
 
 #include <libpq-fe.h>
+
+#include <QSqlError>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -232,9 +234,15 @@ private:
         FResult = nullptr;
         FDb.CountStatement();
         FResult = PQexec(FConn, FFetch.constData());
-        if (PQresultStatus(FResult) != PGRES_TUPLES_OK)
-            throw EQmDatabaseError(QString::fromUtf8(PQresultErrorMessage(FResult)) +
-                                   QStringLiteral("\nStatement: ") + QString::fromUtf8(FFetch));
+        if (PQresultStatus(FResult) != PGRES_TUPLES_OK) {
+            QString text = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
+            if (text.isEmpty()) text = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+            const char* state = PQresultErrorField(FResult, PG_DIAG_SQLSTATE);
+            // A lost session closes the connection there.
+            FDb.FailStatement(QSqlError(QString(), text, QSqlError::StatementError,
+                                        QString::fromLatin1(state ? state : "")),
+                              QString::fromUtf8(FFetch));
+        }
         FRows = PQntuples(FResult);
         FRow = 0;
     }

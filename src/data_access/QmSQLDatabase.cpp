@@ -7,18 +7,58 @@
 #include "QmSQLiteFunctions.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+
+#include <libpq-fe.h>
 
 namespace {
 
 QAtomicInteger<qint64> gConnectionsOpened;
 QAtomicInteger<qint64> gStatementsExecuted;
+
+// The signed-in user whose name the sessions carry.
+QMutex gSessionUserMutex;
+QString gSessionUserName;
+
+// The libpq connection of a QPSQL connection; nullptr for other drivers.
+PGconn* PgConnection(const QSqlDatabase& db) {
+    if (!db.driver()) return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// What libpq last said about the session of Db (why it was lost).
+QString LostSessionText(const QSqlDatabase& db) {
+    PGconn* connection = PgConnection(db);
+    return connection ? QString::fromUtf8(PQerrorMessage(connection)).simplified() : QString();
+}
+
+// Whether Error says that the server ended the session or cannot be
+// reached: SQLSTATE class 08 (connection exception) or 57P01..57P05
+// (administrator or crash shutdown, cannot connect now, idle timeouts).
+bool IsConnectionFailureState(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(u"08") || (code.startsWith(u"57P0") && code != u"57P04");
+}
+
+// A conninfo value in single quotes.
+QByteArray ConnInfoValue(const QString& value) {
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return (u'\'' + quoted + u'\'').toUtf8();
+}
 
 QString NewQtConnectionName() {
     static QAtomicInteger<quint64> counter;
@@ -143,7 +183,22 @@ void TQmSQLDatabase::FailConnect(const QString& reason) const {
 }
 
 void TQmSQLDatabase::Connect() {
-    if (FConnected) return;
+    // A transaction whose session was lost ends with its owner; nothing of
+    // it may go on in a new session.
+    if (FTransactionLost) FailLostConnection({});
+    if (FConnected) {
+        if (!SessionLost()) {
+            if (FSessionName != QmSessionApplicationName()) ApplySessionName();
+            return;
+        }
+        // Rows being streamed from the old session cannot go on in a new one.
+        const bool streaming = std::any_of(FDataSets.begin(), FDataSets.end(), [](const TQmCustomDataSet* ds) {
+            return ds->Active() && ds->UniDirectional();
+        });
+        const QString detail = LostSessionText(QSqlDatabase::database(FQtConnectionName, false));
+        DropLostConnection();
+        if (FTransactionLost || streaming) FailLostConnection(detail);
+    }
     RefreshConnectString();
     if (FConnectString.trimmed().isEmpty()) {
         FailConnect(FProgramName.isEmpty()
@@ -170,6 +225,112 @@ void TQmSQLDatabase::Connect() {
                         .arg(provider));
     }
     FConnected = true;
+    FSessionName = QmSessionApplicationName();
+}
+
+bool TQmSQLDatabase::SessionLost() const {
+    if (!FConnected || !FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return false;
+    return QmSessionLost(QSqlDatabase::database(FQtConnectionName, false));
+}
+
+bool TQmSQLDatabase::SessionLost(const QSqlError& error) const {
+    if (!FConnected || !FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return false;
+    return IsConnectionFailureState(error) || SessionLost();
+}
+
+void TQmSQLDatabase::DropLostConnection() {
+    if (FRecordLocks) {
+        FRecordLockStatements += FRecordLocks->StatementsExecuted();
+        FRecordLocks.reset();
+    }
+    // Without their driver the datasets' statements are dropped without a
+    // word to the dead session (which would only answer with errors).
+    QSqlDatabase::removeDatabase(FQtConnectionName);
+    FConnected = false;
+    FTransactionLost = FInTransaction;
+    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->DropStatement();
+    FDialect.reset();
+}
+
+QString TQmSQLDatabase::ServerDescription() const {
+    const TQmConnectionString cs(FConnectString);
+    QString host = cs.Value(QStringLiteral("Data Source")).trimmed();
+    if (host.isEmpty()) host = QStringLiteral("localhost");
+    QString port = cs.Value(QStringLiteral("Port")).trimmed();
+    if (port.isEmpty()) port = QStringLiteral("5432");
+    return QStringLiteral("%1:%2, database %3").arg(host, port, cs.Value(QStringLiteral("Initial Catalog")));
+}
+
+void TQmSQLDatabase::FailLostConnection(const QString& detail) const {
+    const QString server = ServerDescription();
+    QString message = QStringLiteral("The connection to the database server %1 was lost (the server restarted, "
+                                     "ended the session, or the network failed), so the command was not "
+                                     "completed. Try it again; the program connects again by itself.")
+                          .arg(server);
+    if (!detail.isEmpty()) message += QStringLiteral("\nDetail: ") + detail;
+    throw EQmConnectionLostError(message, server, detail);
+}
+
+void TQmSQLDatabase::FailIfServerAway(const QString& failure) const {
+    const TQmConnectionString cs(FConnectString);
+    // Asks the server whether it takes connections, without signing in.
+    QByteArray conninfo = "connect_timeout=5 dbname=" + ConnInfoValue(cs.Value(QStringLiteral("Initial Catalog")));
+    if (const QString host = cs.Value(QStringLiteral("Data Source")); !host.isEmpty())
+        conninfo += " host=" + ConnInfoValue(host);
+    if (const QString port = cs.Value(QStringLiteral("Port")); !port.isEmpty())
+        conninfo += " port=" + ConnInfoValue(port);
+    const PGPing ping = PQping(conninfo.constData());
+    if (ping != PQPING_NO_RESPONSE && ping != PQPING_REJECT) return;
+    const QString server = ServerDescription();
+    const QString detail = failure.trimmed();
+    throw EQmConnectionLostError(QStringLiteral("The database server %1 does not answer, so nothing was changed. "
+                                                "Try again when the server is back; if it stays away, tell your "
+                                                "system administrator.\nDetail: %2")
+                                     .arg(server, detail),
+                                 server, detail);
+}
+
+void TQmSQLDatabase::ApplySessionName() {
+    const QString name = QmSessionApplicationName();
+    if (FDialect && FDialect->Backend() == TQmBackend::PostgreSQL) {
+        QSqlQuery query(SqlDatabase());
+        if (query.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"))) {
+            query.addBindValue(name);
+            query.exec();  // a session that keeps its old name still works
+        }
+        CountStatement();
+    }
+    FSessionName = name;
+}
+
+bool QmSessionLost(const QSqlDatabase& db) {
+    PGconn* connection = PgConnection(db);
+    if (!connection) return db.driverName() == u"QPSQL";
+    // Takes in what the server sent meanwhile, without waiting: a session it
+    // ended has left its last message and the end of the stream.
+    if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_ACTIVE)
+        PQconsumeInput(connection);
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+QString QmSessionApplicationName() {
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty()) program = QStringLiteral("ucr");
+    QString user;
+    {
+        const QMutexLocker lock(&gSessionUserMutex);
+        user = gSessionUserName;
+    }
+    QString name = user.isEmpty() ? program : QStringLiteral("%1 (%2)").arg(program, user);
+    // Plain characters only: the name travels in the connection options.
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 ._@()-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    return name.left(63);
+}
+
+void SetQmSessionUserName(const QString& userName) {
+    const QMutexLocker lock(&gSessionUserMutex);
+    gSessionUserName = userName.trimmed();
 }
 
 void TQmSQLDatabase::OpenQtConnection(const QString& driver,
@@ -197,6 +358,7 @@ void TQmSQLDatabase::OpenQtConnection(const QString& driver,
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(FQtConnectionName);
+        if (driver == u"QPSQL") FailIfServerAway(failure);
         FailConnect(failure);
     }
     gConnectionsOpened.fetchAndAddRelaxed(1);
@@ -280,7 +442,8 @@ void ConfigurePostgreSqlConnection(QSqlDatabase& db, const TQmConnectionString& 
     db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
     db.setUserName(cs.Value(QStringLiteral("User ID")));
     if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
-    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=") +
+                         QString::fromUtf8(ConnInfoValue(QmSessionApplicationName())));
 }
 
 qint64 TQmSQLDatabase::RecordLockStatements() const {
@@ -288,9 +451,15 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 }
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
+    const QString locksName = FQtConnectionName + QStringLiteral("-locks");
+    if (FRecordLocks && QmSessionLost(QSqlDatabase::database(locksName, false))) {
+        // Its locks went with its session; a new one serves from now on.
+        FRecordLockStatements += FRecordLocks->StatementsExecuted();
+        FRecordLocks.reset();
+    }
     if (!FRecordLocks) {
         FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
-                                       FQtConnectionName + QStringLiteral("-locks"),
+                                       locksName,
                                        FOptions.LockWaitMilliseconds());
     }
     return *FRecordLocks;
@@ -329,9 +498,16 @@ QSqlDatabase TQmSQLDatabase::SqlDatabase() const {
 void TQmSQLDatabase::StartTransaction() {
     Connect();
     if (FInTransaction) throw EQmError(QStringLiteral("A transaction is already active."));
-    QSqlDatabase db = SqlDatabase();
-    if (!db.transaction()) FailStatement(db.lastError(), QStringLiteral("BEGIN"));
-    FInTransaction = true;
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (db.transaction()) {
+            FInTransaction = true;
+            return;
+        }
+        error = db.lastError();
+    }
+    FailStatement(error, QStringLiteral("BEGIN"));
 }
 
 void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) {
@@ -379,8 +555,12 @@ QString TQmSQLDatabase::DamagedSQLiteFile() const {
     return {};
 }
 
-void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
+void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) {
     const QString text = error.text().trimmed();
+    if (SessionLost(error)) {
+        DropLostConnection();
+        FailLostConnection(text.isEmpty() ? QStringLiteral("the session was closed") : text);
+    }
     if (FDialect && IsDamagedFileError(error, FDialect->Backend())) {
         QString damage = DamagedSQLiteFile();
         if (damage.isEmpty()) {
@@ -403,21 +583,40 @@ void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statem
 
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
-    QSqlDatabase db = SqlDatabase();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
+    if (FTransactionLost) {
         FInTransaction = false;
-        FailStatement(error, QStringLiteral("COMMIT"));
+        FTransactionLost = false;
+        FailLostConnection({});
+    }
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (db.commit()) {
+            FInTransaction = false;
+            return;
+        }
+        error = db.lastError();
+        if (db.isOpen()) db.rollback();
     }
     FInTransaction = false;
+    FailStatement(error, QStringLiteral("COMMIT"));
 }
 
 void TQmSQLDatabase::Rollback() {
     if (!FInTransaction) return;
     FInTransaction = false;
-    QSqlDatabase db = SqlDatabase();
-    if (!db.rollback()) throw EQmDatabaseError(db.lastError().text());
+    if (FTransactionLost) {
+        // The server rolled it back when the session ended.
+        FTransactionLost = false;
+        return;
+    }
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (!db.isOpen() || db.rollback()) return;
+        error = db.lastError();
+    }
+    throw EQmDatabaseError(error.text());
 }
 
 int TQmSQLDatabase::ExecSQL(const QString& sql, const QVariantMap& params) {

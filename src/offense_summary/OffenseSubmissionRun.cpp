@@ -150,6 +150,8 @@ void TRun::InitializeReport() {
     FReport.AddMessages(FReport.Header.MissingFactErrors(), QString());
     try {
         FStore.CreateLines(FReport);
+    } catch (const EQmConnectionLostError&) {
+        throw;  // the run fails as a whole
     } catch (const EQmError&) {
         FReport.AddMessages({QStringLiteral("Fatal Error Creating Report, please try again.")},
                             QString());

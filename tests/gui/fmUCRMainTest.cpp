@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -207,6 +208,51 @@ TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
     }
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
     EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+}
+
+// Reports stored by another workstation appear after each command, when
+// the window is activated and on F5 ("Refresh" in the File menu); the
+// selected report stays selected.
+TEST_F(MainWindow, ReportsStoredElsewhereAppearAndTheSelectionStays) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(frmUcrMain->actRefresh->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(frmUcrMain->menuBar()->actions().first()->menu()->actions().contains(frmUcrMain->actRefresh));
+    frmUcrMain->dgrUcrMain->selectRow(1);
+    const QString selected = QStringLiteral("20260102090000");
+    ASSERT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected);
+
+    QWidget other;
+    struct TCase {
+        const char* Way;
+        QString StoredElsewhere;  // sorts before the selected report
+        std::function<void()> Refresh;
+    };
+    const TCase cases[] = {
+        {"F5", QStringLiteral("20250101090000"), [] { frmUcrMain->actRefresh->trigger(); }},
+        {"a command (a delete answered No)", QStringLiteral("20250102090000"),
+         [this] {
+             FMessages.Answers = {TQmModalResult::No};
+             frmUcrMain->actDelete->trigger();
+         }},
+        {"activation", QStringLiteral("20250103090000"),
+         [&other] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+             frmUcrMain->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(frmUcrMain));
+         }},
+    };
+    int expected = 2;
+    for (const TCase& c : cases) {
+        AddReport(c.StoredElsewhere);
+        c.Refresh();
+        EXPECT_EQ(frmUcrMain->ReportCount(), ++expected) << c.Way;
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected) << c.Way;
+    }
 }
 
 // Clicking the grid's empty space removes the visible selection; the
