@@ -7,6 +7,7 @@
 #include "arrest_summary/ArrestClassification.h"
 #include "arrest_summary/ArrestRecordReader.h"
 #include "arrest_summary/ArrestReportStore.h"
+#include "data_access/QmWholeCommand.h"
 #include "data_access/QmErrors.h"
 #include "ucr_data/dmUCR.h"
 
@@ -209,5 +210,6 @@ TArrestSubmissionRun::TArrestSubmissionRun(TdtmUCR& ucr) : FUcr(ucr) {}
 
 TArrestRunResult TArrestSubmissionRun::Run(const TUcrHeaderChoices& choices, EArrestReportKind kind,
                                            IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     return TRun(FUcr, choices, kind, progress).Execute();
 }

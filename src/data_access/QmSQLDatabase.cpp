@@ -5,6 +5,7 @@
 #include "QmMSAccess.h"
 #include "QmRecordLock.h"
 #include "QmSQLiteFunctions.h"
+#include "QmWholeCommand.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -19,15 +20,17 @@
 #include <algorithm>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
 QAtomicInteger<qint64> gConnectionsOpened;
 QAtomicInteger<qint64> gStatementsExecuted;
 
-// The signed-in user whose name the sessions carry.
+// The signed-in user whose name the sessions carry, and that name.
 QMutex gSessionUserMutex;
 QString gSessionUserName;
+QString gSessionName;  // empty until first asked
 
 // The libpq connection of a QPSQL connection; nullptr for other drivers.
 PGconn* PgConnection(const QSqlDatabase& db) {
@@ -187,6 +190,8 @@ void TQmSQLDatabase::Connect() {
     // it may go on in a new session.
     if (FTransactionLost) FailLostConnection({});
     if (FConnected) {
+        if (!FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return;
+        const bool usedInCommand = TQmWholeCommand::UsedBefore(this);
         if (!SessionLost()) {
             if (FSessionName != QmSessionApplicationName()) ApplySessionName();
             return;
@@ -195,9 +200,10 @@ void TQmSQLDatabase::Connect() {
         const bool streaming = std::any_of(FDataSets.begin(), FDataSets.end(), [](const TQmCustomDataSet* ds) {
             return ds->Active() && ds->UniDirectional();
         });
-        const QString detail = LostSessionText(QSqlDatabase::database(FQtConnectionName, false));
+        QString detail = LostSessionText(QSqlDatabase::database(FQtConnectionName, false));
+        if (detail.isEmpty()) detail = QStringLiteral("the server ended the session");
         DropLostConnection();
-        if (FTransactionLost || streaming) FailLostConnection(detail);
+        if (FTransactionLost || streaming || usedInCommand) FailLostConnection(detail);
     }
     RefreshConnectString();
     if (FConnectString.trimmed().isEmpty()) {
@@ -226,6 +232,25 @@ void TQmSQLDatabase::Connect() {
     }
     FConnected = true;
     FSessionName = QmSessionApplicationName();
+    TQmWholeCommand::UsedBefore(this);
+}
+
+namespace {
+thread_local int gWholeCommands = 0;
+thread_local std::vector<const void*> gUsedInCommand;
+}  // namespace
+
+TQmWholeCommand::TQmWholeCommand() { ++gWholeCommands; }
+
+TQmWholeCommand::~TQmWholeCommand() {
+    if (--gWholeCommands == 0) gUsedInCommand.clear();
+}
+
+bool TQmWholeCommand::UsedBefore(const void* connection) {
+    if (gWholeCommands == 0) return false;
+    if (std::find(gUsedInCommand.begin(), gUsedInCommand.end(), connection) != gUsedInCommand.end()) return true;
+    gUsedInCommand.push_back(connection);
+    return false;
 }
 
 bool TQmSQLDatabase::SessionLost() const {
@@ -306,31 +331,37 @@ void TQmSQLDatabase::ApplySessionName() {
 bool QmSessionLost(const QSqlDatabase& db) {
     PGconn* connection = PgConnection(db);
     if (!connection) return db.driverName() == u"QPSQL";
-    // Takes in what the server sent meanwhile, without waiting: a session it
-    // ended has left its last message and the end of the stream.
-    if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_ACTIVE)
-        PQconsumeInput(connection);
+    if (PQstatus(connection) != CONNECTION_OK) return true;
+    // Between statements the server speaks unasked only to say why it ends
+    // the session (restart, terminated session, idle timeout); the end of
+    // the stream may follow a moment later.
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 0) <= 0) return false;
+    if (PQtransactionStatus(connection) != PQTRANS_ACTIVE) return true;
+    // A statement's results are still arriving: take them in and look again.
+    const PQnoticeProcessor previous = PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQconsumeInput(connection);
+    PQsetNoticeProcessor(connection, previous, nullptr);
     return PQstatus(connection) != CONNECTION_OK;
 }
 
 QString QmSessionApplicationName() {
+    const QMutexLocker lock(&gSessionUserMutex);
+    if (!gSessionName.isEmpty()) return gSessionName;
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty()) program = QStringLiteral("ucr");
-    QString user;
-    {
-        const QMutexLocker lock(&gSessionUserMutex);
-        user = gSessionUserName;
-    }
-    QString name = user.isEmpty() ? program : QStringLiteral("%1 (%2)").arg(program, user);
+    QString name = gSessionUserName.isEmpty() ? program : QStringLiteral("%1 (%2)").arg(program, gSessionUserName);
     // Plain characters only: the name travels in the connection options.
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 ._@()-]"));
     name.replace(unsafe, QStringLiteral("_"));
-    return name.left(63);
+    gSessionName = name.left(63);
+    return gSessionName;
 }
 
 void SetQmSessionUserName(const QString& userName) {
     const QMutexLocker lock(&gSessionUserMutex);
     gSessionUserName = userName.trimmed();
+    gSessionName.clear();
 }
 
 void TQmSQLDatabase::OpenQtConnection(const QString& driver,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "data_access/QmWholeCommand.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "offense_summary/OffenseCounting.h"
@@ -255,6 +256,7 @@ TOffenseSubmissionRun::~TOffenseSubmissionRun() = default;
 
 TOffenseRunResult TOffenseSubmissionRun::Run(const TUcrHeaderChoices& choices,
                                              IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     const qint64 statements = TQmSQLDatabase::StatementsExecutedInProcess();
     const qint64 connections = TQmSQLDatabase::ConnectionsOpenedInProcess();
     const auto count = [&] {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "data_access/QmWholeCommand.h"
 #include "data_access/QmMSAccess.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
@@ -145,5 +146,6 @@ TOffenseValidationRun::TOffenseValidationRun(TdtmUCR& ucr) : FUcr(ucr) {}
 
 TValidationRunResult TOffenseValidationRun::Run(const TUcrHeaderChoices& choices, const QString& category,
                                                 IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     return TRun(FUcr, choices, category, progress).Execute();
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"

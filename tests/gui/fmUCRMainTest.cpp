@@ -12,6 +12,7 @@
 #include "ucr_data/dmUCR.h"
 #include "shell/fmAbout.h"
 #include "shell/utStartup.h"
+#include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "WhenModal.h"
 
@@ -32,6 +33,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -647,6 +650,49 @@ TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
         EXPECT_TRUE(Written().isEmpty());
         TearDown();
     }
+}
+
+// On a server, the desktop program's sessions carry its name, and the user's
+// once they were used after the login; after its sessions were ended the
+// next command works.
+TEST(MainWindowOnServer, SessionsAreNamedAndOpenedAgainAfterTheyEnded) {
+    if (!TPgTestServer::FromEnvironment()) GTEST_SKIP() << "no PostgreSQL server (UCR_TEST_PG)";
+    TTestInstallation install(TQmBackend::PostgreSQL);
+    TRecordingMessages messages;
+    TScriptedLoginUi ui;
+    auto startup = std::make_unique<TUcrStartup>();
+    ASSERT_TRUE(startup->Run());
+    frmUcrMain->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    frmUcrMain->actRefresh->trigger();
+    const QString others = QStringLiteral(
+        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    const auto sessions = [&] {
+        return install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + others).toInt();
+    };
+    const QString program = QCoreApplication::applicationName();
+    const QStringList names =
+        install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT string_agg(DISTINCT application_name, '|') ") +
+                                                 others)
+            .toString()
+            .split(u'|');
+    EXPECT_TRUE(names.contains(program + QStringLiteral(" (RECORDS.ADMIN)"))) << names.join(u',').toStdString();
+    for (const QString& name : names) EXPECT_TRUE(name.startsWith(program)) << name.toStdString();
+    std::cout << "[          ] sessions held by the idle program: " << sessions() << std::endl;
+
+    install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+    while (sessions() > 0) {
+    }
+    install.Exec(QStringLiteral("UCR"),
+                 QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime) "
+                                "VALUES ('ELSEWHERE00000000000001', '20260101090000', 'Offense Submission Report', "
+                                "'2026-01-01 09:00:00')"));
+    messages.Shown.clear();
+    frmUcrMain->actRefresh->trigger();
+    EXPECT_EQ(messages.Texts(), QStringList());
+    EXPECT_EQ(frmUcrMain->ReportCount(), 1);
+    frmUcrMain->hide();
+    startup.reset();
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ public:
 private:
     void EndSessions() {
         const QString mine = QStringLiteral(
-            "FROM pg_stat_activity WHERE datname = current_database() AND application_name = ? "
+            "FROM pg_stat_activity WHERE datname = current_database() AND application_name = :Name "
             "AND pid <> pg_backend_pid()");
         const QVariantList name{QmSessionApplicationName()};
         Ended = FSite.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine,
