@@ -685,7 +685,7 @@ TEST(MainWindowOnServer, SessionsAreNamedAndOpenedAgainAfterTheyEnded) {
     }
     install.Exec(QStringLiteral("UCR"),
                  QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime) "
-                                "VALUES ('ELSEWHERE00000000000001', '20260101090000', 'Offense Submission Report', "
+                                "VALUES ('ELSEWHERE0000000000001', '20260101090000', 'Offense Submission Report', "
                                 "'2026-01-01 09:00:00')"));
     messages.Shown.clear();
     frmUcrMain->actRefresh->trigger();
