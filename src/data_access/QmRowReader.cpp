@@ -233,6 +233,11 @@ private:
         PQclear(FResult);
         FResult = nullptr;
         FDb.CountStatement();
+        // A session the server ended is closed before anything is sent to it.
+        if (QmSessionLost(FDb.SqlDatabase()))
+            FDb.FailStatement(QSqlError(QString(), QStringLiteral("the server ended the session"),
+                                        QSqlError::ConnectionError),
+                              QString::fromUtf8(FFetch));
         FResult = PQexec(FConn, FFetch.constData());
         if (PQresultStatus(FResult) != PGRES_TUPLES_OK) {
             QString text = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
