@@ -17,7 +17,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
+#include <unordered_map>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -124,13 +126,61 @@ bool IsSafeIdentifier(const QString& name) {
     return identifier.match(name).hasMatch();
 }
 
+// One server session used by the shared connections of one thread with the
+// same connection string (the data modules' connections to one database).
+struct TSharedSession {
+    QString ConnectString;
+    QThread* Thread = nullptr;
+    QString QtConnectionName;
+    std::vector<TQmSQLDatabase*> Users;
+    const TQmSQLDatabase* TransactionOwner = nullptr;  // whose transaction is open
+};
+
+// What a connection adds to its members: whether it shares its session,
+// the session it shares, and the Qt connection of its record locks.
+struct TConnectionSharing {
+    bool Shared = false;
+    std::shared_ptr<TSharedSession> Session;
+    QString LocksConnectionName;
+};
+
+QMutex gSharingMutex;
+std::unordered_map<const TQmSQLDatabase*, TConnectionSharing> gSharing;  // node-based: references stay
+std::vector<std::shared_ptr<TSharedSession>> gSharedSessions;
+
+TConnectionSharing& Sharing(const TQmSQLDatabase* db) {
+    const QMutexLocker lock(&gSharingMutex);
+    return gSharing[db];
+}
+
+void ForgetSharedSession(const std::shared_ptr<TSharedSession>& session) {
+    const QMutexLocker lock(&gSharingMutex);
+    gSharedSessions.erase(std::remove(gSharedSessions.begin(), gSharedSessions.end(), session),
+                          gSharedSessions.end());
+}
+
+std::shared_ptr<TSharedSession> FindSharedSession(const QString& connectString) {
+    const QMutexLocker lock(&gSharingMutex);
+    for (const std::shared_ptr<TSharedSession>& s : gSharedSessions) {
+        if (s->Thread == QThread::currentThread() && s->ConnectString == connectString && !s->Users.empty())
+            return s;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TQmSQLDatabase::TQmSQLDatabase(QObject* owner)
-    : QObject(owner), FQtConnectionName(NewQtConnectionName()) {}
+    : QObject(owner), FQtConnectionName(NewQtConnectionName()) {
+    Sharing(this).LocksConnectionName = NewQtConnectionName() + QStringLiteral("-locks");
+}
 
 TQmSQLDatabase::~TQmSQLDatabase() {
     Disconnect();
+    {
+        const QMutexLocker lock(&gSharingMutex);
+        gSharing.erase(this);
+    }
     // SetConnection unregisters the dataset, so walk a copy.
     for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->SetConnection(nullptr);
 }
@@ -206,6 +256,26 @@ void TQmSQLDatabase::Connect() {
         if (FTransactionLost || streaming || usedInCommand) FailLostConnection(detail);
     }
     RefreshConnectString();
+    TConnectionSharing& sharing = Sharing(this);
+    if (sharing.Shared && !FConnectString.trimmed().isEmpty()) {
+        if (const std::shared_ptr<TSharedSession> session = FindSharedSession(FConnectString)) {
+            TQmSQLDatabase* peer = session->Users.front();
+            if (!peer->SessionLost()) {
+                session->Users.push_back(this);
+                sharing.Session = session;
+                FQtConnectionName = session->QtConnectionName;
+                FDialect = peer->FDialect;
+                FDatabaseName = peer->FDatabaseName;
+                FSessionName = peer->FSessionName;
+                FConnected = true;
+                TQmWholeCommand::UsedBefore(this);
+                return;
+            }
+            peer->DropLostConnection();
+        }
+        // A session of its own, which later shared connections join.
+        FQtConnectionName = NewQtConnectionName();
+    }
     if (FConnectString.trimmed().isEmpty()) {
         FailConnect(FProgramName.isEmpty()
                         ? QStringLiteral("no connection string is set.")
@@ -233,6 +303,16 @@ void TQmSQLDatabase::Connect() {
     FConnected = true;
     FSessionName = QmSessionApplicationName();
     TQmWholeCommand::UsedBefore(this);
+    if (sharing.Shared) {
+        auto session = std::make_shared<TSharedSession>();
+        session->ConnectString = FConnectString;
+        session->Thread = QThread::currentThread();
+        session->QtConnectionName = FQtConnectionName;
+        session->Users.push_back(this);
+        sharing.Session = session;
+        const QMutexLocker lock(&gSharingMutex);
+        gSharedSessions.push_back(session);
+    }
 }
 
 namespace {
@@ -264,17 +344,26 @@ bool TQmSQLDatabase::SessionLost(const QSqlError& error) const {
 }
 
 void TQmSQLDatabase::DropLostConnection() {
-    if (FRecordLocks) {
-        FRecordLockStatements += FRecordLocks->StatementsExecuted();
-        FRecordLocks.reset();
+    std::vector<TQmSQLDatabase*> users{this};
+    if (const std::shared_ptr<TSharedSession> session = Sharing(this).Session) {
+        users = session->Users;
+        ForgetSharedSession(session);
+    }
+    for (TQmSQLDatabase* db : users) {
+        if (!db->FRecordLocks) continue;
+        db->FRecordLockStatements += db->FRecordLocks->StatementsExecuted();
+        db->FRecordLocks.reset();
     }
     // Without their driver the datasets' statements are dropped without a
     // word to the dead session (which would only answer with errors).
     QSqlDatabase::removeDatabase(FQtConnectionName);
-    FConnected = false;
-    FTransactionLost = FInTransaction;
-    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->DropStatement();
-    FDialect.reset();
+    for (TQmSQLDatabase* db : users) {
+        db->FConnected = false;
+        db->FTransactionLost = db->FInTransaction;
+        for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(db->FDataSets)) ds->DropStatement();
+        db->FDialect.reset();
+        Sharing(db).Session.reset();
+    }
 }
 
 QString TQmSQLDatabase::ServerDescription() const {
@@ -482,7 +571,7 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 }
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
-    const QString locksName = FQtConnectionName + QStringLiteral("-locks");
+    const QString locksName = Sharing(this).LocksConnectionName;
     if (FRecordLocks && QmSessionLost(QSqlDatabase::database(locksName, false))) {
         // Its locks went with its session; a new one serves from now on.
         FRecordLockStatements += FRecordLocks->StatementsExecuted();
@@ -503,12 +592,22 @@ void TQmSQLDatabase::Disconnect() {
         FRecordLockStatements += FRecordLocks->StatementsExecuted();
         FRecordLocks.reset();
     }
+    // A shared session closes with the last connection using it.
+    bool last = true;
+    TConnectionSharing& sharing = Sharing(this);
+    if (const std::shared_ptr<TSharedSession> session = sharing.Session) {
+        session->Users.erase(std::remove(session->Users.begin(), session->Users.end(), this), session->Users.end());
+        last = session->Users.empty();
+        if (last) ForgetSharedSession(session);
+        if (session->TransactionOwner == this) session->TransactionOwner = nullptr;
+        sharing.Session.reset();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
-        if (FInTransaction) db.rollback();
-        db.close();
+        if (FInTransaction && db.isOpen()) db.rollback();
+        if (last) db.close();
     }
-    QSqlDatabase::removeDatabase(FQtConnectionName);
+    if (last) QSqlDatabase::removeDatabase(FQtConnectionName);
     FConnected = false;
     FInTransaction = false;
     FDialect.reset();
@@ -528,12 +627,15 @@ QSqlDatabase TQmSQLDatabase::SqlDatabase() const {
 
 void TQmSQLDatabase::StartTransaction() {
     Connect();
-    if (FInTransaction) throw EQmError(QStringLiteral("A transaction is already active."));
+    const std::shared_ptr<TSharedSession> session = Sharing(this).Session;
+    if (FInTransaction || (session && session->TransactionOwner))
+        throw EQmError(QStringLiteral("A transaction is already active."));
     QSqlError error;
     {
         QSqlDatabase db = SqlDatabase();
         if (db.transaction()) {
             FInTransaction = true;
+            if (session) session->TransactionOwner = this;
             return;
         }
         error = db.lastError();
@@ -612,10 +714,19 @@ void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statem
                            QStringLiteral("\nStatement: ") + statement.simplified());
 }
 
+namespace {
+// Db's transaction ended: its shared session takes another one.
+void ReleaseTransactionOwner(const TQmSQLDatabase* db) {
+    const std::shared_ptr<TSharedSession> session = Sharing(db).Session;
+    if (session && session->TransactionOwner == db) session->TransactionOwner = nullptr;
+}
+}  // namespace
+
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
     if (FTransactionLost) {
         FInTransaction = false;
+        ReleaseTransactionOwner(this);
         FTransactionLost = false;
         FailLostConnection({});
     }
@@ -624,18 +735,21 @@ void TQmSQLDatabase::Commit() {
         QSqlDatabase db = SqlDatabase();
         if (db.commit()) {
             FInTransaction = false;
+        ReleaseTransactionOwner(this);
             return;
         }
         error = db.lastError();
         if (db.isOpen()) db.rollback();
     }
     FInTransaction = false;
+        ReleaseTransactionOwner(this);
     FailStatement(error, QStringLiteral("COMMIT"));
 }
 
 void TQmSQLDatabase::Rollback() {
     if (!FInTransaction) return;
     FInTransaction = false;
+        ReleaseTransactionOwner(this);
     if (FTransactionLost) {
         // The server rolled it back when the session ended.
         FTransactionLost = false;
@@ -681,6 +795,7 @@ TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* conf
     db->setObjectName(name);
     db->SetQmConfigInfo(config);
     if (!programName.isEmpty()) db->SetProgramName(programName);
+    Sharing(db).Shared = true;
     return db;
 }
 

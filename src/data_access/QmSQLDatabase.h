@@ -234,6 +234,10 @@ bool QmSessionLost(const QSqlDatabase& db);
 
 // A connection of a data module: owned by Owner, named Name, taking its
 // connection string for ProgramName (may be empty for now) from Config.
+// Data-module connections of one thread with the same connection string
+// share one server session (each keeps its own datasets and record locks;
+// a transaction belongs to the connection that started it, and another
+// start on the session fails while it is open).
 TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* config,
                                        const QString& name, const QString& programName = {});
 

@@ -652,10 +652,11 @@ TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
     }
 }
 
-// On a server, the desktop program's sessions carry its name, and the user's
-// once they were used after the login; after its sessions were ended the
-// next command works.
-TEST(MainWindowOnServer, SessionsAreNamedAndOpenedAgainAfterTheyEnded) {
+// On a server, the desktop program holds one session per database it works
+// with (its data modules share them; it held 10 before), each carrying the
+// program's name, and the user's once used after the login; after its
+// sessions were ended the next command works.
+TEST(MainWindowOnServer, SessionsAreSharedNamedAndOpenedAgainAfterTheyEnded) {
     if (!TPgTestServer::FromEnvironment()) GTEST_SKIP() << "no PostgreSQL server (UCR_TEST_PG)";
     TTestInstallation install(TQmBackend::PostgreSQL);
     TRecordingMessages messages;
@@ -678,7 +679,10 @@ TEST(MainWindowOnServer, SessionsAreNamedAndOpenedAgainAfterTheyEnded) {
             .split(u'|');
     EXPECT_TRUE(names.contains(program + QStringLiteral(" (RECORDS.ADMIN)"))) << names.join(u',').toStdString();
     for (const QString& name : names) EXPECT_TRUE(name.startsWith(program)) << name.toStdString();
-    std::cout << "[          ] sessions held by the idle program: " << sessions() << std::endl;
+    // UCR, OFFENSE, ARREST, CFG, CAD, EMPMAST and USERACCESS at most.
+    const int held = sessions();
+    EXPECT_LE(held, 7);
+    std::cout << "[          ] sessions held by the idle program: " << held << std::endl;
 
     install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
     while (sessions() > 0) {
