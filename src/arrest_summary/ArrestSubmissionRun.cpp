@@ -7,8 +7,8 @@
 #include "arrest_summary/ArrestClassification.h"
 #include "arrest_summary/ArrestRecordReader.h"
 #include "arrest_summary/ArrestReportStore.h"
-#include "data_access/QmWholeCommand.h"
 #include "data_access/QmErrors.h"
+#include "data_access/QmWholeCommand.h"
 #include "ucr_data/dmUCR.h"
 
 QString TArrestPassCounters::Text() const {

@@ -315,7 +315,8 @@ int TQmCustomDataSet::ExecBatch(int rows) {
 void TQmCustomDataSet::ReleaseStatement() {
     // A statement of a session the server ended goes with the session,
     // without a word to it: the connection drops it at its next use.
-    if (FQuery && FConnection && FConnection->Connected() && QmSessionLost(FConnection->SqlDatabase())) {
+    if (FQuery && FConnection && FConnection->Connected() &&
+        QmSessionLost(FConnection->SqlDatabase())) {
         try {
             FConnection->Connect();
         } catch (const EQmError&) {
@@ -755,7 +756,6 @@ int TQmCustomDataSet::ExecSQL() {
     query.finish();
     return rows;
 }
-
 
 // --- TQmMSQuery --------------------------------------------------------------
 

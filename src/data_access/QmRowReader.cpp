@@ -1,13 +1,12 @@
 #include "QmRowReader.h"
 
 #include <libpq-fe.h>
-
-#include <QSqlError>
 #include <sqlite3.h>
 
 #include <cstdlib>
 
 #include <QSqlDriver>
+#include <QSqlError>
 
 #include "QmErrors.h"
 #include "QmMSAccess.h"

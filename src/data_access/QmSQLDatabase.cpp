@@ -145,7 +145,8 @@ struct TConnectionSharing {
 };
 
 QMutex gSharingMutex;
-std::unordered_map<const TQmSQLDatabase*, TConnectionSharing> gSharing;  // node-based: references stay
+std::unordered_map<const TQmSQLDatabase*, TConnectionSharing>
+    gSharing;  // node-based: references stay
 std::vector<std::shared_ptr<TSharedSession>> gSharedSessions;
 
 TConnectionSharing& Sharing(const TQmSQLDatabase* db) {
@@ -162,7 +163,8 @@ void ForgetSharedSession(const std::shared_ptr<TSharedSession>& session) {
 std::shared_ptr<TSharedSession> FindSharedSession(const QString& connectString) {
     const QMutexLocker lock(&gSharingMutex);
     for (const std::shared_ptr<TSharedSession>& s : gSharedSessions) {
-        if (s->Thread == QThread::currentThread() && s->ConnectString == connectString && !s->Users.empty())
+        if (s->Thread == QThread::currentThread() && s->ConnectString == connectString &&
+            !s->Users.empty())
             return s;
     }
     return nullptr;
@@ -247,9 +249,9 @@ void TQmSQLDatabase::Connect() {
             return;
         }
         // Rows being streamed from the old session cannot go on in a new one.
-        const bool streaming = std::any_of(FDataSets.begin(), FDataSets.end(), [](const TQmCustomDataSet* ds) {
-            return ds->Active() && ds->UniDirectional();
-        });
+        const bool streaming = std::any_of(
+            FDataSets.begin(), FDataSets.end(),
+            [](const TQmCustomDataSet* ds) { return ds->Active() && ds->UniDirectional(); });
         QString detail = LostSessionText(QSqlDatabase::database(FQtConnectionName, false));
         if (detail.isEmpty()) detail = QStringLiteral("the server ended the session");
         DropLostConnection();
@@ -328,7 +330,8 @@ TQmWholeCommand::~TQmWholeCommand() {
 
 bool TQmWholeCommand::UsedBefore(const void* connection) {
     if (gWholeCommands == 0) return false;
-    if (std::find(gUsedInCommand.begin(), gUsedInCommand.end(), connection) != gUsedInCommand.end()) return true;
+    if (std::find(gUsedInCommand.begin(), gUsedInCommand.end(), connection) != gUsedInCommand.end())
+        return true;
     gUsedInCommand.push_back(connection);
     return false;
 }
@@ -360,7 +363,8 @@ void TQmSQLDatabase::DropLostConnection() {
     for (TQmSQLDatabase* db : users) {
         db->FConnected = false;
         db->FTransactionLost = db->FInTransaction;
-        for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(db->FDataSets)) ds->DropStatement();
+        for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(db->FDataSets))
+            ds->DropStatement();
         db->FDialect.reset();
         Sharing(db).Session.reset();
     }
@@ -372,15 +376,18 @@ QString TQmSQLDatabase::ServerDescription() const {
     if (host.isEmpty()) host = QStringLiteral("localhost");
     QString port = cs.Value(QStringLiteral("Port")).trimmed();
     if (port.isEmpty()) port = QStringLiteral("5432");
-    return QStringLiteral("%1:%2, database %3").arg(host, port, cs.Value(QStringLiteral("Initial Catalog")));
+    return QStringLiteral("%1:%2, database %3")
+        .arg(host, port, cs.Value(QStringLiteral("Initial Catalog")));
 }
 
 void TQmSQLDatabase::FailLostConnection(const QString& detail) const {
     const QString server = ServerDescription();
-    QString message = QStringLiteral("The connection to the database server %1 was lost (the server restarted, "
-                                     "ended the session, or the network failed), so the command was not "
-                                     "completed. Try it again; the program connects again by itself.")
-                          .arg(server);
+    QString message =
+        QStringLiteral(
+            "The connection to the database server %1 was lost (the server restarted, "
+            "ended the session, or the network failed), so the command was not "
+            "completed. Try it again; the program connects again by itself.")
+            .arg(server);
     if (!detail.isEmpty()) message += QStringLiteral("\nDetail: ") + detail;
     throw EQmConnectionLostError(message, server, detail);
 }
@@ -388,7 +395,8 @@ void TQmSQLDatabase::FailLostConnection(const QString& detail) const {
 void TQmSQLDatabase::FailIfServerAway(const QString& failure) const {
     const TQmConnectionString cs(FConnectString);
     // Asks the server whether it takes connections, without signing in.
-    QByteArray conninfo = "connect_timeout=5 dbname=" + ConnInfoValue(cs.Value(QStringLiteral("Initial Catalog")));
+    QByteArray conninfo =
+        "connect_timeout=5 dbname=" + ConnInfoValue(cs.Value(QStringLiteral("Initial Catalog")));
     if (const QString host = cs.Value(QStringLiteral("Data Source")); !host.isEmpty())
         conninfo += " host=" + ConnInfoValue(host);
     if (const QString port = cs.Value(QStringLiteral("Port")); !port.isEmpty())
@@ -397,11 +405,12 @@ void TQmSQLDatabase::FailIfServerAway(const QString& failure) const {
     if (ping != PQPING_NO_RESPONSE && ping != PQPING_REJECT) return;
     const QString server = ServerDescription();
     const QString detail = failure.trimmed();
-    throw EQmConnectionLostError(QStringLiteral("The database server %1 does not answer, so nothing was changed. "
-                                                "Try again when the server is back; if it stays away, tell your "
-                                                "system administrator.\nDetail: %2")
-                                     .arg(server, detail),
-                                 server, detail);
+    throw EQmConnectionLostError(
+        QStringLiteral("The database server %1 does not answer, so nothing was changed. "
+                       "Try again when the server is back; if it stays away, tell your "
+                       "system administrator.\nDetail: %2")
+            .arg(server, detail),
+        server, detail);
 }
 
 void TQmSQLDatabase::ApplySessionName() {
@@ -428,7 +437,8 @@ bool QmSessionLost(const QSqlDatabase& db) {
     if (poll(&socket, 1, 0) <= 0) return false;
     if (PQtransactionStatus(connection) != PQTRANS_ACTIVE) return true;
     // A statement's results are still arriving: take them in and look again.
-    const PQnoticeProcessor previous = PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    const PQnoticeProcessor previous = PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     PQconsumeInput(connection);
     PQsetNoticeProcessor(connection, previous, nullptr);
     return PQstatus(connection) != CONNECTION_OK;
@@ -439,7 +449,9 @@ QString QmSessionApplicationName() {
     if (!gSessionName.isEmpty()) return gSessionName;
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty()) program = QStringLiteral("ucr");
-    QString name = gSessionUserName.isEmpty() ? program : QStringLiteral("%1 (%2)").arg(program, gSessionUserName);
+    QString name = gSessionUserName.isEmpty()
+                       ? program
+                       : QStringLiteral("%1 (%2)").arg(program, gSessionUserName);
     // Plain characters only: the name travels in the connection options.
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 ._@()-]"));
     name.replace(unsafe, QStringLiteral("_"));
@@ -578,8 +590,7 @@ IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
         FRecordLocks.reset();
     }
     if (!FRecordLocks) {
-        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
-                                       locksName,
+        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString), locksName,
                                        FOptions.LockWaitMilliseconds());
     }
     return *FRecordLocks;
@@ -596,7 +607,8 @@ void TQmSQLDatabase::Disconnect() {
     bool last = true;
     TConnectionSharing& sharing = Sharing(this);
     if (const std::shared_ptr<TSharedSession> session = sharing.Session) {
-        session->Users.erase(std::remove(session->Users.begin(), session->Users.end(), this), session->Users.end());
+        session->Users.erase(std::remove(session->Users.begin(), session->Users.end(), this),
+                             session->Users.end());
         last = session->Users.empty();
         if (last) ForgetSharedSession(session);
         if (session->TransactionOwner == this) session->TransactionOwner = nullptr;
@@ -735,21 +747,21 @@ void TQmSQLDatabase::Commit() {
         QSqlDatabase db = SqlDatabase();
         if (db.commit()) {
             FInTransaction = false;
-        ReleaseTransactionOwner(this);
+            ReleaseTransactionOwner(this);
             return;
         }
         error = db.lastError();
         if (db.isOpen()) db.rollback();
     }
     FInTransaction = false;
-        ReleaseTransactionOwner(this);
+    ReleaseTransactionOwner(this);
     FailStatement(error, QStringLiteral("COMMIT"));
 }
 
 void TQmSQLDatabase::Rollback() {
     if (!FInTransaction) return;
     FInTransaction = false;
-        ReleaseTransactionOwner(this);
+    ReleaseTransactionOwner(this);
     if (FTransactionLost) {
         // The server rolled it back when the session ended.
         FTransactionLost = false;

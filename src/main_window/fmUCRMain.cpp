@@ -177,10 +177,11 @@ void TfrmUcrMain::CreateActions() {
     });
     actRefresh = NewAction(this, "actRefresh", QStringLiteral("&Refresh"), true);
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    actRefresh->setStatusTip(QStringLiteral("Shows the reports as stored now, also those of other workstations"));
+    actRefresh->setStatusTip(
+        QStringLiteral("Shows the reports as stored now, also those of other workstations"));
     connect(actRefresh, &QAction::triggered, this, [this] { RefreshReports(false); });
-    for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission, actArrSubmission,
-                       actArrSubJailBook, actRefresh})
+    for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission,
+                       actArrSubmission, actArrSubJailBook, actRefresh})
         addAction(a);
 }
 
@@ -248,7 +249,8 @@ void TfrmUcrMain::CreateMenus() {
 void TfrmUcrMain::RefreshReports(bool quiet) {
     if (!dtmUCR || xsUserName.isEmpty() || RunningReport()) return;
     const int row = SelectedRow();
-    const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    const QString reportNo =
+        SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
     try {
         dtmUCR->RefreshReports();
     } catch (const std::exception& e) {
@@ -262,7 +264,8 @@ void TfrmUcrMain::RefreshReports(bool quiet) {
     }
     int select = std::min(row, ReportCount() - 1);
     for (int i = 0; i < ReportCount(); ++i) {
-        if (FReports->Value(i, QStringLiteral("UcrReportNo")).toString().trimmed() == reportNo) select = i;
+        if (FReports->Value(i, QStringLiteral("UcrReportNo")).toString().trimmed() == reportNo)
+            select = i;
     }
     dgrUcrMain->selectRow(select);
 }
@@ -477,7 +480,6 @@ void TfrmUcrMain::PrintReport() {
         ShowCommandFailure(e);
     }
 }
-
 
 void TfrmUcrMain::DeleteReport() {
     const int row = SelectedRow();

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "data_access/QmWholeCommand.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
+#include "data_access/QmWholeCommand.h"
 #include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"

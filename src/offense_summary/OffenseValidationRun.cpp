@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "data_access/QmWholeCommand.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmWholeCommand.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
 #include "offense_summary/OffenseValidation.h"

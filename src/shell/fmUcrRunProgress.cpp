@@ -157,8 +157,8 @@ void TfrmUcrRunProgress::ReportCancelled(const QString& reportName) {
 }
 
 void TfrmUcrRunProgress::ReportFailed(const QString& reportName, const EQmError& e) {
-    QString text = QStringLiteral("The ") + reportName + QStringLiteral(" was not created; nothing was stored.\n") +
-                   e.Message();
+    QString text = QStringLiteral("The ") + reportName +
+                   QStringLiteral(" was not created; nothing was stored.\n") + e.Message();
     if (!dynamic_cast<const EQmConnectionLostError*>(&e))
         text += QStringLiteral("\nPlease correct the problem and run the report again.");
     ShowError(text);

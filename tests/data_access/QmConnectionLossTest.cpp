@@ -28,7 +28,9 @@ public:
     }
 
 private:
-    static void Record(QtMsgType, const QMessageLogContext&, const QString& text) { Lines() << text; }
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& text) {
+        Lines() << text;
+    }
     QtMessageHandler FPrevious;
 };
 
@@ -39,8 +41,10 @@ protected:
         FPlace = std::make_unique<TTestDatabase>(TQmBackend::PostgreSQL);
         FPlace->CreateSchemas({QStringLiteral("ucr")});
         FAdmin = FPlace->Connect(Ucr());
-        FAdmin->ExecSQL(QStringLiteral("CREATE TABLE Reports (UniqueKey VARCHAR(22), No INTEGER, Name VARCHAR(20))"));
-        FAdmin->ExecSQL(QStringLiteral("INSERT INTO Reports VALUES ('K1', 1, 'one'), ('K2', 2, 'two')"));
+        FAdmin->ExecSQL(QStringLiteral(
+            "CREATE TABLE Reports (UniqueKey VARCHAR(22), No INTEGER, Name VARCHAR(20))"));
+        FAdmin->ExecSQL(
+            QStringLiteral("INSERT INTO Reports VALUES ('K1', 1, 'one'), ('K2', 2, 'two')"));
         FDb = FPlace->Connect(Ucr());
     }
 
@@ -55,8 +59,11 @@ protected:
             "AND pid <> pg_backend_pid()");
         const QVariantList name{QmSessionApplicationName()};
         const int ended =
-            LookupSingleValue(*FAdmin, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine, name).toInt();
-        while (LookupSingleValue(*FAdmin, QStringLiteral("SELECT COUNT(*) ") + mine, name).toInt() > 0) {
+            LookupSingleValue(
+                *FAdmin, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine, name)
+                .toInt();
+        while (LookupSingleValue(*FAdmin, QStringLiteral("SELECT COUNT(*) ") + mine, name).toInt() >
+               0) {
         }
         return ended;
     }
@@ -89,7 +96,11 @@ TEST_F(ConnectionLoss, TheNextCommandAfterTerminatedSessionsConnectsAgainQuietly
              byNumber.Open();
              EXPECT_EQ(byNumber.FieldByName(QStringLiteral("Name")).AsString(), u"two");
          }},
-        {"a statement", [&] { EXPECT_EQ(FDb->ExecSQL(QStringLiteral("UPDATE Reports SET Name = 'uno' WHERE No = 1")), 1); }},
+        {"a statement",
+         [&] {
+             EXPECT_EQ(FDb->ExecSQL(QStringLiteral("UPDATE Reports SET Name = 'uno' WHERE No = 1")),
+                       1);
+         }},
         {"a transaction",
          [&] {
              TQmTransaction transaction(*FDb);
@@ -143,10 +154,12 @@ TEST_F(ConnectionLoss, ATransactionWhoseSessionWasLostFailsAsAWholeAndTheNextOne
                                        .arg(TPgTestServer::FromEnvironment()->Port)
                                        .arg(FPlace->DatabaseName());
             EXPECT_EQ(e.Server(), server);
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The connection to the database server ") + server +
-                                               QStringLiteral(" was lost")))
+            EXPECT_TRUE(
+                e.Message().startsWith(QStringLiteral("The connection to the database server ") +
+                                       server + QStringLiteral(" was lost")))
                 << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("\nDetail: "))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\nDetail: ")))
+                << e.Message().toStdString();
         }
         // Nothing of the transaction goes on in a new session.
         EXPECT_THROW(FDb->ExecSQL(QStringLiteral("INSERT INTO Reports VALUES ('K5', 5, 'five')")),
@@ -167,7 +180,8 @@ TEST_F(ConnectionLoss, SessionsCarryTheProgramAndTheUserName) {
     const QString program = QmSessionApplicationName();
     EXPECT_FALSE(program.isEmpty());
     const auto name = [this] {
-        return LookupSingleValue(*FDb, QStringLiteral("SELECT current_setting('application_name')")).toString();
+        return LookupSingleValue(*FDb, QStringLiteral("SELECT current_setting('application_name')"))
+            .toString();
     };
     EXPECT_EQ(name(), program);
     SetQmSessionUserName(QStringLiteral("CLERK"));
@@ -186,11 +200,13 @@ TEST(ConnectionToAServerAway, NamesTheServerAndSaysThatNothingWasChanged) {
         FAIL() << "connected to a port where nothing listens";
     } catch (const EQmConnectionLostError& e) {
         EXPECT_EQ(e.Server(), u"127.0.0.1:1, database ucr_site");
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
-            "The database server 127.0.0.1:1, database ucr_site does not answer, so nothing was changed. "
-            "Try again when the server is back")))
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("The database server 127.0.0.1:1, database ucr_site does not answer, so "
+                           "nothing was changed. "
+                           "Try again when the server is back")))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("\nDetail: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\nDetail: ")))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(db.Connected());
 }

@@ -222,7 +222,8 @@ TEST_F(MainWindow, ReportsStoredElsewhereAppearAndTheSelectionStays) {
     SetLevels("FA", "FA");
     ASSERT_TRUE(Start());
     EXPECT_EQ(frmUcrMain->actRefresh->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_TRUE(frmUcrMain->menuBar()->actions().first()->menu()->actions().contains(frmUcrMain->actRefresh));
+    EXPECT_TRUE(frmUcrMain->menuBar()->actions().first()->menu()->actions().contains(
+        frmUcrMain->actRefresh));
     frmUcrMain->dgrUcrMain->selectRow(1);
     const QString selected = QStringLiteral("20260102090000");
     ASSERT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected);
@@ -254,7 +255,9 @@ TEST_F(MainWindow, ReportsStoredElsewhereAppearAndTheSelectionStays) {
         AddReport(c.StoredElsewhere);
         c.Refresh();
         EXPECT_EQ(frmUcrMain->ReportCount(), ++expected) << c.Way;
-        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected) << c.Way;
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(),
+                  selected)
+            << c.Way;
     }
 }
 
@@ -664,33 +667,40 @@ TEST(MainWindowOnServer, SessionsAreSharedNamedAndOpenedAgainAfterTheyEnded) {
     auto startup = std::make_unique<TUcrStartup>();
     ASSERT_TRUE(startup->Run());
     frmUcrMain->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
     frmUcrMain->actRefresh->trigger();
     const QString others = QStringLiteral(
         "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
     const auto sessions = [&] {
-        return install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + others).toInt();
+        return install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + others)
+            .toInt();
     };
     const QString program = QCoreApplication::applicationName();
     const QStringList names =
-        install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT string_agg(DISTINCT application_name, '|') ") +
-                                                 others)
+        install
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT string_agg(DISTINCT application_name, '|') ") + others)
             .toString()
             .split(u'|');
-    EXPECT_TRUE(names.contains(program + QStringLiteral(" (RECORDS.ADMIN)"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(program + QStringLiteral(" (RECORDS.ADMIN)")))
+        << names.join(u',').toStdString();
     for (const QString& name : names) EXPECT_TRUE(name.startsWith(program)) << name.toStdString();
     // UCR, OFFENSE, ARREST, CFG, CAD, EMPMAST and USERACCESS at most.
     const int held = sessions();
     EXPECT_LE(held, 7);
     std::cout << "[          ] sessions held by the idle program: " << held << std::endl;
 
-    install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+    install.Value(QStringLiteral("UCR"),
+                  QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
     while (sessions() > 0) {
     }
-    install.Exec(QStringLiteral("UCR"),
-                 QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime) "
-                                "VALUES ('ELSEWHERE0000000000001', '20260101090000', 'Offense Submission Report', "
-                                "'2026-01-01 09:00:00')"));
+    install.Exec(
+        QStringLiteral("UCR"),
+        QStringLiteral(
+            "INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime) "
+            "VALUES ('ELSEWHERE0000000000001', '20260101090000', 'Offense Submission Report', "
+            "'2026-01-01 09:00:00')"));
     messages.Shown.clear();
     frmUcrMain->actRefresh->trigger();
     EXPECT_EQ(messages.Texts(), QStringList());

@@ -402,7 +402,9 @@ public:
     void Step(const QString&, int) override {
         if (++FRows == FRow) EndSessions();
     }
-    void SetPanelText(const QString& text) override { FStoring = FStoring || text == u"Calculating Totals"; }
+    void SetPanelText(const QString& text) override {
+        FStoring = FStoring || text == u"Calculating Totals";
+    }
     bool CancelRequested() override {
         if (FStoring && ++FAsked == FStoringQuestion) EndSessions();
         return false;
@@ -415,10 +417,12 @@ private:
             "FROM pg_stat_activity WHERE datname = current_database() AND application_name = :Name "
             "AND pid <> pg_backend_pid()");
         const QVariantList name{QmSessionApplicationName()};
-        Ended = FSite.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine,
-                            name)
+        Ended = FSite
+                    .Value(QStringLiteral("UCR"),
+                           QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine, name)
                     .toInt();
-        while (FSite.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + mine, name).toInt() > 0) {
+        while (FSite.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + mine, name)
+                   .toInt() > 0) {
         }
     }
     TTestInstallation& FSite;
@@ -442,9 +446,11 @@ TEST(OffenseRunOnServer, SessionsEndedDuringARunStoreNothingAndTheNextRunWorks) 
         TSessionsEndDuringTheRun progress(s.Site, c.Row, c.StoringQuestion);
         try {
             s.Run(Choices(QString()), progress);
-            ADD_FAILURE() << "the run went on after its sessions ended " << c.Row << "/" << c.StoringQuestion;
+            ADD_FAILURE() << "the run went on after its sessions ended " << c.Row << "/"
+                          << c.StoringQuestion;
         } catch (const EQmConnectionLostError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral(" was lost "))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral(" was lost ")))
+                << e.Message().toStdString();
         }
         EXPECT_GT(progress.Ended, 0) << c.Row << "/" << c.StoringQuestion;
         EXPECT_EQ(StoredRows(*s.Ucr), 0) << c.Row << "/" << c.StoringQuestion;
