@@ -290,6 +290,7 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
 }
 
 void TdtmAccess::AfterLogin() {
+    SetQmSessionUserName(FUserName);
     FAgencyAbbrev = GetUserPrimaryAgency(FUserName).trimmed();
     if (FAgencyAbbrev.isEmpty()) FAgencyAbbrev = GetPrimaryAgency();
     FAgencyName = GetAgencyNameFromAbrev(FAgencyAbbrev);
@@ -312,6 +313,7 @@ void TdtmAccess::Logout() {
     }
     FLoginSessionKey.clear();
     FUserName.clear();
+    SetQmSessionUserName({});
     FPassword.clear();
     FTelephone.clear();
     FCanViewJuvenileInfo = false;
@@ -334,6 +336,7 @@ void TdtmAccess::SetUserName(const QString& commandLineLoginName, bool primaryLo
         FLoginSessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
     }
     FUserName = commandLineLoginName;
+    SetQmSessionUserName(FUserName);
     FPassword.clear();
     RefreshCanViewJuvenileInfo();
     CallAfterLoginEvents();

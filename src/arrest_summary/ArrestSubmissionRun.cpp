@@ -8,6 +8,7 @@
 #include "arrest_summary/ArrestRecordReader.h"
 #include "arrest_summary/ArrestReportStore.h"
 #include "data_access/QmErrors.h"
+#include "data_access/QmWholeCommand.h"
 #include "ucr_data/dmUCR.h"
 
 QString TArrestPassCounters::Text() const {
@@ -215,5 +216,6 @@ TArrestSubmissionRun::TArrestSubmissionRun(TdtmUCR& ucr) : FUcr(ucr) {}
 
 TArrestRunResult TArrestSubmissionRun::Run(const TUcrHeaderChoices& choices, EArrestReportKind kind,
                                            IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     return TRun(FUcr, choices, kind, progress).Execute();
 }

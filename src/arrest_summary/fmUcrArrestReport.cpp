@@ -35,8 +35,7 @@ void TfrmUcrArrestReport::DoReport(EArrestReportKind kind) {
         result = TArrestSubmissionRun(*dtmUCR).Run(ChoicesFromDialog(*frmDateRange), kind, *this);
     } catch (const EQmError& e) {
         controls.Resume();
-        ShowError(QStringLiteral("The Arrest Submission Report was not created; nothing was stored.\n") + e.Message() +
-                  QStringLiteral("\nPlease correct the problem and run the report again."));
+        ReportFailed(QStringLiteral("Arrest Submission Report"), e);
         return;
     }
     controls.Resume();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
 
 // General error: misuse of a component, a bad argument, a failed conversion.
 class EQmError : public std::runtime_error {
@@ -42,6 +43,22 @@ private:
 class EQmDatabaseError : public EQmError {
 public:
     using EQmError::EQmError;
+};
+
+// The database server cannot be reached or ended the session: it restarted,
+// the session was terminated or timed out, the network failed. Server names
+// the server ("host:port, database NAME"); Detail is the driver's text.
+class EQmConnectionLostError : public EQmDatabaseError {
+public:
+    EQmConnectionLostError(const QString& message, QString server, QString detail)
+        : EQmDatabaseError(message), FServer(std::move(server)), FDetail(std::move(detail)) {}
+
+    const QString& Server() const { return FServer; }
+    const QString& Detail() const { return FDetail; }
+
+private:
+    QString FServer;
+    QString FDetail;
 };
 
 // A record lock refused: another connection holds the row. The message is

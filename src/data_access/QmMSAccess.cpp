@@ -210,6 +210,16 @@ QDate TQmField::AsDate() const {
 
 // --- TQmCustomDataSet -------------------------------------------------------
 
+namespace {
+
+// PostgreSQL: reads the end of a statement's results, so that the session is
+// idle between statements (and a server ending it can be told apart).
+void EndResults(QSqlQuery& query, const TQmSQLDatabase* db) {
+    if (db && db->Connected() && db->Backend() == TQmBackend::PostgreSQL) query.nextResult();
+}
+
+}  // namespace
+
 TQmCustomDataSet::TQmCustomDataSet(QObject* owner) : QObject(owner) {}
 
 TQmCustomDataSet::~TQmCustomDataSet() {
@@ -303,7 +313,26 @@ int TQmCustomDataSet::ExecBatch(int rows) {
 }
 
 void TQmCustomDataSet::ReleaseStatement() {
+    // A statement of a session the server ended goes with the session,
+    // without a word to it: the connection drops it at its next use.
+    if (FQuery && FConnection && FConnection->Connected() &&
+        QmSessionLost(FConnection->SqlDatabase())) {
+        try {
+            FConnection->Connect();
+        } catch (const EQmError&) {
+            // The connection is closed; the failure shows at its next use.
+        }
+    }
     Close();
+    FQuery.reset();
+    FPreparedText.clear();
+    FUnpreparedText.clear();
+    FMarkerParams.clear();
+}
+
+void TQmCustomDataSet::DropStatement() noexcept {
+    FLockTableName.clear();
+    if (FActive && FUniDirectional) Close();
     FQuery.reset();
     FPreparedText.clear();
     FUnpreparedText.clear();
@@ -328,6 +357,7 @@ void TQmCustomDataSet::Open() {
             FRows.push_back(std::move(row));
         }
         const bool failed = query.lastError().isValid();
+        if (!failed) EndResults(query, FConnection);
         query.finish();
         if (failed) RequireConnection().FailStatement(query.lastError(), query.lastQuery());
     }
@@ -500,7 +530,11 @@ void TQmCustomDataSet::AcquireRecordLock() {
     try {
         granted = db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
     } catch (const EQmLockStoreAccessError&) {
-        // A missing right is no refusal by a holder: it is reported as it is.
+        // A missing right or a lost session is no refusal by a holder: it
+        // is reported as it is.
+        FLockTableName.clear();
+        throw;
+    } catch (const EQmConnectionLostError&) {
         FLockTableName.clear();
         throw;
     } catch (const EQmError& e) {
@@ -723,6 +757,7 @@ void TQmCustomDataSet::Delete() {
 int TQmCustomDataSet::ExecSQL() {
     QSqlQuery& query = Execute();
     const int rows = query.numRowsAffected();
+    EndResults(query, FConnection);
     query.finish();
     return rows;
 }

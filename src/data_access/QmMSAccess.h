@@ -213,6 +213,10 @@ public:
 
     // Drops the prepared statement; the connection calls it before it closes.
     void ReleaseStatement();
+    // The connection's session was lost: drops the prepared statement
+    // without a word to the server; buffered rows stay readable, a stream
+    // being read is closed, and a held record lock went with the session.
+    void DropStatement() noexcept;
 
     // Master/detail link: the parameters named in DetailFields (";"-
     // separated) take the values of MasterFields of Master's current row.

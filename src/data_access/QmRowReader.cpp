@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <QSqlDriver>
+#include <QSqlError>
 
 #include "QmErrors.h"
 #include "QmMSAccess.h"
@@ -231,10 +232,21 @@ private:
         PQclear(FResult);
         FResult = nullptr;
         FDb.CountStatement();
+        // A session the server ended is closed before anything is sent to it.
+        if (QmSessionLost(FDb.SqlDatabase()))
+            FDb.FailStatement(QSqlError(QString(), QStringLiteral("the server ended the session"),
+                                        QSqlError::ConnectionError),
+                              QString::fromUtf8(FFetch));
         FResult = PQexec(FConn, FFetch.constData());
-        if (PQresultStatus(FResult) != PGRES_TUPLES_OK)
-            throw EQmDatabaseError(QString::fromUtf8(PQresultErrorMessage(FResult)) +
-                                   QStringLiteral("\nStatement: ") + QString::fromUtf8(FFetch));
+        if (PQresultStatus(FResult) != PGRES_TUPLES_OK) {
+            QString text = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
+            if (text.isEmpty()) text = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+            const char* state = PQresultErrorField(FResult, PG_DIAG_SQLSTATE);
+            // A lost session closes the connection there.
+            FDb.FailStatement(QSqlError(QString(), text, QSqlError::StatementError,
+                                        QString::fromLatin1(state ? state : "")),
+                              QString::fromUtf8(FFetch));
+        }
         FRows = PQntuples(FResult);
         FRow = 0;
     }

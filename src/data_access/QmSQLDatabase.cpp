@@ -5,20 +5,65 @@
 #include "QmMSAccess.h"
 #include "QmRecordLock.h"
 #include "QmSQLiteFunctions.h"
+#include "QmWholeCommand.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
+#include <unordered_map>
+
+#include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
 QAtomicInteger<qint64> gConnectionsOpened;
 QAtomicInteger<qint64> gStatementsExecuted;
+
+// The signed-in user whose name the sessions carry, and that name.
+QMutex gSessionUserMutex;
+QString gSessionUserName;
+QString gSessionName;  // empty until first asked
+
+// The libpq connection of a QPSQL connection; nullptr for other drivers.
+PGconn* PgConnection(const QSqlDatabase& db) {
+    if (!db.driver()) return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// What libpq last said about the session of Db (why it was lost).
+QString LostSessionText(const QSqlDatabase& db) {
+    PGconn* connection = PgConnection(db);
+    return connection ? QString::fromUtf8(PQerrorMessage(connection)).simplified() : QString();
+}
+
+// Whether Error says that the server ended the session or cannot be
+// reached: SQLSTATE class 08 (connection exception) or 57P01..57P05
+// (administrator or crash shutdown, cannot connect now, idle timeouts).
+bool IsConnectionFailureState(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(u"08") || (code.startsWith(u"57P0") && code != u"57P04");
+}
+
+// A conninfo value in single quotes.
+QByteArray ConnInfoValue(const QString& value) {
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return (u'\'' + quoted + u'\'').toUtf8();
+}
 
 QString NewQtConnectionName() {
     static QAtomicInteger<quint64> counter;
@@ -81,13 +126,63 @@ bool IsSafeIdentifier(const QString& name) {
     return identifier.match(name).hasMatch();
 }
 
+// One server session used by the shared connections of one thread with the
+// same connection string (the data modules' connections to one database).
+struct TSharedSession {
+    QString ConnectString;
+    QThread* Thread = nullptr;
+    QString QtConnectionName;
+    std::vector<TQmSQLDatabase*> Users;
+    const TQmSQLDatabase* TransactionOwner = nullptr;  // whose transaction is open
+};
+
+// What a connection adds to its members: whether it shares its session,
+// the session it shares, and the Qt connection of its record locks.
+struct TConnectionSharing {
+    bool Shared = false;
+    std::shared_ptr<TSharedSession> Session;
+    QString LocksConnectionName;
+};
+
+QMutex gSharingMutex;
+std::unordered_map<const TQmSQLDatabase*, TConnectionSharing>
+    gSharing;  // node-based: references stay
+std::vector<std::shared_ptr<TSharedSession>> gSharedSessions;
+
+TConnectionSharing& Sharing(const TQmSQLDatabase* db) {
+    const QMutexLocker lock(&gSharingMutex);
+    return gSharing[db];
+}
+
+void ForgetSharedSession(const std::shared_ptr<TSharedSession>& session) {
+    const QMutexLocker lock(&gSharingMutex);
+    gSharedSessions.erase(std::remove(gSharedSessions.begin(), gSharedSessions.end(), session),
+                          gSharedSessions.end());
+}
+
+std::shared_ptr<TSharedSession> FindSharedSession(const QString& connectString) {
+    const QMutexLocker lock(&gSharingMutex);
+    for (const std::shared_ptr<TSharedSession>& s : gSharedSessions) {
+        if (s->Thread == QThread::currentThread() && s->ConnectString == connectString &&
+            !s->Users.empty())
+            return s;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TQmSQLDatabase::TQmSQLDatabase(QObject* owner)
-    : QObject(owner), FQtConnectionName(NewQtConnectionName()) {}
+    : QObject(owner), FQtConnectionName(NewQtConnectionName()) {
+    Sharing(this).LocksConnectionName = NewQtConnectionName() + QStringLiteral("-locks");
+}
 
 TQmSQLDatabase::~TQmSQLDatabase() {
     Disconnect();
+    {
+        const QMutexLocker lock(&gSharingMutex);
+        gSharing.erase(this);
+    }
     // SetConnection unregisters the dataset, so walk a copy.
     for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->SetConnection(nullptr);
 }
@@ -143,8 +238,46 @@ void TQmSQLDatabase::FailConnect(const QString& reason) const {
 }
 
 void TQmSQLDatabase::Connect() {
-    if (FConnected) return;
+    // A transaction whose session was lost ends with its owner; nothing of
+    // it may go on in a new session.
+    if (FTransactionLost) FailLostConnection({});
+    if (FConnected) {
+        if (!FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return;
+        const bool usedInCommand = TQmWholeCommand::UsedBefore(this);
+        if (!SessionLost()) {
+            if (FSessionName != QmSessionApplicationName()) ApplySessionName();
+            return;
+        }
+        // Rows being streamed from the old session cannot go on in a new one.
+        const bool streaming = std::any_of(
+            FDataSets.begin(), FDataSets.end(),
+            [](const TQmCustomDataSet* ds) { return ds->Active() && ds->UniDirectional(); });
+        QString detail = LostSessionText(QSqlDatabase::database(FQtConnectionName, false));
+        if (detail.isEmpty()) detail = QStringLiteral("the server ended the session");
+        DropLostConnection();
+        if (FTransactionLost || streaming || usedInCommand) FailLostConnection(detail);
+    }
     RefreshConnectString();
+    TConnectionSharing& sharing = Sharing(this);
+    if (sharing.Shared && !FConnectString.trimmed().isEmpty()) {
+        if (const std::shared_ptr<TSharedSession> session = FindSharedSession(FConnectString)) {
+            TQmSQLDatabase* peer = session->Users.front();
+            if (!peer->SessionLost()) {
+                session->Users.push_back(this);
+                sharing.Session = session;
+                FQtConnectionName = session->QtConnectionName;
+                FDialect = peer->FDialect;
+                FDatabaseName = peer->FDatabaseName;
+                FSessionName = peer->FSessionName;
+                FConnected = true;
+                TQmWholeCommand::UsedBefore(this);
+                return;
+            }
+            peer->DropLostConnection();
+        }
+        // A session of its own, which later shared connections join.
+        FQtConnectionName = NewQtConnectionName();
+    }
     if (FConnectString.trimmed().isEmpty()) {
         FailConnect(FProgramName.isEmpty()
                         ? QStringLiteral("no connection string is set.")
@@ -170,6 +303,166 @@ void TQmSQLDatabase::Connect() {
                         .arg(provider));
     }
     FConnected = true;
+    FSessionName = QmSessionApplicationName();
+    TQmWholeCommand::UsedBefore(this);
+    if (sharing.Shared) {
+        auto session = std::make_shared<TSharedSession>();
+        session->ConnectString = FConnectString;
+        session->Thread = QThread::currentThread();
+        session->QtConnectionName = FQtConnectionName;
+        session->Users.push_back(this);
+        sharing.Session = session;
+        const QMutexLocker lock(&gSharingMutex);
+        gSharedSessions.push_back(session);
+    }
+}
+
+namespace {
+thread_local int gWholeCommands = 0;
+thread_local std::vector<const void*> gUsedInCommand;
+}  // namespace
+
+TQmWholeCommand::TQmWholeCommand() { ++gWholeCommands; }
+
+TQmWholeCommand::~TQmWholeCommand() {
+    if (--gWholeCommands == 0) gUsedInCommand.clear();
+}
+
+bool TQmWholeCommand::UsedBefore(const void* connection) {
+    if (gWholeCommands == 0) return false;
+    if (std::find(gUsedInCommand.begin(), gUsedInCommand.end(), connection) != gUsedInCommand.end())
+        return true;
+    gUsedInCommand.push_back(connection);
+    return false;
+}
+
+bool TQmSQLDatabase::SessionLost() const {
+    if (!FConnected || !FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return false;
+    return QmSessionLost(QSqlDatabase::database(FQtConnectionName, false));
+}
+
+bool TQmSQLDatabase::SessionLost(const QSqlError& error) const {
+    if (!FConnected || !FDialect || FDialect->Backend() != TQmBackend::PostgreSQL) return false;
+    return IsConnectionFailureState(error) || SessionLost();
+}
+
+void TQmSQLDatabase::DropLostConnection() {
+    std::vector<TQmSQLDatabase*> users{this};
+    if (const std::shared_ptr<TSharedSession> session = Sharing(this).Session) {
+        users = session->Users;
+        ForgetSharedSession(session);
+    }
+    for (TQmSQLDatabase* db : users) {
+        if (!db->FRecordLocks) continue;
+        db->FRecordLockStatements += db->FRecordLocks->StatementsExecuted();
+        db->FRecordLocks.reset();
+    }
+    // Without their driver the datasets' statements are dropped without a
+    // word to the dead session (which would only answer with errors).
+    QSqlDatabase::removeDatabase(FQtConnectionName);
+    for (TQmSQLDatabase* db : users) {
+        db->FConnected = false;
+        db->FTransactionLost = db->FInTransaction;
+        for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(db->FDataSets))
+            ds->DropStatement();
+        db->FDialect.reset();
+        Sharing(db).Session.reset();
+    }
+}
+
+QString TQmSQLDatabase::ServerDescription() const {
+    const TQmConnectionString cs(FConnectString);
+    QString host = cs.Value(QStringLiteral("Data Source")).trimmed();
+    if (host.isEmpty()) host = QStringLiteral("localhost");
+    QString port = cs.Value(QStringLiteral("Port")).trimmed();
+    if (port.isEmpty()) port = QStringLiteral("5432");
+    return QStringLiteral("%1:%2, database %3")
+        .arg(host, port, cs.Value(QStringLiteral("Initial Catalog")));
+}
+
+void TQmSQLDatabase::FailLostConnection(const QString& detail) const {
+    const QString server = ServerDescription();
+    QString message =
+        QStringLiteral(
+            "The connection to the database server %1 was lost (the server restarted, "
+            "ended the session, or the network failed), so the command was not "
+            "completed. Try it again; the program connects again by itself.")
+            .arg(server);
+    if (!detail.isEmpty()) message += QStringLiteral("\nDetail: ") + detail;
+    throw EQmConnectionLostError(message, server, detail);
+}
+
+void TQmSQLDatabase::FailIfServerAway(const QString& failure) const {
+    const TQmConnectionString cs(FConnectString);
+    // Asks the server whether it takes connections, without signing in.
+    QByteArray conninfo =
+        "connect_timeout=5 dbname=" + ConnInfoValue(cs.Value(QStringLiteral("Initial Catalog")));
+    if (const QString host = cs.Value(QStringLiteral("Data Source")); !host.isEmpty())
+        conninfo += " host=" + ConnInfoValue(host);
+    if (const QString port = cs.Value(QStringLiteral("Port")); !port.isEmpty())
+        conninfo += " port=" + ConnInfoValue(port);
+    const PGPing ping = PQping(conninfo.constData());
+    if (ping != PQPING_NO_RESPONSE && ping != PQPING_REJECT) return;
+    const QString server = ServerDescription();
+    const QString detail = failure.trimmed();
+    throw EQmConnectionLostError(
+        QStringLiteral("The database server %1 does not answer, so nothing was changed. "
+                       "Try again when the server is back; if it stays away, tell your "
+                       "system administrator.\nDetail: %2")
+            .arg(server, detail),
+        server, detail);
+}
+
+void TQmSQLDatabase::ApplySessionName() {
+    const QString name = QmSessionApplicationName();
+    if (FDialect && FDialect->Backend() == TQmBackend::PostgreSQL) {
+        QSqlQuery query(SqlDatabase());
+        if (query.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"))) {
+            query.addBindValue(name);
+            query.exec();  // a session that keeps its old name still works
+        }
+        CountStatement();
+    }
+    FSessionName = name;
+}
+
+bool QmSessionLost(const QSqlDatabase& db) {
+    PGconn* connection = PgConnection(db);
+    if (!connection) return db.driverName() == u"QPSQL";
+    if (PQstatus(connection) != CONNECTION_OK) return true;
+    // Between statements the server speaks unasked only to say why it ends
+    // the session (restart, terminated session, idle timeout); the end of
+    // the stream may follow a moment later.
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 0) <= 0) return false;
+    if (PQtransactionStatus(connection) != PQTRANS_ACTIVE) return true;
+    // A statement's results are still arriving: take them in and look again.
+    const PQnoticeProcessor previous = PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
+    PQconsumeInput(connection);
+    PQsetNoticeProcessor(connection, previous, nullptr);
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+QString QmSessionApplicationName() {
+    const QMutexLocker lock(&gSessionUserMutex);
+    if (!gSessionName.isEmpty()) return gSessionName;
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty()) program = QStringLiteral("ucr");
+    QString name = gSessionUserName.isEmpty()
+                       ? program
+                       : QStringLiteral("%1 (%2)").arg(program, gSessionUserName);
+    // Plain characters only: the name travels in the connection options.
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 ._@()-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    gSessionName = name.left(63);
+    return gSessionName;
+}
+
+void SetQmSessionUserName(const QString& userName) {
+    const QMutexLocker lock(&gSessionUserMutex);
+    gSessionUserName = userName.trimmed();
+    gSessionName.clear();
 }
 
 void TQmSQLDatabase::OpenQtConnection(const QString& driver,
@@ -197,6 +490,7 @@ void TQmSQLDatabase::OpenQtConnection(const QString& driver,
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(FQtConnectionName);
+        if (driver == u"QPSQL") FailIfServerAway(failure);
         FailConnect(failure);
     }
     gConnectionsOpened.fetchAndAddRelaxed(1);
@@ -280,7 +574,8 @@ void ConfigurePostgreSqlConnection(QSqlDatabase& db, const TQmConnectionString& 
     db.setDatabaseName(cs.Value(QStringLiteral("Initial Catalog")));
     db.setUserName(cs.Value(QStringLiteral("User ID")));
     if (cs.Has(QStringLiteral("Password"))) db.setPassword(cs.Value(QStringLiteral("Password")));
-    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=") +
+                         QString::fromUtf8(ConnInfoValue(QmSessionApplicationName())));
 }
 
 qint64 TQmSQLDatabase::RecordLockStatements() const {
@@ -288,11 +583,16 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 }
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
+    const QString locksName = Sharing(this).LocksConnectionName;
+    if (FRecordLocks && QmSessionLost(QSqlDatabase::database(locksName, false))) {
+        // Its locks went with its session; a new one serves from now on.
+        FRecordLockStatements += FRecordLocks->StatementsExecuted();
+        FRecordLocks.reset();
+    }
     if (!FRecordLocks) {
-        FRecordLocks =
-            OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
-                            FQtConnectionName + QStringLiteral("-locks"),
-                            FOptions.LockWaitMilliseconds(), FOptions.RecordLockLeaseSeconds);
+        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString), locksName,
+                                       FOptions.LockWaitMilliseconds(),
+                                       FOptions.RecordLockLeaseSeconds);
     }
     return *FRecordLocks;
 }
@@ -304,12 +604,23 @@ void TQmSQLDatabase::Disconnect() {
         FRecordLockStatements += FRecordLocks->StatementsExecuted();
         FRecordLocks.reset();
     }
+    // A shared session closes with the last connection using it.
+    bool last = true;
+    TConnectionSharing& sharing = Sharing(this);
+    if (const std::shared_ptr<TSharedSession> session = sharing.Session) {
+        session->Users.erase(std::remove(session->Users.begin(), session->Users.end(), this),
+                             session->Users.end());
+        last = session->Users.empty();
+        if (last) ForgetSharedSession(session);
+        if (session->TransactionOwner == this) session->TransactionOwner = nullptr;
+        sharing.Session.reset();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
-        if (FInTransaction) db.rollback();
-        db.close();
+        if (FInTransaction && db.isOpen()) db.rollback();
+        if (last) db.close();
     }
-    QSqlDatabase::removeDatabase(FQtConnectionName);
+    if (last) QSqlDatabase::removeDatabase(FQtConnectionName);
     FConnected = false;
     FInTransaction = false;
     FDialect.reset();
@@ -329,10 +640,20 @@ QSqlDatabase TQmSQLDatabase::SqlDatabase() const {
 
 void TQmSQLDatabase::StartTransaction() {
     Connect();
-    if (FInTransaction) throw EQmError(QStringLiteral("A transaction is already active."));
-    QSqlDatabase db = SqlDatabase();
-    if (!db.transaction()) FailStatement(db.lastError(), QStringLiteral("BEGIN"));
-    FInTransaction = true;
+    const std::shared_ptr<TSharedSession> session = Sharing(this).Session;
+    if (FInTransaction || (session && session->TransactionOwner))
+        throw EQmError(QStringLiteral("A transaction is already active."));
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (db.transaction()) {
+            FInTransaction = true;
+            if (session) session->TransactionOwner = this;
+            return;
+        }
+        error = db.lastError();
+    }
+    FailStatement(error, QStringLiteral("BEGIN"));
 }
 
 void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) {
@@ -380,8 +701,12 @@ QString TQmSQLDatabase::DamagedSQLiteFile() const {
     return {};
 }
 
-void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
+void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) {
     const QString text = error.text().trimmed();
+    if (SessionLost(error)) {
+        DropLostConnection();
+        FailLostConnection(text.isEmpty() ? QStringLiteral("the session was closed") : text);
+    }
     if (FDialect && IsDamagedFileError(error, FDialect->Backend())) {
         QString damage = DamagedSQLiteFile();
         if (damage.isEmpty()) {
@@ -402,23 +727,54 @@ void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statem
                            QStringLiteral("\nStatement: ") + statement.simplified());
 }
 
+namespace {
+// Db's transaction ended: its shared session takes another one.
+void ReleaseTransactionOwner(const TQmSQLDatabase* db) {
+    const std::shared_ptr<TSharedSession> session = Sharing(db).Session;
+    if (session && session->TransactionOwner == db) session->TransactionOwner = nullptr;
+}
+}  // namespace
+
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
-    QSqlDatabase db = SqlDatabase();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
+    if (FTransactionLost) {
         FInTransaction = false;
-        FailStatement(error, QStringLiteral("COMMIT"));
+        ReleaseTransactionOwner(this);
+        FTransactionLost = false;
+        FailLostConnection({});
+    }
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (db.commit()) {
+            FInTransaction = false;
+            ReleaseTransactionOwner(this);
+            return;
+        }
+        error = db.lastError();
+        if (db.isOpen()) db.rollback();
     }
     FInTransaction = false;
+    ReleaseTransactionOwner(this);
+    FailStatement(error, QStringLiteral("COMMIT"));
 }
 
 void TQmSQLDatabase::Rollback() {
     if (!FInTransaction) return;
     FInTransaction = false;
-    QSqlDatabase db = SqlDatabase();
-    if (!db.rollback()) throw EQmDatabaseError(db.lastError().text());
+    ReleaseTransactionOwner(this);
+    if (FTransactionLost) {
+        // The server rolled it back when the session ended.
+        FTransactionLost = false;
+        return;
+    }
+    QSqlError error;
+    {
+        QSqlDatabase db = SqlDatabase();
+        if (!db.isOpen() || db.rollback()) return;
+        error = db.lastError();
+    }
+    throw EQmDatabaseError(error.text());
 }
 
 int TQmSQLDatabase::ExecSQL(const QString& sql, const QVariantMap& params) {
@@ -452,6 +808,7 @@ TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* conf
     db->setObjectName(name);
     db->SetQmConfigInfo(config);
     if (!programName.isEmpty()) db->SetProgramName(programName);
+    Sharing(db).Shared = true;
     return db;
 }
 

@@ -91,7 +91,10 @@ public:
     // Refreshes the connection string from the configuration, then opens.
     // Throws EQmDatabaseError when the string is empty or names an unknown
     // or unsupported provider, when a SQLite file of the suite is damaged,
-    // or when the back end refuses the connection.
+    // or when the back end refuses the connection; EQmConnectionLostError
+    // when the server does not answer, and while a transaction whose
+    // session was lost has not been ended (rolled back) by its owner.
+    // A session the server ended is noticed here and opened again.
     void Connect();
     // Closes every dataset on the connection, then the connection.
     void Disconnect();
@@ -123,7 +126,11 @@ public:
     // a lock wait that ran out says that another program holds the
     // database; a damaged SQLite file is named with its logical database;
     // otherwise the driver's text and the statement.
-    [[noreturn]] void FailStatement(const QSqlError& error, const QString& statement) const;
+    // A statement that failed because the session is gone (PostgreSQL:
+    // the server restarted, ended the session, or cannot be reached) closes
+    // the connection with its datasets and record locks and throws
+    // EQmConnectionLostError; the next use connects again.
+    [[noreturn]] void FailStatement(const QSqlError& error, const QString& statement);
 
     // Statements executed on this connection since it was created.
     qint64 StatementsExecuted() const { return FStatementsExecuted; }
@@ -169,6 +176,22 @@ private:
     void OpenSQLite(const TQmConnectionString& cs);
     void OpenPostgreSQL(const TQmConnectionString& cs);
     [[noreturn]] void FailConnect(const QString& reason) const;
+    // PostgreSQL: throws EQmConnectionLostError naming the server when it
+    // does not answer (Failure: the driver's text); returns otherwise.
+    void FailIfServerAway(const QString& failure) const;
+    // Whether the open session is gone (the server ended it or cannot be
+    // reached); only PostgreSQL sessions get lost.
+    bool SessionLost() const;
+    bool SessionLost(const QSqlError& error) const;
+    // Closes a lost connection: its record locks, the Qt connection (so that
+    // nothing is sent to the dead session), then its datasets' statements.
+    // A transaction that was going stays marked lost until its owner ends it.
+    void DropLostConnection();
+    [[noreturn]] void FailLostConnection(const QString& detail) const;
+    // "127.0.0.1:5432, database ucr" of the PostgreSQL connection string.
+    QString ServerDescription() const;
+    // Gives the open session the process's current application name.
+    void ApplySessionName();
     // "the UCR database (/path/ucr.db)" and the like, for messages.
     QString DatabaseDescription() const;
     // SQLite: the first damaged file among this connection's file and the
@@ -184,6 +207,8 @@ private:
     bool FCreateMissingFiles = false;
     bool FConnected = false;
     bool FInTransaction = false;
+    bool FTransactionLost = false;  // the session of the open transaction was lost
+    QString FSessionName;           // the application name the session carries
     qint64 FStatementsExecuted = 0;
     QString FQtConnectionName;
     std::optional<TQmSqlDialect> FDialect;
@@ -194,11 +219,28 @@ private:
 };
 
 // Sets Db up for the PostgreSQL server that Cs names (host, port, database,
-// user, password; connect timeout).
+// user, password; connect timeout; the process's application name).
 void ConfigurePostgreSqlConnection(QSqlDatabase& db, const TQmConnectionString& cs);
+
+// The name server sessions of this process carry (PostgreSQL
+// application_name): the program's name, and once a user signed in, the
+// user's in parentheses, e.g. "ucr (CLERK)". Sessions already open take a
+// new name at their next statement.
+QString QmSessionApplicationName();
+// The signed-in user (empty: nobody).
+void SetQmSessionUserName(const QString& userName);
+
+// Whether the PostgreSQL session of Db is gone: the server ended it (the
+// message it left is taken in without waiting) or it was closed. False for
+// other drivers.
+bool QmSessionLost(const QSqlDatabase& db);
 
 // A connection of a data module: owned by Owner, named Name, taking its
 // connection string for ProgramName (may be empty for now) from Config.
+// Data-module connections of one thread with the same connection string
+// share one server session (each keeps its own datasets and record locks;
+// a transaction belongs to the connection that started it, and another
+// start on the session fails while it is open).
 TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* config,
                                        const QString& name, const QString& programName = {});
 

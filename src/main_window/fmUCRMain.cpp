@@ -68,6 +68,18 @@ QAction* NewAction(QObject* owner, const char* name, const QString& caption, boo
     return action;
 }
 
+// A refused record lock and a lost server connection are only shown; any
+// other failure is reported.
+void ShowCommandFailure(const std::exception& e) {
+    if (typeid(e) == typeid(EQmDBLockError)) {
+        ShowError(static_cast<const EQmDBLockError&>(e).Message());
+    } else if (const auto* lost = dynamic_cast<const EQmConnectionLostError*>(&e)) {
+        ShowError(lost->Message());
+    } else {
+        QmReportException(e);
+    }
+}
+
 }  // namespace
 
 const std::vector<TfrmUcrMain::TValidationCommand>& TfrmUcrMain::ValidationCommands() {
@@ -163,14 +175,20 @@ void TfrmUcrMain::CreateActions() {
     connect(actArrSubJailBook, &QAction::triggered, this, [] {
         if (frmUcrArrestReport) frmUcrArrestReport->DoArrestReportJailBook();
     });
-    for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission, actArrSubmission,
-                       actArrSubJailBook})
+    actRefresh = NewAction(this, "actRefresh", QStringLiteral("&Refresh"), true);
+    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actRefresh->setStatusTip(
+        QStringLiteral("Shows the reports as stored now, also those of other workstations"));
+    connect(actRefresh, &QAction::triggered, this, [this] { RefreshReports(false); });
+    for (QAction* a : {actPrint, actExit, actExportText, actDelete, actOffSubmission,
+                       actArrSubmission, actArrSubJailBook, actRefresh})
         addAction(a);
 }
 
 void TfrmUcrMain::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(actPrint);
+    file->addAction(actRefresh);
     file->addAction(actExit);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
@@ -219,6 +237,37 @@ void TfrmUcrMain::CreateMenus() {
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     mnuAbout->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuAbout, &QAction::triggered, this, [] { ShowAboutBox(); });
+
+    // Every command ends with the list as stored now (connected after the
+    // command itself, so it runs when the command has finished).
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action == actExit || action == actRefresh || action->menu()) continue;
+        connect(action, &QAction::triggered, this, [this] { RefreshReports(true); });
+    }
+}
+
+void TfrmUcrMain::RefreshReports(bool quiet) {
+    if (!dtmUCR || xsUserName.isEmpty() || RunningReport()) return;
+    const int row = SelectedRow();
+    const QString reportNo =
+        SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    try {
+        dtmUCR->RefreshReports();
+    } catch (const std::exception& e) {
+        if (!quiet) ShowCommandFailure(e);
+        return;
+    }
+    FReports->Load(*dtmUCR->tblUCR());
+    if (row < 0 || ReportCount() == 0) {
+        dgrUcrMain->clearSelection();
+        return;
+    }
+    int select = std::min(row, ReportCount() - 1);
+    for (int i = 0; i < ReportCount(); ++i) {
+        if (FReports->Value(i, QStringLiteral("UcrReportNo")).toString().trimmed() == reportNo)
+            select = i;
+    }
+    dgrUcrMain->selectRow(select);
 }
 
 void TfrmUcrMain::CreateGrid() {
@@ -266,6 +315,8 @@ int TfrmUcrMain::GridContentWidth() const {
 void TfrmUcrMain::changeEvent(QEvent* event) {
     TOrvThemeForm<QMainWindow>::changeEvent(event);
     if (event->type() == QEvent::FontChange && dgrUcrMain) FitGridColumns();
+    // Back at the window: reports stored meanwhile elsewhere appear.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshReports(true);
 }
 
 void TfrmUcrMain::CreateButtons() {
@@ -426,22 +477,9 @@ void TfrmUcrMain::PrintReport() {
         TfrmReportPreview preview(std::move(*layout), this);
         preview.Execute();
     } catch (const std::exception& e) {
-        QmReportException(e);
+        ShowCommandFailure(e);
     }
 }
-
-namespace {
-
-// A refused record lock is only shown; any other failure is reported.
-void ShowCommandFailure(const std::exception& e) {
-    if (typeid(e) == typeid(EQmDBLockError)) {
-        ShowError(static_cast<const EQmDBLockError&>(e).Message());
-    } else {
-        QmReportException(e);
-    }
-}
-
-}  // namespace
 
 void TfrmUcrMain::DeleteReport() {
     const int row = SelectedRow();
@@ -484,7 +522,7 @@ void TfrmUcrMain::ArresteeReport() {
         TfrmReportPreview preview(std::move(*layout), this);
         preview.Execute();
     } catch (const std::exception& e) {
-        QmReportException(e);
+        ShowCommandFailure(e);
     }
 }
 

@@ -72,6 +72,7 @@ public:
     // Commands.
     QAction* actPrint = nullptr;
     QAction* actExit = nullptr;
+    QAction* actRefresh = nullptr;  // F5: re-reads the report list
     QAction* actExportText = nullptr;
     QAction* actDelete = nullptr;
     QAction* actOffSubmission = nullptr;
@@ -116,6 +117,12 @@ private:
     void ExportReport();
     // Shows the report list as the UCR module holds it now.
     void ShowReportList(const QString& selectReportNo = {});
+    // Re-reads the report list (after each command, when the window is
+    // activated, on F5) and keeps the selected report selected while it
+    // exists; none selected stays none. Quiet: a failure keeps the list as
+    // it was without a message. Nothing happens before the login or while
+    // a run is going.
+    void RefreshReports(bool quiet);
     // Asks for a date range and reopens the arrestee listing's query with it.
     void ArresteeReport();
     void SelectionChanged();

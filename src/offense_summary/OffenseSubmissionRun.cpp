@@ -5,6 +5,7 @@
 
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
+#include "data_access/QmWholeCommand.h"
 #include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
@@ -254,6 +255,7 @@ TOffenseSubmissionRun::~TOffenseSubmissionRun() = default;
 
 TOffenseRunResult TOffenseSubmissionRun::Run(const TUcrHeaderChoices& choices,
                                              IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     const qint64 statements = TQmSQLDatabase::StatementsExecutedInProcess();
     const qint64 connections = TQmSQLDatabase::ConnectionsOpenedInProcess();
     const auto count = [&] {

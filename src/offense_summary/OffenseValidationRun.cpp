@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmWholeCommand.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseReportStore.h"
 #include "offense_summary/OffenseValidation.h"
@@ -158,5 +159,6 @@ TOffenseValidationRun::TOffenseValidationRun(TdtmUCR& ucr) : FUcr(ucr) {}
 
 TValidationRunResult TOffenseValidationRun::Run(const TUcrHeaderChoices& choices, const QString& category,
                                                 IOffenseRunProgress& progress) {
+    const TQmWholeCommand whole;
     return TRun(FUcr, choices, category, progress).Execute();
 }

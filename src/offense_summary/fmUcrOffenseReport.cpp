@@ -49,8 +49,7 @@ bool TfrmUcrOffenseReport::RunFromDialog(const QString& reportName, Run run) {
         result = run(ChoicesFromDialog(*frmDateRange));
     } catch (const EQmError& e) {
         controls.Resume();
-        ShowError(QStringLiteral("The ") + reportName + QStringLiteral(" was not created; nothing was stored.\n") +
-                  e.Message() + QStringLiteral("\nPlease correct the problem and run the report again."));
+        ReportFailed(reportName, e);
         return false;
     }
     // The report list is to show the new report.

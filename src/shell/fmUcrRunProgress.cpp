@@ -1,5 +1,6 @@
 #include "shell/fmUcrRunProgress.h"
 
+#include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmUCRMain.h"
@@ -153,6 +154,14 @@ void TfrmUcrRunProgress::CancelRun() {
 void TfrmUcrRunProgress::ReportCancelled(const QString& reportName) {
     if (FQuietCancel) return;
     ShowMessage(QStringLiteral("The ") + reportName + QStringLiteral(" was cancelled; nothing was stored."));
+}
+
+void TfrmUcrRunProgress::ReportFailed(const QString& reportName, const EQmError& e) {
+    QString text = QStringLiteral("The ") + reportName +
+                   QStringLiteral(" was not created; nothing was stored.\n") + e.Message();
+    if (!dynamic_cast<const EQmConnectionLostError*>(&e))
+        text += QStringLiteral("\nPlease correct the problem and run the report again.");
+    ShowError(text);
 }
 
 void TfrmUcrRunProgress::ResetProgress(int maximum) {

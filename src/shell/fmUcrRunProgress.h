@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+class EQmError;
 class QCloseEvent;
 class QLabel;
 class QProgressBar;
@@ -100,6 +101,10 @@ protected:
     // Tells the user that the run named ReportName was cancelled and
     // nothing was stored (not after CancelRun).
     void ReportCancelled(const QString& reportName);
+    // Tells the user that the run named ReportName failed with E and nothing
+    // was stored: a lost server connection asks for the run again once the
+    // server is back, any other problem to be corrected first.
+    void ReportFailed(const QString& reportName, const EQmError& e);
     // Shows the window non-modally, centred over the main window.
     void ShowCentred();
     // Shows the new report in the main window's list and asks Text followed

@@ -65,6 +65,8 @@ void CreateConfiguredLines(const char* table, const std::function<int()>& append
     int lines = 0;
     try {
         lines = appendLines();
+    } catch (const EQmConnectionLostError&) {
+        throw;  // the run fails as a whole, for that reason
     } catch (const EQmError& e) {
         throw EQmError(cannot + QStringLiteral(". ") + todo + u'\n' + e.Message());
     }

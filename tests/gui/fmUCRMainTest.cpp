@@ -12,6 +12,7 @@
 #include "ucr_data/dmUCR.h"
 #include "shell/fmAbout.h"
 #include "shell/utStartup.h"
+#include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "WhenModal.h"
 
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,6 +33,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -207,6 +211,54 @@ TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
     }
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
     EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
+}
+
+// Reports stored by another workstation appear after each command, when
+// the window is activated and on F5 ("Refresh" in the File menu); the
+// selected report stays selected.
+TEST_F(MainWindow, ReportsStoredElsewhereAppearAndTheSelectionStays) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(frmUcrMain->actRefresh->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(frmUcrMain->menuBar()->actions().first()->menu()->actions().contains(
+        frmUcrMain->actRefresh));
+    frmUcrMain->dgrUcrMain->selectRow(1);
+    const QString selected = QStringLiteral("20260102090000");
+    ASSERT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected);
+
+    QWidget other;
+    struct TCase {
+        const char* Way;
+        QString StoredElsewhere;  // sorts before the selected report
+        std::function<void()> Refresh;
+    };
+    const TCase cases[] = {
+        {"F5", QStringLiteral("20250101090000"), [] { frmUcrMain->actRefresh->trigger(); }},
+        {"a command (a delete answered No)", QStringLiteral("20250102090000"),
+         [this] {
+             FMessages.Answers = {TQmModalResult::No};
+             frmUcrMain->actDelete->trigger();
+         }},
+        {"activation", QStringLiteral("20250103090000"),
+         [&other] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+             frmUcrMain->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(frmUcrMain));
+         }},
+    };
+    int expected = 2;
+    for (const TCase& c : cases) {
+        AddReport(c.StoredElsewhere);
+        c.Refresh();
+        EXPECT_EQ(frmUcrMain->ReportCount(), ++expected) << c.Way;
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(),
+                  selected)
+            << c.Way;
+    }
 }
 
 // Clicking the grid's empty space removes the visible selection; the
@@ -625,6 +677,60 @@ TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
         EXPECT_TRUE(Written().isEmpty());
         TearDown();
     }
+}
+
+// On a server, the desktop program holds one session per database it works
+// with (its data modules share them; it held 10 before), each carrying the
+// program's name, and the user's once used after the login; after its
+// sessions were ended the next command works.
+TEST(MainWindowOnServer, SessionsAreSharedNamedAndOpenedAgainAfterTheyEnded) {
+    if (!TPgTestServer::FromEnvironment()) GTEST_SKIP() << "no PostgreSQL server (UCR_TEST_PG)";
+    TTestInstallation install(TQmBackend::PostgreSQL);
+    TRecordingMessages messages;
+    TScriptedLoginUi ui;
+    auto startup = std::make_unique<TUcrStartup>();
+    ASSERT_TRUE(startup->Run());
+    frmUcrMain->show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    frmUcrMain->actRefresh->trigger();
+    const QString others = QStringLiteral(
+        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    const auto sessions = [&] {
+        return install.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + others)
+            .toInt();
+    };
+    const QString program = QCoreApplication::applicationName();
+    const QStringList names =
+        install
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT string_agg(DISTINCT application_name, '|') ") + others)
+            .toString()
+            .split(u'|');
+    EXPECT_TRUE(names.contains(program + QStringLiteral(" (RECORDS.ADMIN)")))
+        << names.join(u',').toStdString();
+    for (const QString& name : names) EXPECT_TRUE(name.startsWith(program)) << name.toStdString();
+    // UCR, OFFENSE, ARREST, CFG, CAD, EMPMAST and USERACCESS at most.
+    const int held = sessions();
+    EXPECT_LE(held, 7);
+    std::cout << "[          ] sessions held by the idle program: " << held << std::endl;
+
+    install.Value(QStringLiteral("UCR"),
+                  QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+    while (sessions() > 0) {
+    }
+    install.Exec(
+        QStringLiteral("UCR"),
+        QStringLiteral(
+            "INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime) "
+            "VALUES ('ELSEWHERE0000000000001', '20260101090000', 'Offense Submission Report', "
+            "'2026-01-01 09:00:00')"));
+    messages.Shown.clear();
+    frmUcrMain->actRefresh->trigger();
+    EXPECT_EQ(messages.Texts(), QStringList());
+    EXPECT_EQ(frmUcrMain->ReportCount(), 1);
+    frmUcrMain->hide();
+    startup.reset();
 }
 
 }  // namespace

@@ -528,3 +528,74 @@ TEST(OffenseRunBackends, PostgreSqlStoresTheSameReportAsSqlite) {
 }
 
 }  // namespace
+
+// Ends the server sessions of this program in the site's database (but the
+// asking one's) at a point of the run: row Row of pass 1, or the Nth
+// question asked while the report is being stored.
+class TSessionsEndDuringTheRun final : public IOffenseRunProgress {
+public:
+    TSessionsEndDuringTheRun(TTestInstallation& site, int row, int storingQuestion)
+        : FSite(site), FRow(row), FStoringQuestion(storingQuestion) {}
+    void BeginPass(const QString&, int, bool) override {}
+    void Step(const QString&, int) override {
+        if (++FRows == FRow) EndSessions();
+    }
+    void SetPanelText(const QString& text) override {
+        FStoring = FStoring || text == u"Calculating Totals";
+    }
+    bool CancelRequested() override {
+        if (FStoring && ++FAsked == FStoringQuestion) EndSessions();
+        return false;
+    }
+    int Ended = 0;
+
+private:
+    void EndSessions() {
+        const QString mine = QStringLiteral(
+            "FROM pg_stat_activity WHERE datname = current_database() AND application_name = :Name "
+            "AND pid <> pg_backend_pid()");
+        const QVariantList name{QmSessionApplicationName()};
+        Ended = FSite
+                    .Value(QStringLiteral("UCR"),
+                           QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + mine, name)
+                    .toInt();
+        while (FSite.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) ") + mine, name)
+                   .toInt() > 0) {
+        }
+    }
+    TTestInstallation& FSite;
+    int FRow;
+    int FStoringQuestion;
+    int FRows = 0;
+    int FAsked = 0;
+    bool FStoring = false;
+};
+
+TEST(OffenseRunOnServer, SessionsEndedDuringARunStoreNothingAndTheNextRunWorks) {
+    if (TestBackends().size() < 2) GTEST_SKIP() << "no PostgreSQL server (UCR_TEST_PG)";
+    TRunSite s(TQmBackend::PostgreSQL);
+    s.AddDemoOffenses(300, 7, {"GPD"});
+    struct TCase {
+        int Row;
+        int StoringQuestion;
+    };
+    // In pass 1 (first row, mid-way), and while the report is being stored.
+    for (const TCase c : {TCase{1, 0}, TCase{150, 0}, TCase{0, 3}}) {
+        TSessionsEndDuringTheRun progress(s.Site, c.Row, c.StoringQuestion);
+        try {
+            s.Run(Choices(QString()), progress);
+            ADD_FAILURE() << "the run went on after its sessions ended " << c.Row << "/"
+                          << c.StoringQuestion;
+        } catch (const EQmConnectionLostError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral(" was lost ")))
+                << e.Message().toStdString();
+        }
+        EXPECT_GT(progress.Ended, 0) << c.Row << "/" << c.StoringQuestion;
+        EXPECT_EQ(StoredRows(*s.Ucr), 0) << c.Row << "/" << c.StoringQuestion;
+        // The next run connects again and stores its report.
+        const TOffenseRunResult next = s.Run(Choices(QString()));
+        EXPECT_EQ(next.Outcome, EOffenseRunOutcome::Completed) << c.Row << "/" << c.StoringQuestion;
+        EXPECT_GT(StoredRows(*s.Ucr, next.ReportNo), 0) << c.Row << "/" << c.StoringQuestion;
+        s.Ucr->DeleteReport(next.ReportNo, {});
+    }
+}
