@@ -1,10 +1,8 @@
 #include "export/CSVBuilder.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include "data_access/QmErrors.h"
-#include "export/DurableFile.h"
+#include "data_access/QmDurableFile.h"
 
 void TCSVRecordBuilder::AppendValue(const QString& text) {
     if (!FRecord.isEmpty()) FRecord += FDelimiter;
@@ -28,14 +26,9 @@ QString TCSVBuilder::ToString() const {
 }
 
 void TCSVBuilder::SaveToFile(const QString& FileName) const {
-    try {
-        ReplaceFileDurably(FileName, ToUsAscii(ToString()));
-    } catch (const EFileSystemError& e) {
-        throw EQmError(
-            QStringLiteral("Cannot write the file %1. ").arg(QDir::toNativeSeparators(FileName)) +
-            FileSystemErrorText(e, QFileInfo(FileName).absolutePath(),
-                                QStringLiteral("The earlier file, if any, is kept.")));
-    }
+    TReplacingFile file(FileName, QStringLiteral("the file"));
+    file.Device().write(ToUsAscii(ToString()));
+    file.Commit();
 }
 
 namespace {

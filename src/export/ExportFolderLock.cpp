@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "data_access/QmErrors.h"
-#include "export/DurableFile.h"
+#include "data_access/QmDurableFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "data_access/QmErrors.h"
-#include "export/DurableFile.h"
+#include "data_access/QmDurableFile.h"
 
 // What the journal of a replacement in progress says: which way it goes,
 // where the new and the earlier files wait, and which names had an earlier

@@ -11,7 +11,7 @@
 #include <deque>
 
 #include "data_access/QmErrors.h"
-#include "reports/ReplacingFile.h"
+#include "data_access/QmDurableFile.h"
 
 namespace {
 

@@ -1,3 +1,43 @@
+// Files written so that no failure goes unseen: every write, the sync to
+// disk and the close are checked, and a failure says what happened in the
+// words of the person who has to act on it. A file that replaces another
+// is written beside it and moved over it only once complete.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "QmErrors.h"
+
+// A failed file system call: the system's error number and what was being
+// done ("writing Offense.txt").
+class EFileSystemError : public EQmError {
+public:
+    EFileSystemError(int error, const QString& action);
+    int Error() const noexcept { return FError; }
+    const QString& Action() const noexcept { return FAction; }
+
+private:
+    int FError;
+    QString FAction;
+};
+
+// What Error means for the folder Folder, in plain words, with what to do,
+// then Outcome (what became of the folder), then the system's own text on a
+// line of its own.
+QString FileSystemErrorText(const EFileSystemError& error, const QString& folder,
+                            const QString& outcome = QString());
+
+// Creates the file Path, which must not exist yet, with Bytes, and syncs
+// it to disk. On failure removes the file again and throws
+// EFileSystemError.
+void WriteNewFileDurably(const QString& path, const QByteArray& bytes);
+
+// Syncs the file or folder Path to disk; a folder on a file system that
+// cannot sync folders counts as synced. Throws EFileSystemError.
+void SyncToDisk(const QString& path);
+
 // TReplacingFile: a file written beside its target under a hidden name and
 // moved over the target only once complete. Every write, the flush, the
 // sync to disk and the close are checked before the move, so a full disk
@@ -5,13 +45,6 @@
 // (or a name not yet used) is replaced: a folder, device, FIFO or socket
 // as target is refused before anything is written and left untouched. A
 // symbolic link is followed, its target replaced.
-#pragma once
-
-#include <QFile>
-#include <QString>
-
-#include "data_access/QmErrors.h"
-
 class TReplacingFile {
 public:
     // Checks Target and creates the file beside it. What names the file in
@@ -40,8 +73,9 @@ public:
     static void RequireRegularTarget(const QString& target, const QString& what);
 
 private:
-    // The reason of a failed write, naming a full disk as such.
-    QString WriteFailure(const QString& systemText) const;
+    // The failed Action on the file (Error: the system's error number, 0
+    // when unknown) in the words of FileSystemErrorText.
+    EQmError FileSystemFailure(int error, const QString& action) const;
 
     QString FTarget;  // as given, for messages
     QString FFinal;   // the file replaced: Target with links followed
