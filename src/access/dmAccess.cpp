@@ -56,6 +56,17 @@ std::unique_ptr<TQmMSStoredProc> NewProcedure(TQmSQLDatabase* db, const QString&
     return proc;
 }
 
+// Warns that a login stands unrecorded: the login procedure could not
+// write the login history (HistoryError of Params), as on a database this
+// account may only read.
+void WarnLoginNotRecorded(const TQmParams& params) {
+    const TQmParam* error = params.FindParam(QStringLiteral("HistoryError"));
+    if (!error || error->Value.toString().isEmpty()) return;
+    ShowWarning(QStringLiteral("The login history could not be written: reports can be read, but nothing can be "
+                               "stored or changed.\n") +
+                error->Value.toString());
+}
+
 }  // namespace
 
 void TdtmAccess::SetOperatingSystemUserName(const QString& name) { OperatingSystemUserOverride() = name; }
@@ -65,6 +76,7 @@ TdtmAccess::TdtmAccess(QObject* owner) : QObject(owner) {
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -75,6 +87,7 @@ TdtmAccess::TdtmAccess(QObject* owner, const QString& credentialsFile)
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -88,6 +101,7 @@ TdtmAccess::TdtmAccess(QObject* owner, bool raiseProgramNameSetException,
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -187,6 +201,9 @@ QString TdtmAccess::GetWindowsUserName() {
 
 QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
     try {
+        // A module that did not come up (its database held or unreachable)
+        // cannot tell how this account signs in.
+        if (FCreationFailure) std::rethrow_exception(FCreationFailure);
         const QString windowsUserName = GetWindowsUserName();
         if (primaryLogin) Logout();
 
@@ -252,6 +269,7 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
         p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
         login->ExecProc();
+        WarnLoginNotRecorded(p);
 
         if (p.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt() == 0) {
             QmMessages().ShowTimedMessage(QStringLiteral("Invalid Login Attempt"),
@@ -321,6 +339,7 @@ void TdtmAccess::SetUserName(const QString& commandLineLoginName, bool primaryLo
     p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
     p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
     history->ExecProc();
+    WarnLoginNotRecorded(p);
     if (primaryLogin) {
         FLoginSessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
     }
