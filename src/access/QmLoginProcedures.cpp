@@ -41,16 +41,17 @@ void InTransaction(TQmSQLDatabase& db, Body body) {
 }
 
 // Runs Write, which records a login, inside a transaction of Db. On a
-// database this account may only read, the login stands unrecorded: the
-// reason goes to the output HistoryError and Write's session key is
-// cleared. Other failures pass through.
+// database this account may only read (read-only, or no right to write
+// there), the login stands unrecorded: the reason goes to the output
+// HistoryError and Write's session key is cleared. Other failures pass
+// through.
 template <typename Write>
 void RecordLogin(TQmSQLDatabase& db, TQmParams& params, QString& sessionKey, Write write) {
     QString historyError;
     try {
         InTransaction(db, write);
     } catch (const EQmDatabaseError& e) {
-        if (e.Kind() != TQmDatabaseErrorKind::ReadOnly) throw;
+        if (e.Kind() != TQmDatabaseErrorKind::ReadOnly && e.Kind() != TQmDatabaseErrorKind::AccessDenied) throw;
         sessionKey.clear();
         historyError = e.Message();
     }

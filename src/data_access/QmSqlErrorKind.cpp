@@ -58,10 +58,16 @@ QString Sentence(QString text) {
 
 QString SQLiteSummary(TQmDatabaseErrorKind kind, const TQmDatabasePlace& place) {
     switch (kind) {
-        case TQmDatabaseErrorKind::ReadOnly:
-            return Sentence(QStringLiteral("%1 cannot be written: %2 is read-only for the account %3. Ask the "
+        case TQmDatabaseErrorKind::ReadOnly: {
+            // The description names the connection's own file already.
+            const QString path = QDir::toNativeSeparators(place.Path);
+            const QString what = place.Description.contains(path) ? QStringLiteral("that file")
+                                 : QFileInfo(place.Path).isDir() ? QStringLiteral("the folder ") + path
+                                                                 : QStringLiteral("the file ") + path;
+            return Sentence(QStringLiteral("%1 cannot be written: the account %2 may only read %3. Ask the "
                                            "administrator to give this account write access to it.")
-                                .arg(place.Description, QDir::toNativeSeparators(place.Path), place.User));
+                                .arg(place.Description, place.User, what));
+        }
         case TQmDatabaseErrorKind::DiskFull: {
             const QStorageInfo disk(QFileInfo(place.Path).absolutePath());
             return Sentence(QStringLiteral("%1 cannot be written: the disk is full (file system %2 mounted on %3, "
