@@ -51,7 +51,9 @@ void RecordLogin(TQmSQLDatabase& db, TQmParams& params, QString& sessionKey, Wri
     try {
         InTransaction(db, write);
     } catch (const EQmDatabaseError& e) {
-        if (e.Kind() != TQmDatabaseErrorKind::ReadOnly && e.Kind() != TQmDatabaseErrorKind::AccessDenied) throw;
+        if (e.Kind() != TQmDatabaseErrorKind::ReadOnly &&
+            e.Kind() != TQmDatabaseErrorKind::AccessDenied)
+            throw;
         sessionKey.clear();
         historyError = e.Message();
     }
@@ -125,7 +127,8 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
 
     QString sessionKey;
     RecordLogin(db, params, sessionKey, [&] {
-        if (accepted && primaryLogin) sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
+        if (accepted && primaryLogin)
+            sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
         AddHistory(db, userName, accepted, primaryLogin, moduleName, moduleVersion, sessionKey);
     });
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, accepted ? 1 : 0);
@@ -156,7 +159,8 @@ void WriteLoginHistory(TQmSQLDatabase& db, TQmParams& params) {
     const QString moduleVersion = InputText(params, "ModuleVersion");
     QString sessionKey;
     RecordLogin(db, params, sessionKey, [&] {
-        if (success && primaryLogin) sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
+        if (success && primaryLogin)
+            sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
         AddHistory(db, userName, success, primaryLogin, moduleName, moduleVersion, sessionKey);
     });
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, 1);

@@ -62,9 +62,11 @@ std::unique_ptr<TQmMSStoredProc> NewProcedure(TQmSQLDatabase* db, const QString&
 void WarnLoginNotRecorded(const TQmParams& params) {
     const TQmParam* error = params.FindParam(QStringLiteral("HistoryError"));
     if (!error || error->Value.toString().isEmpty()) return;
-    ShowWarning(QStringLiteral("The login history could not be written: reports can be read, but nothing can be "
-                               "stored or changed.\n") +
-                error->Value.toString());
+    ShowWarning(
+        QStringLiteral(
+            "The login history could not be written: reports can be read, but nothing can be "
+            "stored or changed.\n") +
+        error->Value.toString());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ bool IsLookupColumn(const QString& fieldName) {
 
 // Sets up Db as a private lookup connection to the administration database,
 // waiting for a held database as long as LockWaitSeconds says (0: the default).
-void SetUpLookupConnection(TQmSQLDatabase& db, const QString& connectionString, int lockWaitSeconds) {
+void SetUpLookupConnection(TQmSQLDatabase& db, const QString& connectionString,
+                           int lockWaitSeconds) {
     db.SetConnectString(connectionString);
     db.Options().DefaultLockTimeout = lockWaitSeconds > 0 ? lockWaitSeconds * 1000 : -1;
 }

@@ -73,8 +73,9 @@ bool IsSQLiteFileHeld(const QString& path) {
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
         if (db.open()) {
             QSqlQuery probe(db);
-            held = !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
-                   SqlErrorKind(probe.lastError(), TQmBackend::SQLite) == TQmDatabaseErrorKind::Held;
+            held =
+                !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
+                SqlErrorKind(probe.lastError(), TQmBackend::SQLite) == TQmDatabaseErrorKind::Held;
         }
         db.close();
     }
@@ -158,7 +159,8 @@ void TQmSQLDatabase::FailConnect(const QSqlError& error, TQmBackend backend) con
     const TQmDatabaseErrorKind kind = SqlErrorKind(error, backend);
     if (kind == TQmDatabaseErrorKind::Other || kind == TQmDatabaseErrorKind::Damaged)
         FailConnect(error.text().trimmed());
-    throw EQmDatabaseError(kind, DatabaseErrorSummary(kind, Place(backend, kind)), DatabaseErrorDetail(error));
+    throw EQmDatabaseError(kind, DatabaseErrorSummary(kind, Place(backend, kind)),
+                           DatabaseErrorDetail(error));
 }
 
 void TQmSQLDatabase::Connect() {
@@ -308,9 +310,9 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
     if (!FRecordLocks) {
-        FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
-                                       FQtConnectionName + QStringLiteral("-locks"),
-                                       LockWaitMilliseconds());
+        FRecordLocks =
+            OpenRecordLocks(Backend(), TQmConnectionString(FConnectString),
+                            FQtConnectionName + QStringLiteral("-locks"), LockWaitMilliseconds());
     }
     return *FRecordLocks;
 }
@@ -395,7 +397,8 @@ QString TQmSQLDatabase::HeldSQLiteFile() const {
     }
     for (const auto& [name, path] : files) {
         if (IsSQLiteFileHeld(path))
-            return QStringLiteral("the %1 database (%2)").arg(name.isEmpty() ? QStringLiteral("suite") : name, path);
+            return QStringLiteral("the %1 database (%2)")
+                .arg(name.isEmpty() ? QStringLiteral("suite") : name, path);
     }
     return {};
 }
@@ -406,7 +409,8 @@ QString TQmSQLDatabase::UnwritableSQLitePlace() const {
     const QFileInfo info(file);
     QStringList places = {info.absoluteFilePath()};
     for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
-        if (info.absoluteDir().exists(other.FileName)) places << info.absoluteDir().absoluteFilePath(other.FileName);
+        if (info.absoluteDir().exists(other.FileName))
+            places << info.absoluteDir().absoluteFilePath(other.FileName);
     }
     places << info.absolutePath();
     for (const QString& place : places) {
@@ -437,7 +441,8 @@ QString TQmSQLDatabase::DamagedSQLiteFile() const {
 
 void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statement) const {
     const QString text = error.text().trimmed();
-    const TQmDatabaseErrorKind kind = FDialect ? SqlErrorKind(error, FDialect->Backend()) : TQmDatabaseErrorKind::Other;
+    const TQmDatabaseErrorKind kind =
+        FDialect ? SqlErrorKind(error, FDialect->Backend()) : TQmDatabaseErrorKind::Other;
     if (kind == TQmDatabaseErrorKind::Damaged) {
         QString damage = DamagedSQLiteFile();
         if (damage.isEmpty()) {
@@ -463,7 +468,8 @@ TQmDatabasePlace TQmSQLDatabase::Place(TQmBackend backend, TQmDatabaseErrorKind 
     place.LockWaitSeconds = LockWaitMilliseconds() / 1000;
     if (backend == TQmBackend::PostgreSQL) {
         const QString port = cs.Value(QStringLiteral("Port"));
-        place.Server = cs.Value(QStringLiteral("Data Source")) + (port.isEmpty() ? QString() : u':' + port);
+        place.Server =
+            cs.Value(QStringLiteral("Data Source")) + (port.isEmpty() ? QString() : u':' + port);
         place.User = cs.Value(QStringLiteral("User ID"));
         if (place.User.isEmpty()) place.User = qEnvironmentVariable("PGUSER", ProcessAccountName());
         return place;
@@ -474,7 +480,8 @@ TQmDatabasePlace TQmSQLDatabase::Place(TQmBackend backend, TQmDatabaseErrorKind 
         if (const QString held = HeldSQLiteFile(); !held.isEmpty()) place.Description = held;
     }
     if (kind == TQmDatabaseErrorKind::ReadOnly) {
-        if (const QString unwritable = UnwritableSQLitePlace(); !unwritable.isEmpty()) place.Path = unwritable;
+        if (const QString unwritable = UnwritableSQLitePlace(); !unwritable.isEmpty())
+            place.Path = unwritable;
     }
     return place;
 }

@@ -83,9 +83,10 @@ TEST_P(AccessModule, SilentLoginByOperatingSystemAccount) {
 // stand with a warning that the login history could not be written.
 TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
     if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty()) GTEST_SKIP() << TTestMount::Unavailable().toStdString();
-    const auto readOnly =
-        TTestMount::ReadOnly(QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
+    if (!TTestMount::Unavailable().isEmpty())
+        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+    const auto readOnly = TTestMount::ReadOnly(
+        QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
     delete dtmAccess;  // its connections opened the files before they became read-only
     dtmAccess = new TdtmAccess();
     struct TCase {
@@ -97,11 +98,14 @@ TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
         TdtmAccess::SetOperatingSystemUserName(QLatin1String(c.Account));
         FMessages.Shown.clear();
         FUi.Logins.push_back({kClerk, kClerkPassword, false});
-        EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true), c.User) << c.Account;
+        EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true), c.User)
+            << c.Account;
         EXPECT_TRUE(dtmAccess->LoginSessionKey().isEmpty()) << c.Account;
-        ASSERT_EQ(FMessages.Shown.size(), 1u) << c.Account << ": " << FMessages.Texts().join(u'|').toStdString();
+        ASSERT_EQ(FMessages.Shown.size(), 1u)
+            << c.Account << ": " << FMessages.Texts().join(u'|').toStdString();
         EXPECT_EQ(FMessages.Shown[0].Kind, QStringLiteral("Warning"));
-        EXPECT_TRUE(FMessages.Shown[0].Text.startsWith(QStringLiteral("The login history could not be written")))
+        EXPECT_TRUE(FMessages.Shown[0].Text.startsWith(
+            QStringLiteral("The login history could not be written")))
             << FMessages.Shown[0].Text.toStdString();
         EXPECT_TRUE(FMessages.Shown[0].Text.contains(QStringLiteral("may only read"))) << c.Account;
         EXPECT_NO_THROW(dtmAccess->Logout()) << c.Account;

@@ -170,7 +170,8 @@ protected:
 
     // The folder of the installation's SQLite files.
     QString DataDir() const {
-        return QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() + QStringLiteral("/../Quelmark.Data"));
+        return QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() +
+                               QStringLiteral("/../Quelmark.Data"));
     }
 
     // Makes every statement of the installation wait Seconds for a held database.
@@ -180,7 +181,8 @@ protected:
         QString text = QString::fromUtf8(ini.readAll());
         ini.close();
         text.remove(QRegularExpression(QStringLiteral("LockWait=\\d*\n")));
-        text.replace(QStringLiteral("[DataProvider]\n"), QStringLiteral("[DataProvider]\nLockWait=%1\n").arg(seconds));
+        text.replace(QStringLiteral("[DataProvider]\n"),
+                     QStringLiteral("[DataProvider]\nLockWait=%1\n").arg(seconds));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text.toUtf8());
     }
@@ -199,14 +201,16 @@ protected:
 
     // Holds the logical database ProgramId (on PostgreSQL its table Table).
     std::unique_ptr<THeldDatabase> Hold(const QString& programId, const QString& table) const {
-        const QString cs =
-            programId == u"QMADMIN" ? FConfig.ConnectionString() : FConfig.GetConnectString(programId);
+        const QString cs = programId == u"QMADMIN" ? FConfig.ConnectionString()
+                                                   : FConfig.GetConnectString(programId);
         auto held = std::make_unique<THeldDatabase>();
         if (GetParam() == TQmBackend::SQLite) {
             held->FileConnection = QStringLiteral("holder-") + programId;
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), held->FileConnection);
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), held->FileConnection);
             db.setDatabaseName(TQmConnectionString(cs).Value(QStringLiteral("Data Source")));
-            EXPECT_TRUE(db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"))) << programId.toStdString();
+            EXPECT_TRUE(db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                << programId.toStdString();
             return held;
         }
         held->Server = std::make_unique<TQmSQLDatabase>();
@@ -221,7 +225,10 @@ protected:
     // session waits for a lock.
     bool WaitsForTheDatabase(const THeldDatabase& holder, qint64 pid) const {
         if (GetParam() == TQmBackend::PostgreSQL)
-            return LookupSingleValue(*holder.Server, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0;
+            return LookupSingleValue(
+                       *holder.Server,
+                       QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"))
+                       .toInt() > 0;
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
         for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
             if (fd.symLinkTarget().startsWith(DataDir())) return true;
@@ -396,8 +403,11 @@ struct TPromptExit {
 // Runs ucr-batch on a pseudo-terminal up to its password prompt, ends it
 // the way the case says, and checks that the terminal echoes again.
 TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
-    const TPromptExit exits[] = {{"Ctrl-C", SIGINT, 4},    {"terminate", SIGTERM, -1}, {"hang-up", SIGHUP, -1},
-                                 {"quit", SIGQUIT, -1}, {"end of input", 0, 2}};
+    const TPromptExit exits[] = {{"Ctrl-C", SIGINT, 4},
+                                 {"terminate", SIGTERM, -1},
+                                 {"hang-up", SIGHUP, -1},
+                                 {"quit", SIGQUIT, -1},
+                                 {"end of input", 0, 2}};
     for (const TPromptExit& way : exits) {
         int master = -1;
         int slave = -1;
@@ -464,7 +474,8 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
         if (way.Exit < 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal) << way.Name << " status " << status;
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.Exit) << way.Name << " status " << status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.Exit)
+                << way.Name << " status " << status;
         }
         if (way.Signal == SIGINT) {
             for (pollfd out{master, POLLIN, 0}; poll(&out, 1, 0) > 0;) {
@@ -724,20 +735,28 @@ TEST_P(BatchTool, HeldDatabaseAtSignInEndsTheRunWithItsMessage) {
     SetLockWait(1);
     for (const TCase& c : cases) {
         // The UCR store is first read after the sign-in on PostgreSQL.
-        const bool atSignIn = GetParam() == TQmBackend::SQLite || QLatin1String(c.Database) != u"UCR";
+        const bool atSignIn =
+            GetParam() == TQmBackend::SQLite || QLatin1String(c.Database) != u"UCR";
         TBatchRun run;
         {
             const auto holder = Hold(QLatin1String(c.Database), QLatin1String(c.Table));
             run = Run({QStringLiteral("list")});
         }
         EXPECT_EQ(run.Exit, 4) << c.Database << "\n" << run;
-        EXPECT_TRUE(run.Err.contains(QStringLiteral("Another program holds the %1 database").arg(QLatin1String(c.Database))))
-            << c.Database << "\n" << run;
-        EXPECT_TRUE(run.Err.contains(QStringLiteral("(waited up to 1 seconds); try again when it has finished.\nDetail: ")))
-            << c.Database << "\n" << run;
-        EXPECT_FALSE(run.Err.contains(QStringLiteral("Login refused"))) << c.Database << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(
+            QStringLiteral("Another program holds the %1 database").arg(QLatin1String(c.Database))))
+            << c.Database << "\n"
+            << run;
+        EXPECT_TRUE(run.Err.contains(
+            QStringLiteral("(waited up to 1 seconds); try again when it has finished.\nDetail: ")))
+            << c.Database << "\n"
+            << run;
+        EXPECT_FALSE(run.Err.contains(QStringLiteral("Login refused"))) << c.Database << "\n"
+                                                                        << run;
         if (atSignIn)
-            EXPECT_TRUE(run.Err.contains(QStringLiteral("The login could not be completed"))) << c.Database << "\n" << run;
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("The login could not be completed")))
+                << c.Database << "\n"
+                << run;
         EXPECT_TRUE(run.Out.isEmpty()) << c.Database << "\n" << run;
     }
 
@@ -745,7 +764,9 @@ TEST_P(BatchTool, HeldDatabaseAtSignInEndsTheRunWithItsMessage) {
     const auto holder = Hold(QStringLiteral("QMADMIN"), QStringLiteral("ConnectLib"));
     const std::unique_ptr<QProcess> waiting = Start({QStringLiteral("list")});
     ASSERT_TRUE(waiting->waitForStarted());
-    while (waiting->state() == QProcess::Running && !WaitsForTheDatabase(*holder, waiting->processId())) QThread::msleep(20);
+    while (waiting->state() == QProcess::Running &&
+           !WaitsForTheDatabase(*holder, waiting->processId()))
+        QThread::msleep(20);
     kill(static_cast<pid_t>(waiting->processId()), SIGINT);
     const TBatchRun cancelled = Finish(*waiting);
     EXPECT_EQ(cancelled.Exit, 4) << cancelled;
@@ -927,10 +948,12 @@ TEST_P(BatchExport, MissingFactsAreListed) {
 // must write end with a message that says the database is read-only.
 TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
     if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty()) GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+    if (!TTestMount::Unavailable().isEmpty())
+        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
     // Complete facts: the export has nothing to save.
-    FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET AgencyORI = 'FL0370100', AgencyFull = 'Greenfield Police "
-                                     "Department', Telephone = '8505550142'"));
+    FSite->Exec(kUcr, QStringLiteral(
+                          "UPDATE UCR SET AgencyORI = 'FL0370100', AgencyFull = 'Greenfield Police "
+                          "Department', Telephone = '8505550142'"));
     const auto readOnly = TTestMount::ReadOnly(DataDir());
     struct TCase {
         QStringList Arguments;
@@ -941,18 +964,27 @@ TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
     const TCase cases[] = {
         {{"list"}, 0, kReport + QStringLiteral("\tOffense Submission Report")},
         {{"print", "--report", kReport, "--pdf", pdf}, 0, QStringLiteral("printed to")},
-        {{"export", "--report", kReport, "--folder", FOutput.path()}, 0, QStringLiteral("Export complete.")},
-        {{"delete", "--report", kReport}, 4, QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())},
-        {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to", kRecordsTo}, 4,
-         QStringLiteral("may only read that file. Ask the administrator to give this account write access to it.")},
+        {{"export", "--report", kReport, "--folder", FOutput.path()},
+         0,
+         QStringLiteral("Export complete.")},
+        {{"delete", "--report", kReport},
+         4,
+         QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())},
+        {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to", kRecordsTo},
+         4,
+         QStringLiteral("may only read that file. Ask the administrator to give this account write "
+                        "access to it.")},
     };
     for (const TCase& c : cases) {
         const TBatchRun run = Run(c.Arguments);
         const std::string name = c.Arguments.first().toStdString();
         EXPECT_EQ(run.Exit, c.Exit) << name << "\n" << run;
         EXPECT_TRUE((run.Out + run.Err).contains(c.Text)) << name << "\n" << run;
-        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("The login history could not be written"))) << name << "\n" << run;
-        if (c.Exit != 0) EXPECT_TRUE(run.Err.contains(QStringLiteral("\nDetail: "))) << name << "\n" << run;
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("The login history could not be written")))
+            << name << "\n"
+            << run;
+        if (c.Exit != 0)
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("\nDetail: "))) << name << "\n" << run;
     }
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(QFile::exists(FOutput.filePath(QStringLiteral("Offense.txt"))));

@@ -58,7 +58,8 @@ struct TErrorCase {
 // Each case throws from a real statement or connect; the message is the
 // summary, then "Detail: " and the driver's text.
 TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetail) {
-    const QString roleName = QStringLiteral("ucr_norights_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString roleName =
+        QStringLiteral("ucr_norights_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     const TErrorCase cases[] = {
         {"held",
          {},
@@ -71,7 +72,8 @@ TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetai
              t.Open()->ExecSQL(QStringLiteral("UPDATE Sample SET V = 'waited' WHERE K = 1"));
          },
          TQmDatabaseErrorKind::Held,
-         {QStringLiteral("Another program holds the UCR database"), QStringLiteral("try again when it has finished")}},
+         {QStringLiteral("Another program holds the UCR database"),
+          QStringLiteral("try again when it has finished")}},
         {"read-only folder",
          TQmBackend::SQLite,
          true,
@@ -80,8 +82,9 @@ TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetai
              t.Open()->ExecSQL(QStringLiteral("INSERT INTO Sample (K, V) VALUES (2, 'two')"));
          },
          TQmDatabaseErrorKind::ReadOnly,
-         {QStringLiteral("The UCR database"), QStringLiteral("cannot be written: the account ") + ProcessAccountName() +
-                                                  QStringLiteral(" may only read that file"),
+         {QStringLiteral("The UCR database"),
+          QStringLiteral("cannot be written: the account ") + ProcessAccountName() +
+              QStringLiteral(" may only read that file"),
           QStringLiteral("Ask the administrator to give this account write access")}},
         {"full disk",
          TQmBackend::SQLite,
@@ -89,12 +92,15 @@ TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetai
          [](const DatabaseErrorKind& t, auto& keep) {
              const QString disk = QDir(t.FPlace->Folder()).filePath(QStringLiteral("disk"));
              QDir().mkpath(disk);
-             keep.push_back(std::shared_ptr<TTestMount>(TTestMount::Tmpfs(disk, QStringLiteral("256k"))));
+             keep.push_back(
+                 std::shared_ptr<TTestMount>(TTestMount::Tmpfs(disk, QStringLiteral("256k"))));
              auto db = std::make_unique<TQmSQLDatabase>();
              db->SetCreateMissingFiles(true);
-             db->SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") + disk + QStringLiteral("/ucr.db"));
+             db->SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") + disk +
+                                  QStringLiteral("/ucr.db"));
              db->ExecSQL(QStringLiteral("CREATE TABLE Sample (K integer, V blob)"));
-             db->ExecSQL(QStringLiteral("INSERT INTO Sample (K, V) VALUES (1, randomblob(1048576))"));
+             db->ExecSQL(
+                 QStringLiteral("INSERT INTO Sample (K, V) VALUES (1, randomblob(1048576))"));
          },
          TQmDatabaseErrorKind::DiskFull,
          {QStringLiteral("cannot be written: the disk is full (file system tmpfs mounted on "),
@@ -108,37 +114,43 @@ TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetai
                  t.Open()->ExecSQL(QStringLiteral("DROP ROLE %1").arg(roleName));
              }));
              t.Open([&](QString cs) {
-                  return TQuelmarkIni::ApplyConnectionStringOverlay(cs, QStringLiteral("User ID=") + roleName);
+                  return TQuelmarkIni::ApplyConnectionStringOverlay(
+                      cs, QStringLiteral("User ID=") + roleName);
               })->ExecSQL(QStringLiteral("SELECT V FROM %1.Sample").arg(Ucr().SchemaName));
          },
          TQmDatabaseErrorKind::AccessDenied,
-         {QStringLiteral("refused the database user ") + roleName, QStringLiteral("Ask the database administrator")}},
+         {QStringLiteral("refused the database user ") + roleName,
+          QStringLiteral("Ask the database administrator")}},
         {"unknown user",
          TQmBackend::PostgreSQL,
          false,
          [](const DatabaseErrorKind& t, auto&) {
              t.Open([](QString cs) {
-                  return TQuelmarkIni::ApplyConnectionStringOverlay(cs, QStringLiteral("User ID=ucr_no_such_user"));
+                  return TQuelmarkIni::ApplyConnectionStringOverlay(
+                      cs, QStringLiteral("User ID=ucr_no_such_user"));
               })->Connect();
          },
          TQmDatabaseErrorKind::AccessDenied,
-         {QStringLiteral("The database server 127.0.0.1:"), QStringLiteral("refused the database user ucr_no_such_user")}},
+         {QStringLiteral("The database server 127.0.0.1:"),
+          QStringLiteral("refused the database user ucr_no_such_user")}},
         {"read-only server database",
          TQmBackend::PostgreSQL,
          false,
          [](const DatabaseErrorKind& t, auto&) {
-             t.Open()->ExecSQL(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
-                                   .arg(t.FPlace->DatabaseName()));
+             t.Open()->ExecSQL(
+                 QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+                     .arg(t.FPlace->DatabaseName()));
              t.Open()->ExecSQL(QStringLiteral("INSERT INTO Sample (K, V) VALUES (2, 'two')"));
          },
          TQmDatabaseErrorKind::ReadOnly,
-         {QStringLiteral("cannot be written: the database server"), QStringLiteral("accepts no changes"),
-          QStringLiteral("Ask the database administrator")}},
+         {QStringLiteral("cannot be written: the database server"),
+          QStringLiteral("accepts no changes"), QStringLiteral("Ask the database administrator")}},
     };
     for (const TErrorCase& c : cases) {
         if (c.Only && *c.Only != GetParam()) continue;
         if (c.Mounts && !TTestMount::Unavailable().isEmpty()) {
-            std::cout << "[  SKIPPED ] " << c.Name << ": " << TTestMount::Unavailable().toStdString() << "\n";
+            std::cout << "[  SKIPPED ] " << c.Name << ": "
+                      << TTestMount::Unavailable().toStdString() << "\n";
             continue;
         }
         std::vector<std::shared_ptr<void>> keep;
@@ -148,8 +160,9 @@ TEST_P(DatabaseErrorKind, EachFailureIsNamedInPlainWordsWithTheDriverTextAsDetai
         } catch (const EQmDatabaseError& e) {
             EXPECT_EQ(e.Kind(), c.Kind) << c.Name << ": " << e.Message().toStdString();
             for (const QString& said : c.Said)
-                EXPECT_TRUE(e.Summary().contains(said)) << c.Name << ": " << said.toStdString() << "\n"
-                                                        << e.Message().toStdString();
+                EXPECT_TRUE(e.Summary().contains(said))
+                    << c.Name << ": " << said.toStdString() << "\n"
+                    << e.Message().toStdString();
             EXPECT_FALSE(e.Detail().isEmpty()) << c.Name;
             const TQmMessageParts parts = SplitMessageDetail(e.Message());
             EXPECT_EQ(parts.Text, e.Summary()) << c.Name;

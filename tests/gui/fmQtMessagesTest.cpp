@@ -41,9 +41,10 @@ TEST(QtMessages, EnterPressesTheDefaultButtonNoForDestructiveQuestions) {
 // The box shows what happened and what to do; the driver's text and the
 // statement wait as its detailed text. A message without detail has none.
 TEST(QtMessages, DatabaseErrorsShowTheDriverTextAsDetail) {
-    const EQmDatabaseError readOnly(TQmDatabaseErrorKind::ReadOnly,
-                                    QStringLiteral("The UCR database cannot be written.\nAsk the administrator."),
-                                    QStringLiteral("attempt to write a readonly database; statement: DELETE FROM UCR"));
+    const EQmDatabaseError readOnly(
+        TQmDatabaseErrorKind::ReadOnly,
+        QStringLiteral("The UCR database cannot be written.\nAsk the administrator."),
+        QStringLiteral("attempt to write a readonly database; statement: DELETE FROM UCR"));
     struct TCase {
         const char* Name;
         QString Message;
@@ -51,9 +52,11 @@ TEST(QtMessages, DatabaseErrorsShowTheDriverTextAsDetail) {
         QString Detail;
     };
     const TCase cases[] = {
-        {"database error", readOnly.Message(), QStringLiteral("The UCR database cannot be written.\nAsk the administrator."),
+        {"database error", readOnly.Message(),
+         QStringLiteral("The UCR database cannot be written.\nAsk the administrator."),
          QStringLiteral("attempt to write a readonly database; statement: DELETE FROM UCR")},
-        {"plain message", QStringLiteral("Export complete."), QStringLiteral("Export complete."), QString()},
+        {"plain message", QStringLiteral("Export complete."), QStringLiteral("Export complete."),
+         QString()},
     };
     TQmQtMessages messages;
     for (const TCase& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 void Mount(const QStringList& arguments) {
     QProcess mount;
     mount.start(QStringLiteral("mount"), arguments);
-    if (!mount.waitForFinished(-1) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
+    if (!mount.waitForFinished(-1) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0) {
         throw std::runtime_error(("mount " + arguments.join(u' ') + ": " +
                                   QString::fromLocal8Bit(mount.readAllStandardError()))
                                      .toStdString());
@@ -24,13 +25,14 @@ void Mount(const QStringList& arguments) {
 
 QString TTestMount::Unavailable() {
     if (geteuid() != 0) return QStringLiteral("mounting needs root");
-    if (QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty()) return QStringLiteral("no mount command");
+    if (QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty())
+        return QStringLiteral("no mount command");
     return {};
 }
 
 std::unique_ptr<TTestMount> TTestMount::Tmpfs(const QString& folder, const QString& size) {
-    Mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=") + size,
-           QStringLiteral("tmpfs"), folder});
+    Mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder});
     return std::unique_ptr<TTestMount>(new TTestMount(folder));
 }
 
@@ -41,4 +43,6 @@ std::unique_ptr<TTestMount> TTestMount::ReadOnly(const QString& folder) {
     return mounted;
 }
 
-TTestMount::~TTestMount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), FFolder}); }
+TTestMount::~TTestMount() {
+    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), FFolder});
+}

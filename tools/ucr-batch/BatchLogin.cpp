@@ -37,7 +37,8 @@ extern "C" void CancelSignIn(int) {
     // sign-in ends; an unfinished login record is rolled back by the back end.
     if (gInputHidden) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
     static const char kCancelled[] = "\nCancelled.\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kCancelled, sizeof kCancelled - 1);
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, kCancelled, sizeof kCancelled - 1);
     _exit(static_cast<int>(EBatchExit::Failed));
 }
 
