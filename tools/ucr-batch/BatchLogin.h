@@ -15,8 +15,8 @@ class TdtmAccess;
 
 // While it lives, Ctrl-C ends the program at once with "Cancelled." on
 // standard error and EBatchExit::Failed, the terminal's echo restored: at
-// the password prompt, or while a held database is waited for. Nothing is
-// stored before the user is signed in.
+// the password prompt, or while a held database is waited for. For the
+// sign-in and the opening of the data modules, which store nothing.
 class TCancellableSignIn {
 public:
     TCancellableSignIn();

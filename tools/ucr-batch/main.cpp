@@ -25,8 +25,8 @@ EBatchExit RunCommand(const TBatchCommandLine& line) {
         session = std::make_unique<TBatchSession>(line.ConfigFile());
         const QString userName = SignIn(*dtmAccess, line.UserName());
         RequireAccess(*dtmAccess, userName, line.Command().Access);
+        session->OpenUcrModules();
     }
-    session->OpenUcrModules();
     return line.Command().Run(line);
 }
 
