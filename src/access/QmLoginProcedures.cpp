@@ -3,6 +3,7 @@
 #include "QmPasswordHash.h"
 #include "QmPasswordPolicy.h"
 #include "data_access/QmDbRoutines.h"
+#include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSQLiteFunctions.h"
@@ -37,6 +38,26 @@ void InTransaction(TQmSQLDatabase& db, Body body) {
     TQmTransaction transaction(db);
     body();
     transaction.Commit();
+}
+
+// Runs Write, which records a login, inside a transaction of Db. On a
+// database this account may only read (read-only, or no right to write
+// there), the login stands unrecorded: the reason goes to the output
+// HistoryError and Write's session key is cleared. Other failures pass
+// through.
+template <typename Write>
+void RecordLogin(TQmSQLDatabase& db, TQmParams& params, QString& sessionKey, Write write) {
+    QString historyError;
+    try {
+        InTransaction(db, write);
+    } catch (const EQmDatabaseError& e) {
+        if (e.Kind() != TQmDatabaseErrorKind::ReadOnly &&
+            e.Kind() != TQmDatabaseErrorKind::AccessDenied)
+            throw;
+        sessionKey.clear();
+        historyError = e.Message();
+    }
+    SetOutput(params, "HistoryError", TQmParamDirection::InputOutput, historyError);
 }
 
 // A new open session of UserName; returns its key.
@@ -105,8 +126,9 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
     }
 
     QString sessionKey;
-    InTransaction(db, [&] {
-        if (accepted && primaryLogin) sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
+    RecordLogin(db, params, sessionKey, [&] {
+        if (accepted && primaryLogin)
+            sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
         AddHistory(db, userName, accepted, primaryLogin, moduleName, moduleVersion, sessionKey);
     });
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, accepted ? 1 : 0);
@@ -136,8 +158,9 @@ void WriteLoginHistory(TQmSQLDatabase& db, TQmParams& params) {
     const QString moduleName = InputText(params, "ModuleName");
     const QString moduleVersion = InputText(params, "ModuleVersion");
     QString sessionKey;
-    InTransaction(db, [&] {
-        if (success && primaryLogin) sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
+    RecordLogin(db, params, sessionKey, [&] {
+        if (success && primaryLogin)
+            sessionKey = OpenSession(db, userName, moduleName, moduleVersion);
         AddHistory(db, userName, success, primaryLogin, moduleName, moduleVersion, sessionKey);
     });
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, 1);

@@ -57,6 +57,19 @@ std::unique_ptr<TQmMSStoredProc> NewProcedure(TQmSQLDatabase* db, const QString&
     return proc;
 }
 
+// Warns that a login stands unrecorded: the login procedure could not
+// write the login history (HistoryError of Params), as on a database this
+// account may only read.
+void WarnLoginNotRecorded(const TQmParams& params) {
+    const TQmParam* error = params.FindParam(QStringLiteral("HistoryError"));
+    if (!error || error->Value.toString().isEmpty()) return;
+    ShowWarning(
+        QStringLiteral(
+            "The login history could not be written: reports can be read, but nothing can be "
+            "stored or changed.\n") +
+        error->Value.toString());
+}
+
 }  // namespace
 
 void TdtmAccess::SetOperatingSystemUserName(const QString& name) { OperatingSystemUserOverride() = name; }
@@ -66,6 +79,7 @@ TdtmAccess::TdtmAccess(QObject* owner) : QObject(owner) {
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -76,6 +90,7 @@ TdtmAccess::TdtmAccess(QObject* owner, const QString& credentialsFile)
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -89,6 +104,7 @@ TdtmAccess::TdtmAccess(QObject* owner, bool raiseProgramNameSetException,
     try {
         DataModuleCreate();
     } catch (const std::exception& e) {
+        FCreationFailure = std::current_exception();
         QmReportException(e);
     }
 }
@@ -196,6 +212,9 @@ QString TdtmAccess::GetWindowsUserName() {
 
 QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
     try {
+        // A module that did not come up (its database held or unreachable)
+        // cannot tell how this account signs in.
+        if (FCreationFailure) std::rethrow_exception(FCreationFailure);
         const QString windowsUserName = GetWindowsUserName();
         if (primaryLogin) Logout();
 
@@ -261,6 +280,7 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
         p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
         login->ExecProc();
+        WarnLoginNotRecorded(p);
 
         if (p.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt() == 0) {
             QmMessages().ShowTimedMessage(QStringLiteral("Invalid Login Attempt"),
@@ -332,6 +352,7 @@ void TdtmAccess::SetUserName(const QString& commandLineLoginName, bool primaryLo
     p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
     p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
     history->ExecProc();
+    WarnLoginNotRecorded(p);
     if (primaryLogin) {
         FLoginSessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
     }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,7 +49,9 @@ public:
     TQmSQLDatabase* dbCFG() const { return FdbCFG; }
 
     // Logs in; the login name, or empty when the user cancelled or the
-    // login failed (any error is reported).
+    // login failed (any error is reported, a failure of the module's
+    // creation again). A login the database could not record (an
+    // installation this account may only read) stands, with a warning.
     QString Login(const QString& dialogCaption, bool primaryLogin);
     // Ends the server session of a primary dialog login and forgets the user.
     void Logout();
@@ -149,6 +152,7 @@ private:
     TQmSQLDatabase* FdbUserAccess = nullptr;   // owned (child)
     TQmSQLDatabase* FdbCFG = nullptr;          // owned (child)
     std::unique_ptr<TUserAccessHelper> FAccessHelper;
+    std::exception_ptr FCreationFailure;  // what failed while the module was created
 
     bool FCreateOverride = false;
     QString FConfigFilename;

@@ -15,10 +15,12 @@ bool IsLookupColumn(const QString& fieldName) {
     return false;
 }
 
-// Sets up Db as a private lookup connection to the administration database.
-void SetUpLookupConnection(TQmSQLDatabase& db, const QString& connectionString) {
+// Sets up Db as a private lookup connection to the administration database,
+// waiting for a held database as long as LockWaitSeconds says (0: the default).
+void SetUpLookupConnection(TQmSQLDatabase& db, const QString& connectionString,
+                           int lockWaitSeconds) {
     db.SetConnectString(connectionString);
-    db.Options().DefaultLockTimeout = -1;
+    db.Options().DefaultLockTimeout = lockWaitSeconds > 0 ? lockWaitSeconds * 1000 : -1;
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ void TQmConfigInfo::ReadConnectLib() {
     FRowsReadFrom.clear();
     const QString from = ConnectionString();
     TQmSQLDatabase db;
-    SetUpLookupConnection(db, from);
+    SetUpLookupConnection(db, from, LockWaitSeconds());
     db.SetLoginPrompt(false);
     TQmMSQuery query;  // destroyed before db
     query.SetConnection(&db);
@@ -91,7 +93,7 @@ void TQmConfigInfo::ReadConnectLib() {
 
 void TQmConfigInfo::GetProgramList(QStringList& programs) {
     TQmSQLDatabase db;
-    SetUpLookupConnection(db, ConnectionString());
+    SetUpLookupConnection(db, ConnectionString(), LockWaitSeconds());
     TQmMSQuery query;  // destroyed before db
     query.SetConnection(&db);
     query.SetReadOnly(true);

@@ -38,11 +38,43 @@ private:
     QStringList FSearched;
 };
 
+// What a database failure means for the user, judged from the back end's
+// error code (see QmSqlErrorKind.h).
+enum class TQmDatabaseErrorKind {
+    Other,         // none of the below: the driver's text says what happened
+    Held,          // another program holds the database past the lock wait
+    ReadOnly,      // the database cannot be written (file, folder or server)
+    DiskFull,      // no room left on the disk that holds the database
+    AccessDenied,  // the account or database user may not open or do this
+    Damaged,       // a database file is damaged
+};
+
 // A failure reported by the database client: connect refused, SQL error,
-// unsupported provider. The message keeps the driver's own text.
+// unsupported provider. Message() says what happened and what to do; for a
+// failure the back end reported, the driver's own text (and the statement)
+// follows on one last line that begins with DetailPrefix().
 class EQmDatabaseError : public EQmError {
 public:
     using EQmError::EQmError;
+    // Summary: what happened and what to do; Detail: the driver's text.
+    EQmDatabaseError(TQmDatabaseErrorKind kind, const QString& summary, const QString& detail)
+        : EQmError(detail.isEmpty() ? summary : summary + u'\n' + DetailPrefix() + detail),
+          FKind(kind),
+          FSummary(summary),
+          FDetail(detail) {}
+
+    static QString DetailPrefix() { return QStringLiteral("Detail: "); }
+
+    TQmDatabaseErrorKind Kind() const noexcept { return FKind; }
+    // The message without the detail line.
+    QString Summary() const { return FSummary.isEmpty() ? Message() : FSummary; }
+    // The driver's text (and the statement); empty when there is none.
+    const QString& Detail() const noexcept { return FDetail; }
+
+private:
+    TQmDatabaseErrorKind FKind = TQmDatabaseErrorKind::Other;
+    QString FSummary;
+    QString FDetail;
 };
 
 // The database server cannot be reached or ended the session: it restarted,

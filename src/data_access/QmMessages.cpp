@@ -71,6 +71,20 @@ void QmWriteFatalError(const QString& program, const std::exception& e) {
     QmStdErr() << program << QStringLiteral(": ") << QmErrorLine(e) << Qt::endl;
 }
 
+TQmMessageParts SplitMessageDetail(const QString& message) {
+    const QString prefix = EQmDatabaseError::DetailPrefix();
+    QStringList text;
+    QStringList detail;
+    for (const QString& line : message.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+        if (line.startsWith(prefix)) {
+            detail << line.mid(prefix.size());
+        } else {
+            text << line;
+        }
+    }
+    return {text.join(u'\n').trimmed(), detail.join(u'\n').trimmed()};
+}
+
 void ShowMessage(const QString& text) {
     QmMessages().MessageDlg(text, TQmMsgDlgType::Information, TQmMsgDlgButtons::Ok);
 }

@@ -46,6 +46,14 @@ QString QmErrorLine(const std::exception& e);
 // Writes "Program: " and QmErrorLine(E) to standard error, so that a start
 // from a terminal or a service manager shows why the program ended.
 void QmWriteFatalError(const QString& program, const std::exception& e);
+// A message split into what the user reads first and the detail lines
+// (those that begin with EQmDatabaseError::DetailPrefix(), the prefix
+// removed), each part without surrounding blank lines.
+struct TQmMessageParts {
+    QString Text;
+    QString Detail;
+};
+TQmMessageParts SplitMessageDetail(const QString& message);
 // MessageDlg shortcuts.
 void ShowMessage(const QString& text);
 void ShowWarning(const QString& text);

@@ -6,6 +6,7 @@
 #include "QmRecordLock.h"
 #include "QmSQLiteFunctions.h"
 #include "QmWholeCommand.h"
+#include "QmSqlErrorKind.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -78,23 +81,6 @@ bool IsOnSiteProvider(const QString& provider) {
     return onSite.match(provider.trimmed()).hasMatch();
 }
 
-// Whether Error is a lock wait that ran out: SQLITE_BUSY or SQLITE_LOCKED,
-// or PostgreSQL's lock_not_available.
-bool IsLockWaitError(const QSqlError& error, TQmBackend backend) {
-    const QString code = error.nativeErrorCode();
-    if (backend == TQmBackend::PostgreSQL) return code == u"55P03";
-    const int primary = code.toInt() & 0xff;
-    return primary == 5 || primary == 6;
-}
-
-// Whether Error says that a database file is damaged: SQLITE_CORRUPT or
-// SQLITE_NOTADB.
-bool IsDamagedFileError(const QSqlError& error, TQmBackend backend) {
-    if (backend != TQmBackend::SQLite) return false;
-    const int primary = error.nativeErrorCode().toInt() & 0xff;
-    return primary == 11 || primary == 26;
-}
-
 // Why the SQLite file at Path is damaged, judged by its header: not a
 // SQLite file, or shorter than the pages its header counts. Empty when the
 // header is sound (an empty file is a new database).
@@ -119,6 +105,27 @@ QString SQLiteFileDamage(const QString& path) {
             .arg(static_cast<qint64>(pageSize) * pages);
     }
     return {};
+}
+
+// Whether another program holds the SQLite file at Path so that it cannot
+// even be read at present.
+bool IsSQLiteFileHeld(const QString& path) {
+    const QString name = NewQtConnectionName() + QStringLiteral("-probe");
+    bool held = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery probe(db);
+            held =
+                !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
+                SqlErrorKind(probe.lastError(), TQmBackend::SQLite) == TQmDatabaseErrorKind::Held;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return held;
 }
 
 bool IsSafeIdentifier(const QString& name) {
@@ -197,6 +204,12 @@ void TQmSQLDatabase::SetProgramName(const QString& name) {
     }
 }
 
+int TQmSQLDatabase::LockWaitMilliseconds() const {
+    if (FOptions.DefaultLockTimeout < 0 && FQmConfigInfo && FQmConfigInfo->LockWaitSeconds() > 0)
+        return FQmConfigInfo->LockWaitSeconds() * 1000;
+    return FOptions.LockWaitMilliseconds();
+}
+
 TQmCustomConfigInfo* TQmSQLDatabase::QmConfigInfo() const { return FQmConfigInfo.data(); }
 
 void TQmSQLDatabase::SetQmConfigInfo(TQmCustomConfigInfo* config) {
@@ -235,6 +248,14 @@ void TQmSQLDatabase::FailConnect(const QString& reason) const {
                             ? QStringLiteral("the database")
                             : QStringLiteral("database \"%1\"").arg(FProgramName);
     throw EQmDatabaseError(QStringLiteral("Cannot connect to %1: %2").arg(who, reason));
+}
+
+void TQmSQLDatabase::FailConnect(const QSqlError& error, TQmBackend backend) const {
+    const TQmDatabaseErrorKind kind = SqlErrorKind(error, backend);
+    if (kind == TQmDatabaseErrorKind::Other || kind == TQmDatabaseErrorKind::Damaged)
+        FailConnect(error.text().trimmed());
+    throw EQmDatabaseError(kind, DatabaseErrorSummary(kind, Place(backend, kind)),
+                           DatabaseErrorDetail(error));
 }
 
 void TQmSQLDatabase::Connect() {
@@ -468,13 +489,13 @@ void SetQmSessionUserName(const QString& userName) {
 void TQmSQLDatabase::OpenQtConnection(const QString& driver,
                                       const std::function<void(QSqlDatabase&)>& configure,
                                       const std::vector<TSetupStatement>& setup) {
-    QString failure;
+    std::optional<QSqlError> failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, FQtConnectionName);
         configure(db);
-        if (!db.open()) failure = db.lastError().text();
+        if (!db.open()) failure = db.lastError();
         for (const TSetupStatement& statement : setup) {
-            if (!failure.isEmpty()) break;
+            if (failure) break;
             QSqlQuery query(db);
             bool ok = false;
             if (statement.Values.isEmpty()) {
@@ -484,14 +505,14 @@ void TQmSQLDatabase::OpenQtConnection(const QString& driver,
                 ok = query.exec();
             }
             gStatementsExecuted.fetchAndAddRelaxed(1);
-            if (!ok) failure = query.lastError().text();
+            if (!ok) failure = query.lastError();
         }
-        if (!failure.isEmpty()) db.close();
+        if (failure) db.close();
     }
-    if (!failure.isEmpty()) {
+    if (failure) {
         QSqlDatabase::removeDatabase(FQtConnectionName);
-        if (driver == u"QPSQL") FailIfServerAway(failure);
-        FailConnect(failure);
+        if (driver == u"QPSQL") FailIfServerAway(failure->text().trimmed());
+        FailConnect(*failure, driver == u"QPSQL" ? TQmBackend::PostgreSQL : TQmBackend::SQLite);
     }
     gConnectionsOpened.fetchAndAddRelaxed(1);
 }
@@ -527,7 +548,7 @@ void TQmSQLDatabase::OpenSQLite(const TQmConnectionString& cs) {
         attachments.push_back({QStringLiteral("ATTACH DATABASE ? AS ") + other.Name,
                                {folder.absoluteFilePath(other.FileName)}});
     }
-    const int timeout = FOptions.LockWaitMilliseconds();
+    const int timeout = LockWaitMilliseconds();
     OpenQtConnection(
         QStringLiteral("QSQLITE"),
         [&](QSqlDatabase& db) {
@@ -555,7 +576,7 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     if (!schema.isEmpty()) {
         setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
-    setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(FOptions.LockWaitMilliseconds()), {}});
+    setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(LockWaitMilliseconds()), {}});
     // A bulk read keeps its selection in a temporary table; the setting can
     // change only before the session's first one.
     setup.push_back({QStringLiteral("SET temp_buffers TO '64MB'"), {}});
@@ -591,8 +612,7 @@ IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
     }
     if (!FRecordLocks) {
         FRecordLocks = OpenRecordLocks(Backend(), TQmConnectionString(FConnectString), locksName,
-                                       FOptions.LockWaitMilliseconds(),
-                                       FOptions.RecordLockLeaseSeconds);
+                                       LockWaitMilliseconds(), FOptions.RecordLockLeaseSeconds);
     }
     return *FRecordLocks;
 }
@@ -666,6 +686,10 @@ void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) 
 }
 
 QString TQmSQLDatabase::DatabaseDescription() const {
+    return DatabaseDescription(FDialect ? FDialect->Backend() : TQmBackend::SQLite);
+}
+
+QString TQmSQLDatabase::DatabaseDescription(TQmBackend backend) const {
     const TQmConnectionString cs(FConnectString);
     QString name = FProgramName;
     if (name.isEmpty()) {
@@ -675,10 +699,45 @@ QString TQmSQLDatabase::DatabaseDescription() const {
     }
     const QString who = name.isEmpty() ? QStringLiteral("the database")
                                        : QStringLiteral("the %1 database").arg(name.toUpper());
-    if (FDialect && FDialect->Backend() == TQmBackend::PostgreSQL) {
+    if (backend == TQmBackend::PostgreSQL) {
         return who + QStringLiteral(" (PostgreSQL database %1)").arg(cs.Value(QStringLiteral("Initial Catalog")));
     }
     return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
+}
+
+QString TQmSQLDatabase::HeldSQLiteFile() const {
+    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) return {};
+    const QFileInfo info(file);
+    const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    std::vector<std::pair<QString, QString>> files = {
+        {own ? own->Name : FProgramName.toUpper(), info.absoluteFilePath()}};
+    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
+        if (&other != own && info.absoluteDir().exists(other.FileName))
+            files.emplace_back(other.Name, info.absoluteDir().absoluteFilePath(other.FileName));
+    }
+    for (const auto& [name, path] : files) {
+        if (IsSQLiteFileHeld(path))
+            return QStringLiteral("the %1 database (%2)")
+                .arg(name.isEmpty() ? QStringLiteral("suite") : name, path);
+    }
+    return {};
+}
+
+QString TQmSQLDatabase::UnwritableSQLitePlace() const {
+    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) return {};
+    const QFileInfo info(file);
+    QStringList places = {info.absoluteFilePath()};
+    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
+        if (info.absoluteDir().exists(other.FileName))
+            places << info.absoluteDir().absoluteFilePath(other.FileName);
+    }
+    places << info.absolutePath();
+    for (const QString& place : places) {
+        if (access(QFile::encodeName(place).constData(), W_OK) != 0) return place;
+    }
+    return {};
 }
 
 QString TQmSQLDatabase::DamagedSQLiteFile() const {
@@ -707,21 +766,20 @@ void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statem
         DropLostConnection();
         FailLostConnection(text.isEmpty() ? QStringLiteral("the session was closed") : text);
     }
-    if (FDialect && IsDamagedFileError(error, FDialect->Backend())) {
+    const TQmDatabaseErrorKind kind =
+        FDialect ? SqlErrorKind(error, FDialect->Backend()) : TQmDatabaseErrorKind::Other;
+    if (kind == TQmDatabaseErrorKind::Damaged) {
         QString damage = DamagedSQLiteFile();
         if (damage.isEmpty()) {
             damage = QStringLiteral("a file of %1 is damaged (%2). Restore it from a backup.")
                          .arg(DatabaseDescription(), text);
         }
         damage[0] = damage[0].toUpper();
-        throw EQmDatabaseError(damage);
+        throw EQmDatabaseError(kind, damage, {});
     }
-    if (FDialect && IsLockWaitError(error, FDialect->Backend())) {
-        throw EQmDatabaseError(QStringLiteral("Another program holds %1 and did not release it in time (waited up "
-                                              "to %2 seconds); try again when it has finished. (%3)")
-                                   .arg(DatabaseDescription())
-                                   .arg(FOptions.LockWaitMilliseconds() / 1000)
-                                   .arg(text));
+    if (kind != TQmDatabaseErrorKind::Other) {
+        throw EQmDatabaseError(kind, DatabaseErrorSummary(kind, Place(FDialect->Backend(), kind)),
+                               DatabaseErrorDetail(error, statement));
     }
     throw EQmDatabaseError((text.isEmpty() ? QStringLiteral("The statement failed.") : text) +
                            QStringLiteral("\nStatement: ") + statement.simplified());
@@ -734,6 +792,32 @@ void ReleaseTransactionOwner(const TQmSQLDatabase* db) {
     if (session && session->TransactionOwner == db) session->TransactionOwner = nullptr;
 }
 }  // namespace
+
+TQmDatabasePlace TQmSQLDatabase::Place(TQmBackend backend, TQmDatabaseErrorKind kind) const {
+    const TQmConnectionString cs(FConnectString);
+    TQmDatabasePlace place;
+    place.Backend = backend;
+    place.Description = DatabaseDescription(backend);
+    place.LockWaitSeconds = LockWaitMilliseconds() / 1000;
+    if (backend == TQmBackend::PostgreSQL) {
+        const QString port = cs.Value(QStringLiteral("Port"));
+        place.Server =
+            cs.Value(QStringLiteral("Data Source")) + (port.isEmpty() ? QString() : u':' + port);
+        place.User = cs.Value(QStringLiteral("User ID"));
+        if (place.User.isEmpty()) place.User = qEnvironmentVariable("PGUSER", ProcessAccountName());
+        return place;
+    }
+    place.User = ProcessAccountName();
+    place.Path = cs.Value(QStringLiteral("Data Source"));
+    if (kind == TQmDatabaseErrorKind::Held) {
+        if (const QString held = HeldSQLiteFile(); !held.isEmpty()) place.Description = held;
+    }
+    if (kind == TQmDatabaseErrorKind::ReadOnly) {
+        if (const QString unwritable = UnwritableSQLitePlace(); !unwritable.isEmpty())
+            place.Path = unwritable;
+    }
+    return place;
+}
 
 void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
@@ -774,7 +858,7 @@ void TQmSQLDatabase::Rollback() {
         if (!db.isOpen() || db.rollback()) return;
         error = db.lastError();
     }
-    throw EQmDatabaseError(error.text());
+    FailStatement(error, QStringLiteral("ROLLBACK"));
 }
 
 int TQmSQLDatabase::ExecSQL(const QString& sql, const QVariantMap& params) {

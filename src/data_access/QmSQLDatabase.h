@@ -18,6 +18,7 @@
 #include "QmConnectionString.h"
 #include "QmRecordLock.h"
 #include "QmSqlDialect.h"
+#include "QmSqlErrorKind.h"
 
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,9 @@ public:
 
     TQmSQLDatabaseOptions& Options() { return FOptions; }
     const TQmSQLDatabaseOptions& Options() const { return FOptions; }
+    // The lock wait in effect: the options' DefaultLockTimeout, or when that
+    // is -1 the configuration's LockWait, else DefaultLockWait.
+    int LockWaitMilliseconds() const;
     static QString QmVersion() { return QStringLiteral("2.1"); }
 
     // Help and log folders of ProgramName; empty without a configuration.
@@ -192,8 +196,21 @@ private:
     QString ServerDescription() const;
     // Gives the open session the process's current application name.
     void ApplySessionName();
+    // Throws the EQmDatabaseError of a connection that Backend refused with
+    // Error: plain words for the kinds SqlErrorKind tells, else the reason.
+    [[noreturn]] void FailConnect(const QSqlError& error, TQmBackend backend) const;
+    // What a message about a failure of Kind on Backend names.
+    TQmDatabasePlace Place(TQmBackend backend, TQmDatabaseErrorKind kind) const;
     // "the UCR database (/path/ucr.db)" and the like, for messages.
     QString DatabaseDescription() const;
+    QString DatabaseDescription(TQmBackend backend) const;
+    // SQLite: the first of this connection's file, the suite's files beside
+    // it and their folder that this process cannot write; empty when none.
+    QString UnwritableSQLitePlace() const;
+    // SQLite: "the UCR database (/path/ucr.db)" for the first of this
+    // connection's file and the suite's files beside it that another
+    // program holds at present; empty when none is.
+    QString HeldSQLiteFile() const;
     // SQLite: the first damaged file among this connection's file and the
     // suite's files beside it, as "the OFFENSE database file ... is
     // damaged: ...". Empty when every header is sound.

@@ -104,6 +104,8 @@ void TQuelmarkIni::ReadSettings() {
     FLogFilePath = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("LogPath"), {});
     FPagingEnabled = ini.ReadBool(QStringLiteral("Paging"), QStringLiteral("Enabled"), false);
     FServerKey = ini.ReadString(QStringLiteral("Server"), QStringLiteral("ServerKey"), {});
+    FLockWaitSeconds =
+        std::max(0, ini.ReadInteger(QStringLiteral("DataProvider"), QStringLiteral("LockWait"), 0));
     FLibPathUnexpanded = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("LibPath"), {});
     FBaseConnectionString =
         ini.ReadString(QStringLiteral("DataProvider"), QStringLiteral("ConnStr"), {});

@@ -58,6 +58,10 @@ public:
     QString LibPath() const;
     QString ServerKey() const { return FServerKey; }
     void SetServerKey(const QString& value);
+    // How long a statement waits for a database that another program holds
+    // ([DataProvider] LockWait, seconds); 0 when not set (the connection's
+    // own default applies).
+    int LockWaitSeconds() const { return FLockWaitSeconds; }
 
     // The base connection string with ConnectionStringOverlay applied.
     QString ConnectionString() const;
@@ -91,6 +95,7 @@ private:
     QString FLogFilePath;
     QString FLibPathUnexpanded;
     QString FServerKey;
+    int FLockWaitSeconds = 0;
     QString FBaseConnectionString;
     QString FConnectionStringOverlay;
     QString FExecutablePath;

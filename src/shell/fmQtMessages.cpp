@@ -29,8 +29,10 @@ TQmModalResult TQmQtMessages::MessageDlg(const QString& text, TQmMsgDlgType type
     box.setIcon(IconFor(type));
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
     box.setTextFormat(Qt::PlainText);
-    QString shown = text;
-    box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The driver's text of a database error waits behind "Show Details...".
+    const TQmMessageParts parts = SplitMessageDetail(text);
+    box.setText(parts.Text);
+    if (!parts.Detail.isEmpty()) box.setDetailedText(parts.Detail);
     switch (buttons) {
         case TQmMsgDlgButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);

@@ -9,7 +9,8 @@ public:
     // A QMessageBox over the active window: information, warning, critical
     // or question icon by Type, the buttons of Buttons; Escape or the close
     // box answer Cancel / No (Ok for a single OK button). Caption empty: the
-    // application name.
+    // application name. Detail lines of Text (SplitMessageDetail) show as
+    // the box's detailed text.
     TQmModalResult MessageDlg(const QString& text, TQmMsgDlgType type, TQmMsgDlgButtons buttons,
                               const QString& caption = {}) override;
     // ShowTimedMessage of fmTimedMessage.

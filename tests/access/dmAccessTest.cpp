@@ -8,7 +8,9 @@
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "support/TestMounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -76,6 +78,39 @@ TEST_P(AccessModule, SilentLoginByOperatingSystemAccount) {
                     QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'RECORDS.ADMIN' AND Success = 1")),
               1);
     EXPECT_TRUE(FMessages.Shown.empty()) << FMessages.Texts().join(u'|').toStdString();
+}
+
+// On an installation this account may only read, both ways of signing in
+// stand with a warning that the login history could not be written.
+TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
+    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
+    if (!TTestMount::Unavailable().isEmpty())
+        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+    const auto readOnly = TTestMount::ReadOnly(
+        QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
+    delete dtmAccess;  // its connections opened the files before they became read-only
+    dtmAccess = new TdtmAccess();
+    struct TCase {
+        const char* Account;
+        QString User;
+    };
+    const TCase cases[] = {{"records.admin", QStringLiteral("RECORDS.ADMIN")}, {"nobody", kClerk}};
+    for (const TCase& c : cases) {
+        TdtmAccess::SetOperatingSystemUserName(QLatin1String(c.Account));
+        FMessages.Shown.clear();
+        FUi.Logins.push_back({kClerk, kClerkPassword, false});
+        EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true), c.User)
+            << c.Account;
+        EXPECT_TRUE(dtmAccess->LoginSessionKey().isEmpty()) << c.Account;
+        ASSERT_EQ(FMessages.Shown.size(), 1u)
+            << c.Account << ": " << FMessages.Texts().join(u'|').toStdString();
+        EXPECT_EQ(FMessages.Shown[0].Kind, QStringLiteral("Warning"));
+        EXPECT_TRUE(FMessages.Shown[0].Text.startsWith(
+            QStringLiteral("The login history could not be written")))
+            << FMessages.Shown[0].Text.toStdString();
+        EXPECT_TRUE(FMessages.Shown[0].Text.contains(QStringLiteral("may only read"))) << c.Account;
+        EXPECT_NO_THROW(dtmAccess->Logout()) << c.Account;
+    }
 }
 
 TEST_P(AccessModule, AccountWithoutWindowsAuthenticationGetsTheDialog) {

@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -37,6 +40,7 @@
 #include "support/SpecialFiles.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
+#include "support/TestMounts.h"
 
 extern char** environ;
 
@@ -68,6 +72,7 @@ class BatchTool : public ::testing::TestWithParam<TQmBackend> {
 protected:
     void SetUp() override {
         FSite = std::make_unique<TTestInstallation>(GetParam());
+        FConfig.Loaded();
         FSite->Exec(kEmpMast,
                     QStringLiteral("UPDATE USERS SET WindowsUserName = :Account WHERE UserName = 'RECORDS.ADMIN'"),
                     {{QStringLiteral("Account"), TDemoInstaller::CurrentOperatingSystemUser()}});
@@ -211,7 +216,75 @@ protected:
         SetLevel(perNo, QStringLiteral("UCR_AARUN"), level);
     }
 
+    // The folder of the installation's SQLite files.
+    QString DataDir() const {
+        return QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() +
+                               QStringLiteral("/../Quelmark.Data"));
+    }
+
+    // Makes every statement of the installation wait Seconds for a held database.
+    void SetLockWait(int seconds) const {
+        QFile ini(FSite->IniFile());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(ini.readAll());
+        ini.close();
+        text.remove(QRegularExpression(QStringLiteral("LockWait=\\d*\n")));
+        text.replace(QStringLiteral("[DataProvider]\n"),
+                     QStringLiteral("[DataProvider]\nLockWait=%1\n").arg(seconds));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toUtf8());
+    }
+
+    // A database held as another program would hold it: the SQLite file
+    // exclusively, or a table in a transaction on PostgreSQL.
+    struct THeldDatabase {
+        std::unique_ptr<TQmSQLDatabase> Server;  // PostgreSQL
+        QString FileConnection;                  // SQLite: the Qt connection that holds the file
+        ~THeldDatabase() {
+            if (FileConnection.isEmpty()) return;
+            QSqlDatabase::database(FileConnection, false).close();
+            QSqlDatabase::removeDatabase(FileConnection);
+        }
+    };
+
+    // Holds the logical database ProgramId (on PostgreSQL its table Table).
+    std::unique_ptr<THeldDatabase> Hold(const QString& programId, const QString& table) const {
+        const QString cs = programId == u"QMADMIN" ? FConfig.ConnectionString()
+                                                   : FConfig.GetConnectString(programId);
+        auto held = std::make_unique<THeldDatabase>();
+        if (GetParam() == TQmBackend::SQLite) {
+            held->FileConnection = QStringLiteral("holder-") + programId;
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), held->FileConnection);
+            db.setDatabaseName(TQmConnectionString(cs).Value(QStringLiteral("Data Source")));
+            EXPECT_TRUE(db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                << programId.toStdString();
+            return held;
+        }
+        held->Server = std::make_unique<TQmSQLDatabase>();
+        held->Server->SetConnectString(cs);
+        held->Server->StartTransaction();
+        held->Server->ExecSQL(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+        return held;
+    }
+
+    // Whether the process Pid waits for the database that Holder holds: on
+    // SQLite it has opened the installation's files, on PostgreSQL a
+    // session waits for a lock.
+    bool WaitsForTheDatabase(const THeldDatabase& holder, qint64 pid) const {
+        if (GetParam() == TQmBackend::PostgreSQL)
+            return LookupSingleValue(
+                       *holder.Server,
+                       QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"))
+                       .toInt() > 0;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget().startsWith(DataDir())) return true;
+        return false;
+    }
+
     std::unique_ptr<TTestInstallation> FSite;
+    mutable TQmConfigInfo FConfig;
 };
 
 TEST_P(BatchTool, HelpPrintsUsage) {
@@ -389,13 +462,17 @@ TEST_P(BatchDialogLogin, SignsInWithUserAndPasswordFromTheEnvironment) {
 struct TPromptExit {
     const char* Name;
     int Signal;  // 0: end of input
+    int Exit;    // the exit status; -1: ended by the signal
 };
 
 // Runs ucr-batch on a pseudo-terminal up to its password prompt, ends it
 // the way the case says, and checks that the terminal echoes again.
 TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
-    const TPromptExit exits[] = {{"Ctrl-C", SIGINT}, {"terminate", SIGTERM}, {"hang-up", SIGHUP},
-                                 {"quit", SIGQUIT},  {"end of input", 0}};
+    const TPromptExit exits[] = {{"Ctrl-C", SIGINT, 4},
+                                 {"terminate", SIGTERM, -1},
+                                 {"hang-up", SIGHUP, -1},
+                                 {"quit", SIGQUIT, -1},
+                                 {"end of input", 0, 2}};
     for (const TPromptExit& way : exits) {
         int master = -1;
         int slave = -1;
@@ -448,16 +525,31 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
             ASSERT_EQ(write(master, &endOfInput, 1), 1);
         }
         // Drain the output so that the tool never blocks on a full terminal.
+        seen.clear();
         while (waitpid(pid, &status, WNOHANG) == 0) {
             char buffer[256];
             pollfd out{master, POLLIN, 0};
-            if (poll(&out, 1, 0) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+            if (poll(&out, 1, 0) > 0) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0) break;
+                seen.append(buffer, static_cast<size_t>(n));
+            }
             sched_yield();
         }
-        if (way.Signal != 0) {
+        if (way.Exit < 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal) << way.Name << " status " << status;
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << way.Name << " status " << status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.Exit)
+                << way.Name << " status " << status;
+        }
+        if (way.Signal == SIGINT) {
+            for (pollfd out{master, POLLIN, 0}; poll(&out, 1, 0) > 0;) {
+                char buffer[256];
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0) break;
+                seen.append(buffer, static_cast<size_t>(n));
+            }
+            EXPECT_NE(seen.find("Cancelled."), std::string::npos) << seen;
         }
         ASSERT_EQ(tcgetattr(slave, &terminal), 0);
         EXPECT_TRUE(terminal.c_lflag & ECHO) << way.Name;
@@ -785,6 +877,57 @@ TEST_P(BatchTool, DamagedDatabaseFileIsNamedOnce) {
     EXPECT_EQ(Run({QStringLiteral("list")}).Exit, 0);
 }
 
+// A database that another program holds while the tool signs in ends the
+// run, after the configured wait, with a message that names the held
+// database and exit status 4; Ctrl-C while the tool waits cancels it with
+// the same status.
+TEST_P(BatchTool, HeldDatabaseAtSignInEndsTheRunWithItsMessage) {
+    struct TCase {
+        const char* Database;
+        const char* Table;  // PostgreSQL: the table held
+    };
+    const TCase cases[] = {{"QMADMIN", "ConnectLib"}, {"EMPMAST", "USERS"}, {"UCR", "UCR"}};
+    SetLockWait(1);
+    for (const TCase& c : cases) {
+        // The UCR store is first read after the sign-in on PostgreSQL.
+        const bool atSignIn =
+            GetParam() == TQmBackend::SQLite || QLatin1String(c.Database) != u"UCR";
+        TBatchRun run;
+        {
+            const auto holder = Hold(QLatin1String(c.Database), QLatin1String(c.Table));
+            run = Run({QStringLiteral("list")});
+        }
+        EXPECT_EQ(run.Exit, 4) << c.Database << "\n" << run;
+        EXPECT_TRUE(run.Err.contains(
+            QStringLiteral("Another program holds the %1 database").arg(QLatin1String(c.Database))))
+            << c.Database << "\n"
+            << run;
+        EXPECT_TRUE(run.Err.contains(
+            QStringLiteral("(waited up to 1 seconds); try again when it has finished.\nDetail: ")))
+            << c.Database << "\n"
+            << run;
+        EXPECT_FALSE(run.Err.contains(QStringLiteral("Login refused"))) << c.Database << "\n"
+                                                                        << run;
+        if (atSignIn)
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("The login could not be completed")))
+                << c.Database << "\n"
+                << run;
+        EXPECT_TRUE(run.Out.isEmpty()) << c.Database << "\n" << run;
+    }
+
+    SetLockWait(600);
+    const auto holder = Hold(QStringLiteral("QMADMIN"), QStringLiteral("ConnectLib"));
+    const std::unique_ptr<QProcess> waiting = Start({QStringLiteral("list")});
+    ASSERT_TRUE(waiting->waitForStarted());
+    while (waiting->state() == QProcess::Running &&
+           !WaitsForTheDatabase(*holder, waiting->processId()))
+        QThread::msleep(20);
+    kill(static_cast<pid_t>(waiting->processId()), SIGINT);
+    const TBatchRun cancelled = Finish(*waiting);
+    EXPECT_EQ(cancelled.Exit, 4) << cancelled;
+    EXPECT_TRUE(cancelled.Err.contains(QStringLiteral("Cancelled."))) << cancelled;
+}
+
 // Runs started together on one installation each store their own report
 // under their own number; none waits forever or fails on the other.
 TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
@@ -996,6 +1139,54 @@ TEST_P(BatchExport, MissingFactsAreListed) {
     EXPECT_EQ(run.Exit, 4) << run;
     EXPECT_TRUE(run.Err.contains(QStringLiteral("Agency ORI is missing.\nContact your RMS administrator"))) << run;
     EXPECT_TRUE(Written().isEmpty());
+}
+
+// On an installation nobody may write, the commands that only read work
+// with a warning that the login history could not be written; those that
+// must write end with a message that says the database is read-only.
+TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
+    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
+    if (!TTestMount::Unavailable().isEmpty())
+        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+    // Complete facts: the export has nothing to save.
+    FSite->Exec(kUcr, QStringLiteral(
+                          "UPDATE UCR SET AgencyORI = 'FL0370100', AgencyFull = 'Greenfield Police "
+                          "Department', Telephone = '8505550142'"));
+    const auto readOnly = TTestMount::ReadOnly(DataDir());
+    struct TCase {
+        QStringList Arguments;
+        int Exit;
+        QString Text;
+    };
+    const QString pdf = FOutput.filePath(QStringLiteral("report.pdf"));
+    const TCase cases[] = {
+        {{"list"}, 0, kReport + QStringLiteral("\tOffense Submission Report")},
+        {{"print", "--report", kReport, "--pdf", pdf}, 0, QStringLiteral("printed to")},
+        {{"export", "--report", kReport, "--folder", FOutput.path()},
+         0,
+         QStringLiteral("Export complete.")},
+        {{"delete", "--report", kReport},
+         4,
+         QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())},
+        {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to", kRecordsTo},
+         4,
+         QStringLiteral("may only read that file. Ask the administrator to give this account write "
+                        "access to it.")},
+    };
+    for (const TCase& c : cases) {
+        const TBatchRun run = Run(c.Arguments);
+        const std::string name = c.Arguments.first().toStdString();
+        EXPECT_EQ(run.Exit, c.Exit) << name << "\n" << run;
+        EXPECT_TRUE((run.Out + run.Err).contains(c.Text)) << name << "\n" << run;
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("The login history could not be written")))
+            << name << "\n"
+            << run;
+        if (c.Exit != 0)
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("\nDetail: "))) << name << "\n" << run;
+    }
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(QFile::exists(FOutput.filePath(QStringLiteral("Offense.txt"))));
+    EXPECT_EQ(RowsOfReport(kReport), 3);
 }
 
 TEST_P(BatchExport, NeedsFullAccessToSubmissions) {

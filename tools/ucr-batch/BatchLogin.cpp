@@ -22,13 +22,24 @@ const QString kPasswordVariable = QStringLiteral("UCR_PASSWORD");
 termios gShownTerminal{};
 volatile std::sig_atomic_t gInputHidden = 0;
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ctrl-C is not among them: it cancels the sign-in (TCancellableSignIn).
+const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void RestoreTerminalAndEnd(int signalNumber) {
     // Only async-signal-safe calls here. The handler was reset to the
     // default on entry, so the raised signal ends the program on return.
     if (gInputHidden) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
     raise(signalNumber);
+}
+
+extern "C" void CancelSignIn(int) {
+    // Only async-signal-safe calls here. Nothing is stored before the
+    // sign-in ends; an unfinished login record is rolled back by the back end.
+    if (gInputHidden) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
+    static const char kCancelled[] = "\nCancelled.\n";
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, kCancelled, sizeof kCancelled - 1);
+    _exit(static_cast<int>(EBatchExit::Failed));
 }
 
 // Switches the echo of the terminal on standard input off for its
@@ -156,6 +167,15 @@ public:
 };
 
 }  // namespace
+
+TCancellableSignIn::TCancellableSignIn() {
+    struct sigaction action {};
+    action.sa_handler = CancelSignIn;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &FPrevious);
+}
+
+TCancellableSignIn::~TCancellableSignIn() { sigaction(SIGINT, &FPrevious, nullptr); }
 
 QString SignIn(TdtmAccess& access, const QString& userOption) {
     TConsoleLoginUi ui(userOption);

@@ -9,7 +9,24 @@
 
 #include <QString>
 
+#include <csignal>
+
 class TdtmAccess;
+
+// While it lives, Ctrl-C ends the program at once with "Cancelled." on
+// standard error and EBatchExit::Failed, the terminal's echo restored: at
+// the password prompt, or while a held database is waited for. For the
+// sign-in and the opening of the data modules, which store nothing.
+class TCancellableSignIn {
+public:
+    TCancellableSignIn();
+    ~TCancellableSignIn();
+    TCancellableSignIn(const TCancellableSignIn&) = delete;
+    TCancellableSignIn& operator=(const TCancellableSignIn&) = delete;
+
+private:
+    struct sigaction FPrevious {};
+};
 
 // Logs the user in through Access (a primary login; Access logs out when
 // destroyed) and returns the login name. Throws EBatchError with

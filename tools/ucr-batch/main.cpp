@@ -19,10 +19,14 @@ namespace {
 
 EBatchExit RunCommand(const TBatchCommandLine& line) {
     if (line.Command().Check) line.Command().Check(line);
-    TBatchSession session(line.ConfigFile());
-    const QString userName = SignIn(*dtmAccess, line.UserName());
-    RequireAccess(*dtmAccess, userName, line.Command().Access);
-    session.OpenUcrModules();
+    std::unique_ptr<TBatchSession> session;
+    {
+        const TCancellableSignIn cancellable;
+        session = std::make_unique<TBatchSession>(line.ConfigFile());
+        const QString userName = SignIn(*dtmAccess, line.UserName());
+        RequireAccess(*dtmAccess, userName, line.Command().Access);
+        session->OpenUcrModules();
+    }
     return line.Command().Run(line);
 }
 
