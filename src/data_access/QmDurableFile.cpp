@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -158,6 +157,44 @@ QString CannotWrite(const QString& what, const QString& target) {
 
 }  // namespace
 
+TCheckedFileDevice::TCheckedFileDevice(int fd) : FFd(fd) { open(QIODevice::WriteOnly); }
+
+TCheckedFileDevice::~TCheckedFileDevice() {
+    if (FFd >= 0) ::close(FFd);
+}
+
+qint64 TCheckedFileDevice::readData(char*, qint64) { return -1; }
+
+qint64 TCheckedFileDevice::writeData(const char* data, qint64 size) {
+    if (FError != 0) return -1;
+    FBuffer.append(data, size);
+    if (FBuffer.size() >= 64 * 1024 && !WriteBuffer()) return -1;
+    return size;
+}
+
+bool TCheckedFileDevice::WriteBuffer() {
+    if (FError != 0) return false;
+    try {
+        WriteAll(FFd, FBuffer, QString());
+    } catch (const EFileSystemError& e) {
+        FError = e.Error();
+        return false;
+    }
+    FBuffer.clear();
+    return true;
+}
+
+bool TCheckedFileDevice::CloseDescriptor() {
+    const int fd = FFd;
+    FFd = -1;
+    QIODevice::close();
+    if (::close(fd) != 0 && errno != EINTR) {
+        if (FError == 0) FError = errno;
+        return false;
+    }
+    return FError == 0;
+}
+
 QString TReplacingFile::SpecialFileReason(const QString& target) {
     struct stat status {};
     if (::stat(Native(target).constData(), &status) != 0) return {};
@@ -200,17 +237,12 @@ TReplacingFile::TReplacingFile(const QString& target, const QString& what)
     if (fd < 0) throw FileSystemFailure(EEXIST, action);
     // The replacement keeps the permissions of the file it replaces.
     if (exists) ::fchmod(fd, existing.st_mode & 0777);
-    if (!FFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(Native(FTemporary).constData());
-        throw FileSystemFailure(error, action);
-    }
+    FFile = std::make_unique<TCheckedFileDevice>(fd);
 }
 
 TReplacingFile::~TReplacingFile() {
     if (FCommitted) return;
-    FFile.close();
+    FFile.reset();
     ::unlink(Native(FTemporary).constData());
 }
 
@@ -220,12 +252,6 @@ EQmError TReplacingFile::Failure(const QString& reason) const {
 
 EQmError TReplacingFile::FileSystemFailure(int error, const QString& action) const {
     const QString folder = QFileInfo(FFinal).absolutePath();
-    if (error == 0 || error == EINTR) {
-        // A buffered write that failed earlier left no error number: a disk
-        // with no room left is the likely cause, else the disk failed.
-        const QStorageInfo disk(folder);
-        error = disk.isValid() && disk.bytesAvailable() < 1024 * 1024 ? ENOSPC : EIO;
-    }
     return EQmError(CannotWrite(FWhat, FTarget) + QStringLiteral(". ") +
                     FileSystemErrorText(EFileSystemError(error, action), folder,
                                         QStringLiteral("Nothing was replaced.")));
@@ -233,13 +259,9 @@ EQmError TReplacingFile::FileSystemFailure(int error, const QString& action) con
 
 void TReplacingFile::Commit() {
     const QString action = Writing(FFinal);
-    if (FFile.error() != QFileDevice::NoError) throw FileSystemFailure(0, action);
-    errno = 0;
-    if (!FFile.flush()) throw FileSystemFailure(errno, action);
-    if (::fsync(FFile.handle()) != 0) throw FileSystemFailure(errno, action);
-    errno = 0;
-    FFile.close();
-    if (FFile.error() != QFileDevice::NoError) throw FileSystemFailure(errno, action);
+    if (!FFile->WriteBuffer()) throw FileSystemFailure(FFile->Error(), action);
+    if (::fsync(FFile->Handle()) != 0) throw FileSystemFailure(errno, action);
+    if (!FFile->CloseDescriptor()) throw FileSystemFailure(FFile->Error(), action);
     // The target may have been replaced by a special file meanwhile.
     const QString special = SpecialFileReason(FFinal);
     if (!special.isEmpty()) throw Failure(special + QStringLiteral(", not a regular file"));

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
+#include <memory>
 
 #include "QmErrors.h"
 
@@ -38,6 +39,35 @@ void WriteNewFileDurably(const QString& path, const QByteArray& bytes);
 // cannot sync folders counts as synced. Throws EFileSystemError.
 void SyncToDisk(const QString& path);
 
+// An open file descriptor written through a buffer of its own, every
+// write checked: the first failure's error number is kept and every later
+// write refused, so that no short or failed write goes unseen by a writer
+// that ignores what write() returns.
+class TCheckedFileDevice final : public QIODevice {
+public:
+    // Takes over Fd and opens for writing.
+    explicit TCheckedFileDevice(int fd);
+    ~TCheckedFileDevice() override;
+
+    // Writes out the buffer; false on failure, Error() telling why.
+    bool WriteBuffer();
+    // Closes the descriptor; false on failure (the last chance of a network
+    // file system to report a write), Error() telling why.
+    bool CloseDescriptor();
+    int Handle() const { return FFd; }
+    // The system's error number of the first failure; 0 when none.
+    int Error() const { return FError; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    int FFd;
+    QByteArray FBuffer;
+    int FError = 0;
+};
+
 // TReplacingFile: a file written beside its target under a hidden name and
 // moved over the target only once complete. Every write, the flush, the
 // sync to disk and the close are checked before the move, so a full disk
@@ -57,7 +87,7 @@ public:
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     // Where the contents go; open for writing.
-    QIODevice& Device() { return FFile; }
+    QIODevice& Device() { return *FFile; }
     // Checks every write, flushes, syncs and closes the file and moves it
     // over the target. Throws EQmError naming the target on any failure,
     // the target then being left as it was.
@@ -73,14 +103,14 @@ public:
     static void RequireRegularTarget(const QString& target, const QString& what);
 
 private:
-    // The failed Action on the file (Error: the system's error number, 0
-    // when unknown) in the words of FileSystemErrorText.
+    // The failed Action on the file (Error: the system's error number) in
+    // the words of FileSystemErrorText.
     EQmError FileSystemFailure(int error, const QString& action) const;
 
     QString FTarget;  // as given, for messages
     QString FFinal;   // the file replaced: Target with links followed
     QString FWhat;
     QString FTemporary;
-    QFile FFile;
+    std::unique_ptr<TCheckedFileDevice> FFile;
     bool FCommitted = false;
 };

@@ -705,35 +705,34 @@ QString TQmSQLDatabase::DatabaseDescription(TQmBackend backend) const {
     return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
 }
 
-QString TQmSQLDatabase::HeldSQLiteFile() const {
+std::vector<std::pair<QString, QString>> TQmSQLDatabase::SuiteSQLiteFiles() const {
     const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
     if (file.isEmpty()) return {};
     const QFileInfo info(file);
     const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
+    const QString ownName = own ? own->Name : FProgramName.toUpper();
     std::vector<std::pair<QString, QString>> files = {
-        {own ? own->Name : FProgramName.toUpper(), info.absoluteFilePath()}};
+        {ownName.isEmpty() ? QStringLiteral("suite") : ownName, info.absoluteFilePath()}};
     for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
         if (&other != own && info.absoluteDir().exists(other.FileName))
             files.emplace_back(other.Name, info.absoluteDir().absoluteFilePath(other.FileName));
     }
-    for (const auto& [name, path] : files) {
-        if (IsSQLiteFileHeld(path))
-            return QStringLiteral("the %1 database (%2)")
-                .arg(name.isEmpty() ? QStringLiteral("suite") : name, path);
+    return files;
+}
+
+QString TQmSQLDatabase::HeldSQLiteFile() const {
+    for (const auto& [name, path] : SuiteSQLiteFiles()) {
+        if (IsSQLiteFileHeld(path)) return QStringLiteral("the %1 database (%2)").arg(name, path);
     }
     return {};
 }
 
 QString TQmSQLDatabase::UnwritableSQLitePlace() const {
-    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
-    if (file.isEmpty()) return {};
-    const QFileInfo info(file);
-    QStringList places = {info.absoluteFilePath()};
-    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
-        if (info.absoluteDir().exists(other.FileName))
-            places << info.absoluteDir().absoluteFilePath(other.FileName);
-    }
-    places << info.absolutePath();
+    const std::vector<std::pair<QString, QString>> files = SuiteSQLiteFiles();
+    if (files.empty()) return {};
+    QStringList places;
+    for (const auto& file : files) places << file.second;
+    places << QFileInfo(files.front().second).absolutePath();
     for (const QString& place : places) {
         if (access(QFile::encodeName(place).constData(), W_OK) != 0) return place;
     }
@@ -741,21 +740,11 @@ QString TQmSQLDatabase::UnwritableSQLitePlace() const {
 }
 
 QString TQmSQLDatabase::DamagedSQLiteFile() const {
-    const QString file = TQmConnectionString(FConnectString).Value(QStringLiteral("Data Source"));
-    if (file.isEmpty()) return {};
-    const QFileInfo info(file);
-    const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(file);
-    std::vector<std::pair<QString, QString>> files = {
-        {own ? own->Name : FProgramName.toUpper(), info.absoluteFilePath()}};
-    for (const TQmLogicalDatabase& other : QmLogicalDatabases()) {
-        if (&other != own && info.absoluteDir().exists(other.FileName))
-            files.emplace_back(other.Name, info.absoluteDir().absoluteFilePath(other.FileName));
-    }
-    for (const auto& [name, path] : files) {
+    for (const auto& [name, path] : SuiteSQLiteFiles()) {
         const QString damage = SQLiteFileDamage(path);
         if (damage.isEmpty()) continue;
         return QStringLiteral("the %1 database file %2 is damaged: %3. Restore it from a backup.")
-            .arg(name.isEmpty() ? QStringLiteral("suite") : name, path, damage);
+            .arg(name, path, damage);
     }
     return {};
 }

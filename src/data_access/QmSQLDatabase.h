@@ -204,6 +204,9 @@ private:
     // "the UCR database (/path/ucr.db)" and the like, for messages.
     QString DatabaseDescription() const;
     QString DatabaseDescription(TQmBackend backend) const;
+    // SQLite: this connection's file and the suite's files beside it, as
+    // logical database name ("suite" when it has none) and path.
+    std::vector<std::pair<QString, QString>> SuiteSQLiteFiles() const;
     // SQLite: the first of this connection's file, the suite's files beside
     // it and their folder that this process cannot write; empty when none.
     QString UnwritableSQLitePlace() const;
