@@ -20,12 +20,21 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
-#include <unordered_map>
 
 #include <libpq-fe.h>
 #include <poll.h>
 
 #include <unistd.h>
+
+// One server session used by the sharing connections of one thread with the
+// same connection string (the data modules' connections to one database).
+struct TQmSharedSession {
+    QString ConnectString;
+    QThread* Thread = nullptr;
+    QString QtConnectionName;
+    std::vector<TQmSQLDatabase*> Users;
+    const TQmSQLDatabase* TransactionOwner = nullptr;  // whose transaction is open
+};
 
 namespace {
 
@@ -133,43 +142,18 @@ bool IsSafeIdentifier(const QString& name) {
     return identifier.match(name).hasMatch();
 }
 
-// One server session used by the shared connections of one thread with the
-// same connection string (the data modules' connections to one database).
-struct TSharedSession {
-    QString ConnectString;
-    QThread* Thread = nullptr;
-    QString QtConnectionName;
-    std::vector<TQmSQLDatabase*> Users;
-    const TQmSQLDatabase* TransactionOwner = nullptr;  // whose transaction is open
-};
-
-// What a connection adds to its members: whether it shares its session,
-// the session it shares, and the Qt connection of its record locks.
-struct TConnectionSharing {
-    bool Shared = false;
-    std::shared_ptr<TSharedSession> Session;
-    QString LocksConnectionName;
-};
-
 QMutex gSharingMutex;
-std::unordered_map<const TQmSQLDatabase*, TConnectionSharing>
-    gSharing;  // node-based: references stay
-std::vector<std::shared_ptr<TSharedSession>> gSharedSessions;
+std::vector<std::shared_ptr<TQmSharedSession>> gSharedSessions;
 
-TConnectionSharing& Sharing(const TQmSQLDatabase* db) {
-    const QMutexLocker lock(&gSharingMutex);
-    return gSharing[db];
-}
-
-void ForgetSharedSession(const std::shared_ptr<TSharedSession>& session) {
+void ForgetSharedSession(const std::shared_ptr<TQmSharedSession>& session) {
     const QMutexLocker lock(&gSharingMutex);
     gSharedSessions.erase(std::remove(gSharedSessions.begin(), gSharedSessions.end(), session),
                           gSharedSessions.end());
 }
 
-std::shared_ptr<TSharedSession> FindSharedSession(const QString& connectString) {
+std::shared_ptr<TQmSharedSession> FindSharedSession(const QString& connectString) {
     const QMutexLocker lock(&gSharingMutex);
-    for (const std::shared_ptr<TSharedSession>& s : gSharedSessions) {
+    for (const std::shared_ptr<TQmSharedSession>& s : gSharedSessions) {
         if (s->Thread == QThread::currentThread() && s->ConnectString == connectString &&
             !s->Users.empty())
             return s;
@@ -180,16 +164,12 @@ std::shared_ptr<TSharedSession> FindSharedSession(const QString& connectString) 
 }  // namespace
 
 TQmSQLDatabase::TQmSQLDatabase(QObject* owner)
-    : QObject(owner), FQtConnectionName(NewQtConnectionName()) {
-    Sharing(this).LocksConnectionName = NewQtConnectionName() + QStringLiteral("-locks");
-}
+    : QObject(owner),
+      FQtConnectionName(NewQtConnectionName()),
+      FLocksConnectionName(NewQtConnectionName() + QStringLiteral("-locks")) {}
 
 TQmSQLDatabase::~TQmSQLDatabase() {
     Disconnect();
-    {
-        const QMutexLocker lock(&gSharingMutex);
-        gSharing.erase(this);
-    }
     // SetConnection unregisters the dataset, so walk a copy.
     for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->SetConnection(nullptr);
 }
@@ -279,13 +259,12 @@ void TQmSQLDatabase::Connect() {
         if (FTransactionLost || streaming || usedInCommand) FailLostConnection(detail);
     }
     RefreshConnectString();
-    TConnectionSharing& sharing = Sharing(this);
-    if (sharing.Shared && !FConnectString.trimmed().isEmpty()) {
-        if (const std::shared_ptr<TSharedSession> session = FindSharedSession(FConnectString)) {
+    if (FSharesSession && !FConnectString.trimmed().isEmpty()) {
+        if (const std::shared_ptr<TQmSharedSession> session = FindSharedSession(FConnectString)) {
             TQmSQLDatabase* peer = session->Users.front();
             if (!peer->SessionLost()) {
                 session->Users.push_back(this);
-                sharing.Session = session;
+                FSharedSession = session;
                 FQtConnectionName = session->QtConnectionName;
                 FDialect = peer->FDialect;
                 FDatabaseName = peer->FDatabaseName;
@@ -326,13 +305,13 @@ void TQmSQLDatabase::Connect() {
     FConnected = true;
     FSessionName = QmSessionApplicationName();
     TQmWholeCommand::UsedBefore(this);
-    if (sharing.Shared) {
-        auto session = std::make_shared<TSharedSession>();
+    if (FSharesSession) {
+        auto session = std::make_shared<TQmSharedSession>();
         session->ConnectString = FConnectString;
         session->Thread = QThread::currentThread();
         session->QtConnectionName = FQtConnectionName;
         session->Users.push_back(this);
-        sharing.Session = session;
+        FSharedSession = session;
         const QMutexLocker lock(&gSharingMutex);
         gSharedSessions.push_back(session);
     }
@@ -369,7 +348,7 @@ bool TQmSQLDatabase::SessionLost(const QSqlError& error) const {
 
 void TQmSQLDatabase::DropLostConnection() {
     std::vector<TQmSQLDatabase*> users{this};
-    if (const std::shared_ptr<TSharedSession> session = Sharing(this).Session) {
+    if (const std::shared_ptr<TQmSharedSession> session = FSharedSession) {
         users = session->Users;
         ForgetSharedSession(session);
     }
@@ -387,7 +366,7 @@ void TQmSQLDatabase::DropLostConnection() {
         for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(db->FDataSets))
             ds->DropStatement();
         db->FDialect.reset();
-        Sharing(db).Session.reset();
+        db->FSharedSession.reset();
     }
 }
 
@@ -604,7 +583,7 @@ qint64 TQmSQLDatabase::RecordLockStatements() const {
 }
 
 IQmRecordLocks& TQmSQLDatabase::RecordLocks() {
-    const QString locksName = Sharing(this).LocksConnectionName;
+    const QString& locksName = FLocksConnectionName;
     if (FRecordLocks && QmSessionLost(QSqlDatabase::database(locksName, false))) {
         // Its locks went with its session; a new one serves from now on.
         FRecordLockStatements += FRecordLocks->StatementsExecuted();
@@ -626,14 +605,13 @@ void TQmSQLDatabase::Disconnect() {
     }
     // A shared session closes with the last connection using it.
     bool last = true;
-    TConnectionSharing& sharing = Sharing(this);
-    if (const std::shared_ptr<TSharedSession> session = sharing.Session) {
+    if (const std::shared_ptr<TQmSharedSession> session = FSharedSession) {
         session->Users.erase(std::remove(session->Users.begin(), session->Users.end(), this),
                              session->Users.end());
         last = session->Users.empty();
         if (last) ForgetSharedSession(session);
         if (session->TransactionOwner == this) session->TransactionOwner = nullptr;
-        sharing.Session.reset();
+        FSharedSession.reset();
     }
     {
         QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
@@ -660,7 +638,7 @@ QSqlDatabase TQmSQLDatabase::SqlDatabase() const {
 
 void TQmSQLDatabase::StartTransaction() {
     Connect();
-    const std::shared_ptr<TSharedSession> session = Sharing(this).Session;
+    const std::shared_ptr<TQmSharedSession> session = FSharedSession;
     if (FInTransaction || (session && session->TransactionOwner))
         throw EQmError(QStringLiteral("A transaction is already active."));
     QSqlError error;
@@ -774,13 +752,10 @@ void TQmSQLDatabase::FailStatement(const QSqlError& error, const QString& statem
                            QStringLiteral("\nStatement: ") + statement.simplified());
 }
 
-namespace {
-// Db's transaction ended: its shared session takes another one.
-void ReleaseTransactionOwner(const TQmSQLDatabase* db) {
-    const std::shared_ptr<TSharedSession> session = Sharing(db).Session;
-    if (session && session->TransactionOwner == db) session->TransactionOwner = nullptr;
+void TQmSQLDatabase::ReleaseTransactionOwner() {
+    if (FSharedSession && FSharedSession->TransactionOwner == this)
+        FSharedSession->TransactionOwner = nullptr;
 }
-}  // namespace
 
 TQmDatabasePlace TQmSQLDatabase::Place(TQmBackend backend, TQmDatabaseErrorKind kind) const {
     const TQmConnectionString cs(FConnectString);
@@ -812,7 +787,7 @@ void TQmSQLDatabase::Commit() {
     if (!FInTransaction) throw EQmError(QStringLiteral("No transaction is active."));
     if (FTransactionLost) {
         FInTransaction = false;
-        ReleaseTransactionOwner(this);
+        ReleaseTransactionOwner();
         FTransactionLost = false;
         FailLostConnection({});
     }
@@ -821,21 +796,21 @@ void TQmSQLDatabase::Commit() {
         QSqlDatabase db = SqlDatabase();
         if (db.commit()) {
             FInTransaction = false;
-            ReleaseTransactionOwner(this);
+            ReleaseTransactionOwner();
             return;
         }
         error = db.lastError();
         if (db.isOpen()) db.rollback();
     }
     FInTransaction = false;
-    ReleaseTransactionOwner(this);
+    ReleaseTransactionOwner();
     FailStatement(error, QStringLiteral("COMMIT"));
 }
 
 void TQmSQLDatabase::Rollback() {
     if (!FInTransaction) return;
     FInTransaction = false;
-    ReleaseTransactionOwner(this);
+    ReleaseTransactionOwner();
     if (FTransactionLost) {
         // The server rolled it back when the session ended.
         FTransactionLost = false;
@@ -881,7 +856,7 @@ TQmSQLDatabase* CreateModuleConnection(QObject* owner, TQmCustomConfigInfo* conf
     db->setObjectName(name);
     db->SetQmConfigInfo(config);
     if (!programName.isEmpty()) db->SetProgramName(programName);
-    Sharing(db).Shared = true;
+    db->SetSharesSession(true);
     return db;
 }
 

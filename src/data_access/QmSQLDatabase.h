@@ -32,6 +32,7 @@
 #include <vector>
 
 class IQmRecordLocks;
+struct TQmSharedSession;
 class TQmCustomConfigInfo;
 class TQmCustomDataSet;
 class TQmMSQuery;
@@ -165,6 +166,11 @@ public:
     void RegisterDataSet(TQmCustomDataSet* dataSet);
     void UnregisterDataSet(TQmCustomDataSet* dataSet);
 
+    // Shares the server session with the other sharing connections of this
+    // thread that have the same connection string (see
+    // CreateModuleConnection). Takes effect at the next connect.
+    void SetSharesSession(bool on) { FSharesSession = on; }
+
 private:
     void RefreshConnectString();
     void ClearConnectString();
@@ -196,6 +202,9 @@ private:
     QString ServerDescription() const;
     // Gives the open session the process's current application name.
     void ApplySessionName();
+    // This connection's transaction ended: its shared session may take
+    // another one.
+    void ReleaseTransactionOwner();
     // Throws the EQmDatabaseError of a connection that Backend refused with
     // Error: plain words for the kinds SqlErrorKind tells, else the reason.
     [[noreturn]] void FailConnect(const QSqlError& error, TQmBackend backend) const;
@@ -236,6 +245,9 @@ private:
     std::unique_ptr<IQmRecordLocks> FRecordLocks;
     qint64 FRecordLockStatements = 0;  // of closed lock stores
     std::vector<TQmCustomDataSet*> FDataSets;  // not owned
+    bool FSharesSession = false;
+    std::shared_ptr<TQmSharedSession> FSharedSession;  // the session shared, if any
+    QString FLocksConnectionName;                      // Qt connection of the record locks
 };
 
 // Sets Db up for the PostgreSQL server that Cs names (host, port, database,
