@@ -1,6 +1,8 @@
 #include "QmDurableFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +153,77 @@ QString FinalFile(const QString& target) {
     return info.absoluteFilePath();
 }
 
+// Whether Entry is Prefix followed by the suffix a writer gives its file:
+// letters and digits only, so another target's files never match.
+bool IsTemporaryName(const char* entry, const QByteArray& prefix) {
+    if (std::strncmp(entry, prefix.constData(), static_cast<size_t>(prefix.size())) != 0)
+        return false;
+    const char* suffix = entry + prefix.size();
+    if (*suffix == '\0') return false;
+    for (; *suffix != '\0'; ++suffix)
+        if (!((*suffix >= '0' && *suffix <= '9') || (*suffix >= 'a' && *suffix <= 'z')))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the file Path when it is a regular file of this user left behind
+// by a writer that died: its lock is free. A live writer holds the lock
+// until its file is renamed or removed, so its file is never touched.
+void RemoveIfAbandoned(const QByteArray& path) {
+    struct stat named {};
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid())
+        return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && SameFile(opened, named) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Still the same file under that name: no writer can take it now.
+        struct stat again {};
+        if (::lstat(path.constData(), &again) == 0 && SameFile(again, opened))
+            ::unlink(path.constData());
+    }
+    ::close(fd);
+}
+
+// Removes the files in Folder named Prefix and a writer's suffix whose
+// writers died.
+void RemoveAbandonedTemporaries(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTemporaryName(entry->d_name, prefix))
+            RemoveIfAbandoned(folder + '/' + QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+}
+
+// Locks the new file Fd named Name for as long as it is written, on a
+// descriptor of its own; -1 when Name no longer stands for Fd (a cleaner
+// took it before the lock), -2 when the file system cannot lock.
+int LockNewFile(int fd, const QByteArray& name) {
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) return -2;
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(lock);
+        return taken ? -1 : -2;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 ||
+        !SameFile(opened, named)) {
+        ::close(lock);
+        return -1;
+    }
+    return lock;
+}
+
 QString CannotWrite(const QString& what, const QString& target) {
     return QStringLiteral("Cannot write %1 %2").arg(what, QDir::toNativeSeparators(target));
 }
@@ -222,17 +295,26 @@ TReplacingFile::TReplacingFile(const QString& target, const QString& what)
     const QFileInfo final(FFinal);
     const QByteArray prefix = Native(final.absolutePath() + QStringLiteral("/.") +
                                      final.fileName() + QStringLiteral(".new-"));
+    RemoveAbandonedTemporaries(Native(final.absolutePath()),
+                               Native(u'.' + final.fileName() + QStringLiteral(".new-")));
     const QString action = Writing(FFinal);
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         const QByteArray name =
             prefix + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            FTemporary = QFile::decodeName(name);
-        } else if (errno != EEXIST) {
-            throw FileSystemFailure(errno, action);
+        if (fd < 0) {
+            if (errno != EEXIST) throw FileSystemFailure(errno, action);
+            continue;
         }
+        FLock = LockNewFile(fd, name);
+        if (FLock == -1) {
+            // Removed by another writer's cleaning before it was locked.
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        FTemporary = QFile::decodeName(name);
     }
     if (fd < 0) throw FileSystemFailure(EEXIST, action);
     // The replacement keeps the permissions of the file it replaces.
@@ -241,9 +323,16 @@ TReplacingFile::TReplacingFile(const QString& target, const QString& what)
 }
 
 TReplacingFile::~TReplacingFile() {
-    if (FCommitted) return;
-    FFile.reset();
-    ::unlink(Native(FTemporary).constData());
+    if (!FCommitted) {
+        FFile.reset();
+        ::unlink(Native(FTemporary).constData());
+    }
+    ReleaseLock();
+}
+
+void TReplacingFile::ReleaseLock() {
+    if (FLock >= 0) ::close(FLock);
+    FLock = -1;
 }
 
 EQmError TReplacingFile::Failure(const QString& reason) const {
@@ -268,6 +357,7 @@ void TReplacingFile::Commit() {
     if (::rename(Native(FTemporary).constData(), Native(FFinal).constData()) != 0)
         throw FileSystemFailure(errno, QStringLiteral("replacing %1").arg(QFileInfo(FFinal).fileName()));
     FCommitted = true;
+    ReleaseLock();
     try {
         SyncToDisk(QFileInfo(FFinal).absolutePath());
     } catch (const EFileSystemError& e) {

@@ -74,7 +74,10 @@ private:
 // or a failed write leaves an earlier file as it was. Only a regular file
 // (or a name not yet used) is replaced: a folder, device, FIFO or socket
 // as target is refused before anything is written and left untouched. A
-// symbolic link is followed, its target replaced.
+// symbolic link is followed, its target replaced. The file written is
+// locked (flock) until moved or removed; the files a writer that died left
+// beside the same target (this user's, regular, unlocked) are removed when
+// the next one starts.
 class TReplacingFile {
 public:
     // Checks Target and creates the file beside it. What names the file in
@@ -106,11 +109,13 @@ private:
     // The failed Action on the file (Error: the system's error number) in
     // the words of FileSystemErrorText.
     EQmError FileSystemFailure(int error, const QString& action) const;
+    void ReleaseLock();
 
     QString FTarget;  // as given, for messages
     QString FFinal;   // the file replaced: Target with links followed
     QString FWhat;
     QString FTemporary;
     std::unique_ptr<TCheckedFileDevice> FFile;
+    int FLock = -1;  // a descriptor of the file written, holding its lock
     bool FCommitted = false;
 };
