@@ -6,7 +6,6 @@
 #include <pty.h>
 #include <sched.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1220,36 +1219,6 @@ std::map<QString, QByteArray> FolderBytes(const QString& folder) {
     return files;
 }
 
-// A small file system of its own, mounted for the test (root only).
-class TSmallDisk {
-public:
-    explicit TSmallDisk(const char* size) {
-        const QByteArray options = QByteArray("size=") + size + ",mode=0755";
-        FMounted = geteuid() == 0 && mount("tmpfs", FMountPoint.path().toLocal8Bit().constData(),
-                                           "tmpfs", 0, options.constData()) == 0;
-    }
-    ~TSmallDisk() {
-        if (FMounted) umount2(FMountPoint.path().toLocal8Bit().constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return FMounted; }
-    QString Path() const { return FMountPoint.path(); }
-
-    // Fills the disk, then frees Room bytes of it again.
-    void FillLeaving(qint64 room) const {
-        QFile filler(QDir(Path()).filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        qint64 written = 0;
-        for (qint64 n; (n = filler.write(block)) > 0;) written += n;
-        ASSERT_GT(written, room);
-        ASSERT_TRUE(filler.resize(written - room));
-    }
-
-private:
-    QTemporaryDir FMountPoint;
-    bool FMounted = false;
-};
-
 // On a full disk the export fails with exit 4 and a message naming the
 // disk; the folder keeps its earlier export, nothing hidden is left.
 TEST_P(BatchExport, FullDiskKeepsTheEarlierExport) {
@@ -1260,13 +1229,14 @@ TEST_P(BatchExport, FullDiskKeepsTheEarlierExport) {
     const TCase cases[] = {{"no room at all", 0}, {"room for one file", 4096}};
     const QString earlierReport = InsertSecondHalfReport();
     for (const TCase& c : cases) {
-        const TSmallDisk disk("256k");
-        if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
-        const QString folder = QDir(disk.Path()).filePath(QStringLiteral("export"));
+        if (const QString why = TTestMount::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        const QTemporaryDir mountPoint;
+        const auto disk = TTestMount::Tmpfs(mountPoint.path(), QStringLiteral("256k"));
+        const QString folder = QDir(mountPoint.path()).filePath(QStringLiteral("export"));
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(Export(earlierReport, folder).Exit, 0) << c.Name;
         const std::map<QString, QByteArray> earlier = FolderBytes(folder);
-        disk.FillLeaving(c.Room);
+        TTestMount::Fill(mountPoint.path(), c.Room);
         const TBatchRun run = Export(kReport, folder);
         EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
         EXPECT_TRUE(run.Err.contains(QStringLiteral("The disk holding %1 is full").arg(folder)))

@@ -3,7 +3,6 @@
 // rows produced on demand and composed one page at a time, how memos wrap,
 // and what a PDF of it holds and where it may be written.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 #include "reports/PdfText.h"
 #include "reports/RbLayout.h"
 #include "support/SpecialFiles.h"
+#include "support/TestMounts.h"
 
 namespace {
 
@@ -408,16 +408,15 @@ TEST(RbPdf, OnlyRegularFilesAreWritten) {
 // write fails naming the full disk, and the earlier PDF stays as it was:
 // for a PDF that fits in the write buffer and for one of many pages.
 TEST(RbPdf, FullDiskKeepsTheEarlierFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    if (const QString why = TTestMount::Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     struct TCase {
         const char* Name;
         int Rows;
     };
     for (const TCase c : {TCase{"one page", 1}, TCase{"many pages", 3000}}) {
         QTemporaryDir dir;
-        const QByteArray mountPoint = QFile::encodeName(dir.path());
-        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here";
+        const auto disk = TTestMount::Tmpfs(dir.path(), QStringLiteral("256k"));
         const QString file = dir.filePath(QStringLiteral("report.pdf"));
         TRbLayout earlier = Portrait();
         earlier.Body.push_back(Rows(1, 10, QStringLiteral("earlier")));
@@ -426,13 +425,7 @@ TEST(RbPdf, FullDiskKeepsTheEarlierFile) {
         ASSERT_TRUE(read.open(QIODevice::ReadOnly));
         const QByteArray before = read.readAll();
         read.close();
-        {
-            QFile filler(dir.filePath(QStringLiteral("filler")));
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(4096, 'x');
-            while (filler.write(block) == block.size()) {
-            }
-        }
+        TTestMount::Fill(dir.path());
         TRbLayout next = Portrait();
         next.Body.push_back(Rows(c.Rows, 10, QStringLiteral("next")));
         try {
@@ -446,7 +439,6 @@ TEST(RbPdf, FullDiskKeepsTheEarlierFile) {
         EXPECT_EQ(read.readAll(), before) << c.Name;
         read.close();
         EXPECT_EQ(HiddenFiles(dir.path()), QStringList()) << c.Name;
-        ASSERT_EQ(::umount(mountPoint.constData()), 0);
     }
 }
 

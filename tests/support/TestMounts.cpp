@@ -1,5 +1,7 @@
 #include "support/TestMounts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -41,6 +43,17 @@ std::unique_ptr<TTestMount> TTestMount::ReadOnly(const QString& folder) {
     auto mounted = std::unique_ptr<TTestMount>(new TTestMount(folder));
     Mount({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder});
     return mounted;
+}
+
+void TTestMount::Fill(const QString& folder, qint64 leaving) {
+    QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot create the filler file");
+    const QByteArray block(4096, 'x');
+    qint64 written = 0;
+    for (qint64 n; (n = filler.write(block)) > 0;) written += n;
+    if (written <= leaving || !filler.resize(written - leaving))
+        throw std::runtime_error("cannot fill the disk leaving the room asked for");
 }
 
 TTestMount::~TTestMount() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class TTestMount {
@@ -15,6 +16,9 @@ public:
     static std::unique_ptr<TTestMount> Tmpfs(const QString& folder, const QString& size);
     // The existing folder Folder bound onto itself read-only.
     static std::unique_ptr<TTestMount> ReadOnly(const QString& folder);
+    // Fills the file system holding Folder with a file "filler" there, then
+    // frees Leaving bytes of it again.
+    static void Fill(const QString& folder, qint64 leaving = 0);
     // Unmounts.
     ~TTestMount();
     TTestMount(const TTestMount&) = delete;
