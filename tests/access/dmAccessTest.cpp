@@ -83,11 +83,19 @@ TEST_P(AccessModule, SilentLoginByOperatingSystemAccount) {
 // On an installation this account may only read, both ways of signing in
 // stand with a warning that the login history could not be written.
 TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
-    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty())
-        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
-    const auto readOnly = TTestMount::ReadOnly(
-        QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
+    // SQLite: the data folder mounted read-only; PostgreSQL: the database
+    // read-only for new sessions.
+    std::unique_ptr<TTestMount> readOnly;
+    QString reason = QStringLiteral("accepts no changes at present (it is read-only)");
+    if (GetParam() == TQmBackend::SQLite) {
+        if (!TTestMount::Unavailable().isEmpty())
+            GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+        readOnly = TTestMount::ReadOnly(
+            QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
+        reason = QStringLiteral("may only read");
+    } else {
+        FInstall->MakePostgreSqlReadOnly();
+    }
     delete dtmAccess;  // its connections opened the files before they became read-only
     dtmAccess = new TdtmAccess();
     struct TCase {
@@ -108,7 +116,8 @@ TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
         EXPECT_TRUE(FMessages.Shown[0].Text.startsWith(
             QStringLiteral("The login history could not be written")))
             << FMessages.Shown[0].Text.toStdString();
-        EXPECT_TRUE(FMessages.Shown[0].Text.contains(QStringLiteral("may only read"))) << c.Account;
+        EXPECT_TRUE(FMessages.Shown[0].Text.contains(reason))
+            << c.Account << ": " << FMessages.Shown[0].Text.toStdString();
         EXPECT_NO_THROW(dtmAccess->Logout()) << c.Account;
     }
 }

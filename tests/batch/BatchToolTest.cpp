@@ -1145,14 +1145,25 @@ TEST_P(BatchExport, MissingFactsAreListed) {
 // with a warning that the login history could not be written; those that
 // must write end with a message that says the database is read-only.
 TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
-    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty())
+    const bool sqlite = GetParam() == TQmBackend::SQLite;
+    if (sqlite && !TTestMount::Unavailable().isEmpty())
         GTEST_SKIP() << TTestMount::Unavailable().toStdString();
     // Complete facts: the export has nothing to save.
     FSite->Exec(kUcr, QStringLiteral(
                           "UPDATE UCR SET AgencyORI = 'FL0370100', AgencyFull = 'Greenfield Police "
                           "Department', Telephone = '8505550142'"));
-    const auto readOnly = TTestMount::ReadOnly(DataDir());
+    // SQLite: the data folder mounted read-only; PostgreSQL: the database
+    // read-only for new sessions.
+    std::unique_ptr<TTestMount> readOnly;
+    if (sqlite)
+        readOnly = TTestMount::ReadOnly(DataDir());
+    else
+        FSite->MakePostgreSqlReadOnly();
+    const QString refusal =
+        sqlite ? QStringLiteral("may only read that file. Ask the administrator to give this "
+                                "account write access to it.")
+               : QStringLiteral("accepts no changes at present (it is read-only). Ask the "
+                                "database administrator.");
     struct TCase {
         QStringList Arguments;
         int Exit;
@@ -1167,11 +1178,11 @@ TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
          QStringLiteral("Export complete.")},
         {{"delete", "--report", kReport},
          4,
-         QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())},
+         sqlite ? QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())
+                : refusal},
         {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to", kRecordsTo},
          4,
-         QStringLiteral("may only read that file. Ask the administrator to give this account write "
-                        "access to it.")},
+         refusal},
     };
     for (const TCase& c : cases) {
         const TBatchRun run = Run(c.Arguments);

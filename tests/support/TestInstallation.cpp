@@ -67,6 +67,12 @@ QVariant TTestInstallation::Value(const QString& programId, const QString& sql, 
     return LookupSingleValue(*db, sql, values);
 }
 
+void TTestInstallation::MakePostgreSqlReadOnly() {
+    Exec(QStringLiteral("EmpMast"),
+         QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+             .arg(FPlace->DatabaseName()));
+}
+
 TRecordingMessages::TRecordingMessages() { SetQmMessages(this); }
 TRecordingMessages::~TRecordingMessages() { SetQmMessages(nullptr); }
 

@@ -38,6 +38,10 @@ public:
     void Insert(const QString& programId, const QString& table, QVariantMap values);
     // The first column of the first row; parameters by position.
     QVariant Value(const QString& programId, const QString& sql, const QVariantList& values = {});
+    // PostgreSQL: makes the installation's database read-only for the
+    // sessions opened from now on, as its administrator does
+    // (default_transaction_read_only); the test database is dropped as usual.
+    void MakePostgreSqlReadOnly();
 
 private:
     std::unique_ptr<TTestDatabase> FPlace;
