@@ -42,6 +42,10 @@ public:
     // sessions opened from now on, as its administrator does
     // (default_transaction_read_only); the test database is dropped as usual.
     void MakePostgreSqlReadOnly();
+    // PostgreSQL: the installation connects from now on as a new database
+    // user with only SELECT rights on its tables (and the default EXECUTE
+    // on its functions), as an administrator makes a reader.
+    void UsePostgreSqlReader();
 
 private:
     std::unique_ptr<TTestDatabase> FPlace;
