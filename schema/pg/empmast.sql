@@ -128,10 +128,15 @@ $$;
 -- (PwdChangeNow set, never changed, or older than the policy's MaxAgeDays)
 -- and a primary login opens a session whose key is returned. Every attempt
 -- is recorded in LoginHistory. A refusal never says which part was wrong.
+-- On a database this user may only read (read-only, or no right to write
+-- there) the login stands unrecorded, without a session: HistoryError holds
+-- the server's SQLSTATE, a blank and the server's message; else it is empty.
+DROP FUNCTION IF EXISTS qmsp_Login(varchar, varchar, integer, varchar, integer, varchar, varchar,
+                                   varchar);
 CREATE OR REPLACE FUNCTION qmsp_Login(UserName varchar, Password varchar,
     INOUT PasswordExpired integer, INOUT ErrorMessage varchar, PrimaryLogin integer,
     ModuleName varchar, ModuleVersion varchar, INOUT LoginSessionKey varchar,
-    OUT RETURN_VALUE integer)
+    OUT RETURN_VALUE integer, OUT HistoryError varchar)
 LANGUAGE plpgsql VOLATILE SET search_path FROM CURRENT AS $$
 #variable_conflict use_column
 DECLARE
@@ -157,20 +162,26 @@ BEGIN
                           LOCALTIMESTAMP - make_interval(days => v_MaxAgeDays))
                  THEN 1 ELSE 0 END;
         qmsp_Login.ErrorMessage := '';
-        qmsp_Login.LoginSessionKey :=
-            CASE WHEN coalesce(qmsp_Login.PrimaryLogin, 0) <> 0
-                 THEN qm_OpenLoginSession(qmsp_Login.UserName, qmsp_Login.ModuleName,
-                                          qmsp_Login.ModuleVersion) END;
         qmsp_Login.RETURN_VALUE := 1;
     ELSE
         qmsp_Login.PasswordExpired := 0;
         qmsp_Login.ErrorMessage := 'Invalid user name or password.';
-        qmsp_Login.LoginSessionKey := NULL;
         qmsp_Login.RETURN_VALUE := 0;
     END IF;
-    PERFORM qm_AddLoginHistory(qmsp_Login.UserName, qmsp_Login.RETURN_VALUE,
-                               qmsp_Login.PrimaryLogin, qmsp_Login.ModuleName,
-                               qmsp_Login.ModuleVersion, qmsp_Login.LoginSessionKey);
+    qmsp_Login.LoginSessionKey := NULL;
+    qmsp_Login.HistoryError := '';
+    BEGIN
+        IF v_Accepted AND coalesce(qmsp_Login.PrimaryLogin, 0) <> 0 THEN
+            qmsp_Login.LoginSessionKey := qm_OpenLoginSession(
+                qmsp_Login.UserName, qmsp_Login.ModuleName, qmsp_Login.ModuleVersion);
+        END IF;
+        PERFORM qm_AddLoginHistory(qmsp_Login.UserName, qmsp_Login.RETURN_VALUE,
+                                   qmsp_Login.PrimaryLogin, qmsp_Login.ModuleName,
+                                   qmsp_Login.ModuleVersion, qmsp_Login.LoginSessionKey);
+    EXCEPTION WHEN read_only_sql_transaction OR insufficient_privilege THEN
+        qmsp_Login.LoginSessionKey := NULL;
+        qmsp_Login.HistoryError := SQLSTATE || ' ' || SQLERRM;
+    END;
 END $$;
 
 -- Closes the session LoginSessionKey; 1 when an open session was closed.
@@ -184,25 +195,35 @@ BEGIN
 END $$;
 
 -- Records a login made without a password; a successful primary login
--- opens a session whose key is returned.
+-- opens a session whose key is returned. On a database this user may only
+-- read, the login stands unrecorded as with qmsp_Login.
+DROP FUNCTION IF EXISTS qmsp_WriteLoginHistory(varchar, integer, integer, varchar, varchar,
+                                               varchar);
 CREATE OR REPLACE FUNCTION qmsp_WriteLoginHistory(UserName varchar, Success integer,
     PrimaryLogin integer, ModuleName varchar, ModuleVersion varchar,
-    INOUT LoginSessionKey varchar, OUT RETURN_VALUE integer)
+    INOUT LoginSessionKey varchar, OUT RETURN_VALUE integer, OUT HistoryError varchar)
 LANGUAGE plpgsql VOLATILE SET search_path FROM CURRENT AS $$
 #variable_conflict use_column
 BEGIN
-    qmsp_WriteLoginHistory.LoginSessionKey :=
-        CASE WHEN coalesce(qmsp_WriteLoginHistory.Success, 0) <> 0
-                  AND coalesce(qmsp_WriteLoginHistory.PrimaryLogin, 0) <> 0
-             THEN qm_OpenLoginSession(qmsp_WriteLoginHistory.UserName,
-                                      qmsp_WriteLoginHistory.ModuleName,
-                                      qmsp_WriteLoginHistory.ModuleVersion) END;
-    PERFORM qm_AddLoginHistory(qmsp_WriteLoginHistory.UserName, qmsp_WriteLoginHistory.Success,
-                               qmsp_WriteLoginHistory.PrimaryLogin,
-                               qmsp_WriteLoginHistory.ModuleName,
-                               qmsp_WriteLoginHistory.ModuleVersion,
-                               qmsp_WriteLoginHistory.LoginSessionKey);
     qmsp_WriteLoginHistory.RETURN_VALUE := 1;
+    qmsp_WriteLoginHistory.HistoryError := '';
+    BEGIN
+        qmsp_WriteLoginHistory.LoginSessionKey :=
+            CASE WHEN coalesce(qmsp_WriteLoginHistory.Success, 0) <> 0
+                      AND coalesce(qmsp_WriteLoginHistory.PrimaryLogin, 0) <> 0
+                 THEN qm_OpenLoginSession(qmsp_WriteLoginHistory.UserName,
+                                          qmsp_WriteLoginHistory.ModuleName,
+                                          qmsp_WriteLoginHistory.ModuleVersion) END;
+        PERFORM qm_AddLoginHistory(qmsp_WriteLoginHistory.UserName,
+                                   qmsp_WriteLoginHistory.Success,
+                                   qmsp_WriteLoginHistory.PrimaryLogin,
+                                   qmsp_WriteLoginHistory.ModuleName,
+                                   qmsp_WriteLoginHistory.ModuleVersion,
+                                   qmsp_WriteLoginHistory.LoginSessionKey);
+    EXCEPTION WHEN read_only_sql_transaction OR insufficient_privilege THEN
+        qmsp_WriteLoginHistory.LoginSessionKey := NULL;
+        qmsp_WriteLoginHistory.HistoryError := SQLSTATE || ' ' || SQLERRM;
+    END;
 END $$;
 
 -- RETURN_VALUE 1 when Password is acceptable for UserName; otherwise 0 with

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -57,17 +58,32 @@ std::unique_ptr<TQmMSStoredProc> NewProcedure(TQmSQLDatabase* db, const QString&
     return proc;
 }
 
-// Warns that a login stands unrecorded: the login procedure could not
-// write the login history (HistoryError of Params), as on a database this
-// account may only read.
-void WarnLoginNotRecorded(const TQmParams& params) {
-    const TQmParam* error = params.FindParam(QStringLiteral("HistoryError"));
-    if (!error || error->Value.toString().isEmpty()) return;
+// Why the login procedure on Db could not write the login history (its
+// output HistoryError), or empty. The PostgreSQL functions give the
+// server's SQLSTATE, a blank and its message, worded here as any failed
+// statement of Db.
+QString LoginHistoryError(TQmSQLDatabase& db, const TQmParams& params) {
+    const TQmParam* param = params.FindParam(QStringLiteral("HistoryError"));
+    const QString error = param ? param->Value.toString() : QString();
+    if (error.isEmpty() || db.Backend() != TQmBackend::PostgreSQL) return error;
+    try {
+        db.FailStatement(
+            QSqlError(QString(), error.mid(6), QSqlError::StatementError, error.left(5)), {});
+    } catch (const EQmDatabaseError& e) {
+        return e.Message();
+    }
+}
+
+// Warns that a login stands unrecorded: the login procedure on Db could not
+// write the login history, as on a database this account may only read.
+void WarnLoginNotRecorded(TQmSQLDatabase& db, const TQmParams& params) {
+    const QString error = LoginHistoryError(db, params);
+    if (error.isEmpty()) return;
     ShowWarning(
         QStringLiteral(
             "The login history could not be written: reports can be read, but nothing can be "
             "stored or changed.\n") +
-        error->Value.toString());
+        error);
 }
 
 }  // namespace
@@ -279,8 +295,9 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         p.Add(QStringLiteral("ModuleName")).Value = FModuleName;
         p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
         p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
+        p.Add(QStringLiteral("HistoryError"), TQmParamDirection::Output);
         login->ExecProc();
-        WarnLoginNotRecorded(p);
+        WarnLoginNotRecorded(*FdbEmpMast, p);
 
         if (p.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt() == 0) {
             QmMessages().ShowTimedMessage(QStringLiteral("Invalid Login Attempt"),
@@ -351,8 +368,9 @@ void TdtmAccess::SetUserName(const QString& commandLineLoginName, bool primaryLo
     p.Add(QStringLiteral("ModuleName")).Value = FModuleName;
     p.Add(QStringLiteral("ModuleVersion")).Value = FModuleVersion;
     p.Add(QStringLiteral("LoginSessionKey"), TQmParamDirection::InputOutput).Value = QString();
+    p.Add(QStringLiteral("HistoryError"), TQmParamDirection::Output);
     history->ExecProc();
-    WarnLoginNotRecorded(p);
+    WarnLoginNotRecorded(*FdbEmpMast, p);
     if (primaryLogin) {
         FLoginSessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
     }

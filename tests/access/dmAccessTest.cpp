@@ -81,14 +81,10 @@ TEST_P(AccessModule, SilentLoginByOperatingSystemAccount) {
 }
 
 // On an installation this account may only read, both ways of signing in
-// stand with a warning that the login history could not be written.
-TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
-    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty())
-        GTEST_SKIP() << TTestMount::Unavailable().toStdString();
-    const auto readOnly = TTestMount::ReadOnly(
-        QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
-    delete dtmAccess;  // its connections opened the files before they became read-only
+// stand with a warning that the login history could not be written, which
+// says why (Reason).
+void SignInReadOnly(TRecordingMessages& messages, TScriptedLoginUi& ui, const QString& reason) {
+    delete dtmAccess;  // its connections were opened before the installation became read-only
     dtmAccess = new TdtmAccess();
     struct TCase {
         const char* Account;
@@ -97,20 +93,39 @@ TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
     const TCase cases[] = {{"records.admin", QStringLiteral("RECORDS.ADMIN")}, {"nobody", kClerk}};
     for (const TCase& c : cases) {
         TdtmAccess::SetOperatingSystemUserName(QLatin1String(c.Account));
-        FMessages.Shown.clear();
-        FUi.Logins.push_back({kClerk, kClerkPassword, false});
+        messages.Shown.clear();
+        ui.Logins.push_back({kClerk, kClerkPassword, false});
         EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true), c.User)
             << c.Account;
         EXPECT_TRUE(dtmAccess->LoginSessionKey().isEmpty()) << c.Account;
-        ASSERT_EQ(FMessages.Shown.size(), 1u)
-            << c.Account << ": " << FMessages.Texts().join(u'|').toStdString();
-        EXPECT_EQ(FMessages.Shown[0].Kind, QStringLiteral("Warning"));
-        EXPECT_TRUE(FMessages.Shown[0].Text.startsWith(
+        ASSERT_EQ(messages.Shown.size(), 1u)
+            << c.Account << ": " << messages.Texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.Shown[0].Kind, QStringLiteral("Warning"));
+        EXPECT_TRUE(messages.Shown[0].Text.startsWith(
             QStringLiteral("The login history could not be written")))
-            << FMessages.Shown[0].Text.toStdString();
-        EXPECT_TRUE(FMessages.Shown[0].Text.contains(QStringLiteral("may only read"))) << c.Account;
+            << messages.Shown[0].Text.toStdString();
+        EXPECT_TRUE(messages.Shown[0].Text.contains(reason))
+            << c.Account << ": " << messages.Shown[0].Text.toStdString();
         EXPECT_NO_THROW(dtmAccess->Logout()) << c.Account;
     }
+}
+
+// SQLite: the data folder mounted read-only. PostgreSQL: a database user
+// with only SELECT rights, then the database read-only for new sessions.
+TEST_P(AccessModule, ReadOnlyInstallationSignsInWithAWarning) {
+    if (GetParam() == TQmBackend::SQLite) {
+        if (!TTestMount::Unavailable().isEmpty())
+            GTEST_SKIP() << TTestMount::Unavailable().toStdString();
+        const auto readOnly = TTestMount::ReadOnly(
+            QDir(FInstall->Folder()).filePath(QStringLiteral("install/Quelmark.Data")));
+        SignInReadOnly(FMessages, FUi, QStringLiteral("may only read"));
+        return;
+    }
+    FInstall->UsePostgreSqlReader();
+    SignInReadOnly(FMessages, FUi, QStringLiteral("its rights are not as this program needs them"));
+    FInstall->MakePostgreSqlReadOnly();
+    SignInReadOnly(FMessages, FUi,
+                   QStringLiteral("accepts no changes at present (it is read-only)"));
 }
 
 TEST_P(AccessModule, AccountWithoutWindowsAuthenticationGetsTheDialog) {

@@ -1142,50 +1142,71 @@ TEST_P(BatchExport, MissingFactsAreListed) {
 
 // On an installation nobody may write, the commands that only read work
 // with a warning that the login history could not be written; those that
-// must write end with a message that says the database is read-only.
+// must write end with a message that says why the database cannot be
+// written.
 TEST_P(BatchExport, ReadOnlyInstallationReadsAndRefusesChanges) {
-    if (GetParam() != TQmBackend::SQLite) GTEST_SKIP() << "database files exist on SQLite only";
-    if (!TTestMount::Unavailable().isEmpty())
+    const bool sqlite = GetParam() == TQmBackend::SQLite;
+    if (sqlite && !TTestMount::Unavailable().isEmpty())
         GTEST_SKIP() << TTestMount::Unavailable().toStdString();
     // Complete facts: the export has nothing to save.
     FSite->Exec(kUcr, QStringLiteral(
                           "UPDATE UCR SET AgencyORI = 'FL0370100', AgencyFull = 'Greenfield Police "
                           "Department', Telephone = '8505550142'"));
-    const auto readOnly = TTestMount::ReadOnly(DataDir());
     struct TCase {
         QStringList Arguments;
         int Exit;
         QString Text;
     };
     const QString pdf = FOutput.filePath(QStringLiteral("report.pdf"));
-    const TCase cases[] = {
-        {{"list"}, 0, kReport + QStringLiteral("\tOffense Submission Report")},
-        {{"print", "--report", kReport, "--pdf", pdf}, 0, QStringLiteral("printed to")},
-        {{"export", "--report", kReport, "--folder", FOutput.path()},
-         0,
-         QStringLiteral("Export complete.")},
-        {{"delete", "--report", kReport},
-         4,
-         QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir())},
-        {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to", kRecordsTo},
-         4,
-         QStringLiteral("may only read that file. Ask the administrator to give this account write "
-                        "access to it.")},
+    // Runs the commands; Refusal is what the changing ones say of the database.
+    const auto expectReadOnly = [&](const QString& deleteText, const QString& refusal) {
+        QFile::remove(pdf);
+        const TCase cases[] = {
+            {{"list"}, 0, kReport + QStringLiteral("\tOffense Submission Report")},
+            {{"print", "--report", kReport, "--pdf", pdf}, 0, QStringLiteral("printed to")},
+            {{"export", "--report", kReport, "--folder", FOutput.path()},
+             0,
+             QStringLiteral("Export complete.")},
+            {{"delete", "--report", kReport}, 4, deleteText},
+            {{"validate", "--category", "All Categories", "--from", kRecordsFrom, "--to",
+              kRecordsTo},
+             4,
+             refusal},
+        };
+        for (const TCase& c : cases) {
+            const TBatchRun run = Run(c.Arguments);
+            const std::string name = c.Arguments.first().toStdString();
+            EXPECT_EQ(run.Exit, c.Exit) << name << "\n" << run;
+            EXPECT_TRUE((run.Out + run.Err).contains(c.Text)) << name << "\n" << run;
+            EXPECT_TRUE(
+                run.Err.startsWith(QStringLiteral("The login history could not be written")))
+                << name << "\n"
+                << run;
+            if (c.Exit != 0)
+                EXPECT_TRUE(run.Err.contains(QStringLiteral("\nDetail: "))) << name << "\n" << run;
+        }
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(QFile::exists(FOutput.filePath(QStringLiteral("Offense.txt"))));
+        EXPECT_EQ(RowsOfReport(kReport), 3);
     };
-    for (const TCase& c : cases) {
-        const TBatchRun run = Run(c.Arguments);
-        const std::string name = c.Arguments.first().toStdString();
-        EXPECT_EQ(run.Exit, c.Exit) << name << "\n" << run;
-        EXPECT_TRUE((run.Out + run.Err).contains(c.Text)) << name << "\n" << run;
-        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("The login history could not be written")))
-            << name << "\n"
-            << run;
-        if (c.Exit != 0)
-            EXPECT_TRUE(run.Err.contains(QStringLiteral("\nDetail: "))) << name << "\n" << run;
+    if (sqlite) {
+        // The data folder mounted read-only.
+        const auto readOnly = TTestMount::ReadOnly(DataDir());
+        expectReadOnly(
+            QStringLiteral("The UCR database (%1/ucr.db) cannot be written").arg(DataDir()),
+            QStringLiteral("may only read that file. Ask the administrator to give this account "
+                           "write access to it."));
+        return;
     }
-    EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_TRUE(QFile::exists(FOutput.filePath(QStringLiteral("Offense.txt"))));
-    EXPECT_EQ(RowsOfReport(kReport), 3);
+    // A database user with only SELECT rights, then the database read-only
+    // for new sessions.
+    FSite->UsePostgreSqlReader();
+    const QString rights = QStringLiteral("its rights are not as this program needs them");
+    expectReadOnly(rights, rights);
+    FSite->MakePostgreSqlReadOnly();
+    const QString readOnly = QStringLiteral(
+        "accepts no changes at present (it is read-only). Ask the database administrator.");
+    expectReadOnly(readOnly, readOnly);
 }
 
 TEST_P(BatchExport, NeedsFullAccessToSubmissions) {

@@ -57,6 +57,9 @@ TTestDatabase::~TTestDatabase() {
             QStringLiteral("Initial Catalog=postgres")));
         admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + FDatabaseName +
                       QStringLiteral(" WITH (FORCE)"));
+        // The reader of this database, when a test made one (UsePostgreSqlReader).
+        admin.ExecSQL(QStringLiteral("DROP ROLE IF EXISTS ") + FDatabaseName +
+                      QStringLiteral("_reader"));
     } catch (const std::exception& e) {
         ADD_FAILURE() << "dropping the test database failed: " << e.what();
     }

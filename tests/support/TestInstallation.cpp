@@ -8,6 +8,9 @@
 #include "support/TestBackends.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <stdexcept>
 
 TTestInstallation::TTestInstallation(TQmBackend backend)
     : FPlace(std::make_unique<TTestDatabase>(backend)) {
@@ -65,6 +68,42 @@ QVariant TTestInstallation::Value(const QString& programId, const QString& sql, 
     config.Loaded();
     auto db = ConnectThroughConfig(config, programId);
     return LookupSingleValue(*db, sql, values);
+}
+
+void TTestInstallation::MakePostgreSqlReadOnly() {
+    FPlace->Connect({})->ExecSQL(
+        QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+            .arg(FPlace->DatabaseName()));
+}
+
+void TTestInstallation::UsePostgreSqlReader() {
+    const std::unique_ptr<TQmSQLDatabase> admin = FPlace->Connect({});
+    const QString reader = FPlace->DatabaseName() + QStringLiteral("_reader");
+    const QString schemas =
+        LookupSingleValue(*admin,
+                          QStringLiteral("SELECT string_agg(quote_ident(nspname), ', ') FROM "
+                                         "pg_namespace WHERE nspname !~ '^pg_' AND "
+                                         "nspname <> 'information_schema'"))
+            .toString();
+    admin->ExecSQL(QStringLiteral("CREATE ROLE %1 LOGIN").arg(reader));
+    admin->ExecSQL(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemas, reader));
+    admin->ExecSQL(
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schemas, reader));
+    QFile ini(FIniFile);
+    if (!ini.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the test installation's ini");
+    const QByteArray text = ini.readAll();
+    ini.close();
+    const QByteArray user = "User ID=" + TQmConnectionString(FPlace->ServerConnectionString())
+                                             .Value(QStringLiteral("User ID"))
+                                             .toUtf8();
+    if (!text.contains(user) || !ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot point the test installation at its reader");
+    ini.write(QByteArray(text).replace(user, "User ID=" + reader.toUtf8()));
+    admin->ExecSQL(QStringLiteral("UPDATE qmadmin.ConnectLib SET ConnString = "
+                                  "replace(ConnString COLLATE \"C\", :Admin, :Reader)"),
+                   {{QStringLiteral("Admin"), QString::fromUtf8(user)},
+                    {QStringLiteral("Reader"), QStringLiteral("User ID=") + reader}});
 }
 
 TRecordingMessages::TRecordingMessages() { SetQmMessages(this); }

@@ -38,6 +38,14 @@ public:
     void Insert(const QString& programId, const QString& table, QVariantMap values);
     // The first column of the first row; parameters by position.
     QVariant Value(const QString& programId, const QString& sql, const QVariantList& values = {});
+    // PostgreSQL: makes the installation's database read-only for the
+    // sessions opened from now on, as its administrator does
+    // (default_transaction_read_only); the test database is dropped as usual.
+    void MakePostgreSqlReadOnly();
+    // PostgreSQL: the installation connects from now on as a new database
+    // user with only SELECT rights on its tables (and the default EXECUTE
+    // on its functions), as an administrator makes a reader.
+    void UsePostgreSqlReader();
 
 private:
     std::unique_ptr<TTestDatabase> FPlace;
