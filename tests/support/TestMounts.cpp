@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -29,7 +30,17 @@ QString TTestMount::Unavailable() {
     if (geteuid() != 0) return QStringLiteral("mounting needs root");
     if (QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty())
         return QStringLiteral("no mount command");
-    return {};
+    // A sandbox may refuse mounts even to root: try one once.
+    static const QString refused = [] {
+        const QTemporaryDir probe;
+        try {
+            Tmpfs(probe.path(), QStringLiteral("16k"));
+        } catch (const std::exception& e) {
+            return QStringLiteral("cannot mount here: ") + QString::fromLocal8Bit(e.what());
+        }
+        return QString();
+    }();
+    return refused;
 }
 
 std::unique_ptr<TTestMount> TTestMount::Tmpfs(const QString& folder, const QString& size) {
