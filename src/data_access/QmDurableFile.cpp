@@ -355,7 +355,8 @@ void TReplacingFile::Commit() {
     const QString special = SpecialFileReason(FFinal);
     if (!special.isEmpty()) throw Failure(special + QStringLiteral(", not a regular file"));
     if (::rename(Native(FTemporary).constData(), Native(FFinal).constData()) != 0)
-        throw FileSystemFailure(errno, QStringLiteral("replacing %1").arg(QFileInfo(FFinal).fileName()));
+        throw FileSystemFailure(errno,
+                                QStringLiteral("replacing %1").arg(QFileInfo(FFinal).fileName()));
     FCommitted = true;
     ReleaseLock();
     try {

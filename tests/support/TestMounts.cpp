@@ -1,15 +1,14 @@
 #include "support/TestMounts.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace {
 
