@@ -262,12 +262,17 @@ void TfrmUcrMain::RefreshReports(bool quiet) {
         dgrUcrMain->clearSelection();
         return;
     }
-    int select = std::min(row, ReportCount() - 1);
-    for (int i = 0; i < ReportCount(); ++i) {
+    const int same = RowOfReport(reportNo);
+    dgrUcrMain->selectRow(same >= 0 ? same : std::min(row, ReportCount() - 1));
+}
+
+int TfrmUcrMain::RowOfReport(const QString& reportNo) const {
+    int found = -1;
+    for (int i = 0; !reportNo.isEmpty() && i < ReportCount(); ++i) {
         if (FReports->Value(i, QStringLiteral("UcrReportNo")).toString().trimmed() == reportNo)
-            select = i;
+            found = i;
     }
-    dgrUcrMain->selectRow(select);
+    return found;
 }
 
 void TfrmUcrMain::CreateGrid() {
@@ -413,12 +418,7 @@ void TfrmUcrMain::RefreshReportList(const QString& selectReportNo) {
 
 void TfrmUcrMain::ShowReportList(const QString& selectReportNo) {
     FReports->Load(*dtmUCR->tblUCR());
-    int row = 0;
-    for (int i = 0; i < FReports->rowCount(); ++i) {
-        if (!selectReportNo.isEmpty() && FReports->Value(i, QStringLiteral("UcrReportNo")).toString() == selectReportNo)
-            row = i;
-    }
-    if (FReports->rowCount() > 0) dgrUcrMain->selectRow(row);
+    if (FReports->rowCount() > 0) dgrUcrMain->selectRow(std::max(RowOfReport(selectReportNo), 0));
     FitGridColumns();
     // Wide enough to show every column, as far as the screen allows.
     const QScreen* s = screen();

@@ -123,6 +123,9 @@ private:
     // it was without a message. Nothing happens before the login or while
     // a run is going.
     void RefreshReports(bool quiet);
+    // The list's row of report ReportNo (the last, should it stand twice);
+    // -1 when it is not listed.
+    int RowOfReport(const QString& reportNo) const;
     // Asks for a date range and reopens the arrestee listing's query with it.
     void ArresteeReport();
     void SelectionChanged();
