@@ -340,6 +340,10 @@ void TQmCustomDataSet::DropStatement() noexcept {
 }
 
 void TQmCustomDataSet::Open() {
+    if (FOpenPending) {
+        OpenPending();
+        return;
+    }
     if (FActive) return;
     QSqlQuery& query = Execute();
     const QSqlRecord record = query.record();
@@ -364,7 +368,26 @@ void TQmCustomDataSet::Open() {
     FActive = true;
 }
 
+void TQmCustomDataSet::OpenWhenRead() {
+    if (FActive) return;
+    FRows.clear();
+    FFieldNames.clear();
+    FRecNo = 0;
+    FActive = true;
+    FOpenPending = true;
+}
+
+void TQmCustomDataSet::OpenPending() const {
+    if (!FOpenPending) return;
+    // Readers are const; the rows they read are what Open would have read.
+    auto* self = const_cast<TQmCustomDataSet*>(this);
+    self->FOpenPending = false;
+    self->FActive = false;
+    self->Open();
+}
+
 void TQmCustomDataSet::Close() {
+    FOpenPending = false;
     if (FQuery) FQuery->finish();
     FRows.clear();
     FFieldNames.clear();
@@ -378,11 +401,13 @@ void TQmCustomDataSet::Close() {
 }
 
 bool TQmCustomDataSet::Eof() const {
+    OpenPending();
     if (!FActive) return true;
     return FUniDirectional ? FStreamEof : FRecNo >= static_cast<int>(FRows.size());
 }
 
 bool TQmCustomDataSet::IsEmpty() const {
+    OpenPending();
     if (!FActive) return true;
     return FUniDirectional ? (FStreamEof && FRecNo == 0) : FRows.empty();
 }
@@ -398,6 +423,7 @@ void TQmCustomDataSet::Next() {
 }
 
 void TQmCustomDataSet::First() {
+    OpenPending();
     if (FUniDirectional) {
         throw EQmError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     }
@@ -405,11 +431,23 @@ void TQmCustomDataSet::First() {
 }
 
 int TQmCustomDataSet::RecordCount() const {
+    OpenPending();
     if (FUniDirectional) return -1;
     return static_cast<int>(FRows.size());
 }
 
+int TQmCustomDataSet::FieldCount() const {
+    OpenPending();
+    return static_cast<int>(FFieldNames.size());
+}
+
+QString TQmCustomDataSet::FieldName(int index) const {
+    OpenPending();
+    return FFieldNames.at(index);
+}
+
 int TQmCustomDataSet::FieldIndex(const QString& name) const {
+    OpenPending();
     for (int i = 0; i < static_cast<int>(FFieldNames.size()); ++i)
         if (FFieldNames[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -446,6 +484,7 @@ std::optional<TQmField> TQmCustomDataSet::FindField(const QString& name) const {
 
 bool TQmCustomDataSet::Locate(const QString& fieldNames, const QVariantList& values,
                               bool caseInsensitive) {
+    OpenPending();
     if (FUniDirectional) {
         throw EQmError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     }
@@ -505,6 +544,7 @@ QString TQmCustomDataSet::QuotedName(const QString& name) const {
 }
 
 void TQmCustomDataSet::CheckModifiable() const {
+    OpenPending();
     const QString who = objectName().isEmpty() ? QStringLiteral("Dataset") : objectName();
     if (!FActive) throw EQmError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(who));
     if (FUniDirectional) {
@@ -587,6 +627,7 @@ EQmDBLockError TQmCustomDataSet::BuildLockError(const QString& failure) const {
 }
 
 bool TQmCustomDataSet::ProbeRecordLocked() {
+    OpenPending();
     if (!FActive || (FState == TQmDataSetState::Browse && Eof())) return false;
     if (FState != TQmDataSetState::Browse) return true;
     bool locked = false;

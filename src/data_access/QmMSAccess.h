@@ -148,6 +148,11 @@ public:
     // Runs the statement and positions on the first row. Connects first if
     // needed. Throws EQmDatabaseError on failure; the dataset stays closed.
     void Open();
+    // Opens the dataset for its readers without running the statement: it
+    // runs (as Open) when the rows or fields are first read, and not at
+    // all when the dataset is closed or opened again before that. Errors
+    // of the statement reach that first reader; the dataset is then closed.
+    void OpenWhenRead();
     void Close();
     bool Active() const { return FActive; }
 
@@ -159,8 +164,8 @@ public:
     // Number of rows; buffered datasets only (-1 when unidirectional).
     int RecordCount() const;
 
-    int FieldCount() const { return static_cast<int>(FFieldNames.size()); }
-    QString FieldName(int index) const { return FFieldNames.at(index); }
+    int FieldCount() const;
+    QString FieldName(int index) const;
     // Index of the named column (without regard to case), or -1.
     int FieldIndex(const QString& name) const;
     TQmField Fields(int index) const;
@@ -246,6 +251,8 @@ protected:
     bool PrepareStatement(TQmSQLDatabase& db);
 
 private:
+    // Runs the statement of OpenWhenRead, once; readers call it first.
+    void OpenPending() const;
     void ReadCurrentRow();
     QVariant CurrentValue(int index) const;
 
@@ -283,6 +290,7 @@ private:
     TQmParams FParams;
 
     bool FActive = false;
+    bool FOpenPending = false;  // OpenWhenRead: active, statement not yet run
     // The prepared statement: its text, and for each "?" marker the
     // index of its parameter (-1: none, bound as NULL).
     std::unique_ptr<QSqlQuery> FQuery;

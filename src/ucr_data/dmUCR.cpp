@@ -214,7 +214,9 @@ void TdtmUCR::ScopeDetailsToReport(const QString& reportNo) {
         dataSet->Close();
         dataSet->SetWhere(*condition);
         dataSet->ParamByName(kReportNo).Value = reportNo;
-        dataSet->Open();
+        // Read only when someone reads them: moving through the list of
+        // reports must not load every row of each report passed.
+        dataSet->OpenWhenRead();
     }
 }
 

@@ -154,7 +154,9 @@ public:
 
     // Restricts every detail dataset (offense, vehicle, property, arson,
     // error, validation, cleared validation, arrest) to ReportNo, bound as
-    // a parameter, and reopens it; ordering and columns stay.
+    // a parameter, and reopens it; ordering and columns stay. The rows are
+    // read when a dataset is first read (OpenWhenRead), so that moving
+    // through the list of reports reads no report's rows.
     void ScopeDetailsToReport(const QString& reportNo);
 
     // Whether moves of tblUCR rescope the detail datasets (initially true).

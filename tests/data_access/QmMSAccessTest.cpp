@@ -327,6 +327,48 @@ TEST_P(DataSetOnBackend, SqlErrorsKeepTheDriverText) {
     EXPECT_FALSE(query.Active());
 }
 
+// A dataset opened for its readers runs its statement at the first read,
+// whichever reader comes first, and not at all when closed before; a
+// failing statement fails that reader and leaves the dataset closed.
+TEST_P(DataSetOnBackend, OpenWhenReadRunsTheStatementAtTheFirstRead) {
+    const std::pair<const char*, std::function<void(TQmMSQuery&)>> readers[] = {
+        {"Eof", [](TQmMSQuery& q) { q.Eof(); }},
+        {"IsEmpty", [](TQmMSQuery& q) { q.IsEmpty(); }},
+        {"RecordCount", [](TQmMSQuery& q) { q.RecordCount(); }},
+        {"FieldCount", [](TQmMSQuery& q) { q.FieldCount(); }},
+        {"FieldByName", [](TQmMSQuery& q) { q.FieldByName(QStringLiteral("OffNo")); }},
+        {"First", [](TQmMSQuery& q) { q.First(); }},
+        {"Next", [](TQmMSQuery& q) { q.Next(); }},
+        {"Edit", [](TQmMSQuery& q) { q.Edit(); }},
+        {"Open", [](TQmMSQuery& q) { q.Open(); }},
+    };
+    for (const auto& [name, read] : readers) {
+        TQmMSQuery failing;
+        failing.SetConnection(FDb.get());
+        failing.SetSQL(QStringLiteral("SELECT NoSuchColumn FROM UCRVal"));
+        failing.OpenWhenRead();
+        EXPECT_TRUE(failing.Active()) << name;
+        EXPECT_THROW(read(failing), EQmDatabaseError) << name;
+        EXPECT_FALSE(failing.Active()) << name;
+        failing.OpenWhenRead();
+        failing.Close();
+        EXPECT_FALSE(failing.Active()) << name;
+        EXPECT_TRUE(failing.Eof()) << name;
+    }
+
+    // The rows are those of the first read, not of OpenWhenRead.
+    TQmMSQuery query;
+    query.SetConnection(FDb.get());
+    query.SetSQL(QStringLiteral("SELECT * FROM UCRVal ORDER BY UNIQUEKEY"));
+    query.OpenWhenRead();
+    Insert(QStringLiteral("k4"), QStringLiteral("GPD4"), 11, QDate(2025, 4, 1), QVariant(), QVariant(), QVariant());
+    EXPECT_EQ(query.RecordCount(), 4);
+    query.Close();
+    query.OpenWhenRead();
+    query.Open();
+    EXPECT_EQ(query.FieldByName(QStringLiteral("OffNo")).AsString(), u"GPD1");
+}
+
 TEST_P(DataSetOnBackend, TransactionGuardRollsBackUnlessCommitted) {
     {
         TQmTransaction transaction(*FDb);

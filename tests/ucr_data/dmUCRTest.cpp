@@ -223,6 +223,17 @@ TEST_P(UcrModuleSQLiteTest, ScopingFollowsTheSelectedReport) {
     EXPECT_EQ(FModule->ReportRow(QStringLiteral("19990101000000")), -1);
 }
 
+// Selecting a report reads none of its rows: a detail table that cannot
+// be read fails its first reader, not the selection.
+TEST_P(UcrModuleSQLiteTest, SelectingAReportReadsNoDetailRows) {
+    StoreReport(QStringLiteral("20240701080000"), true);
+    FModule->RefreshReports();
+    FSite->Exec(kUcr, QStringLiteral("DROP TABLE UCRVal"));
+    ASSERT_NO_THROW(FModule->SelectReport(0));
+    EXPECT_EQ(FModule->tblUcrOffense()->RecordCount(), 1);
+    EXPECT_THROW(FModule->tblUcrVal()->RecordCount(), EQmDatabaseError);
+}
+
 TEST_P(UcrModuleSQLiteTest, ScopingBindsTheReportNumber) {
     const QString first = QStringLiteral("20240701080000");
     StoreReport(first, true);
