@@ -120,6 +120,16 @@ void TRbRow::Merge(const TRbRow& other, QPointF offset) {
     Reach(offset.y() + other.FHeight);
 }
 
+void TRbRow::Add(TRbText text) {
+    Reach(text.Box.bottom());
+    FTexts.push_back(std::move(text));
+}
+
+void TRbRow::Add(const TRbLine& line) {
+    Reach(std::max(line.From.y(), line.To.y()));
+    FLines.push_back(line);
+}
+
 QPageLayout TRbLayout::PageLayout() const {
     return QPageLayout(QPageSize(QPageSize::Letter), Orientation, Margins, QPageLayout::Millimeter);
 }
@@ -152,8 +162,8 @@ class TPageComposer : public IRbRowSink {
 public:
     using TVisitor = std::function<bool(TRbPage&, int)>;
 
-    TPageComposer(const TRbLayout& layout, int pageCount, TVisitor visit)
-        : FLayout(layout), FPageCount(pageCount), FVisit(std::move(visit)) {
+    TPageComposer(const TRbLayout& layout, int pageCount, TVisitor visit, TRbMeasureProgress progress = {})
+        : FLayout(layout), FPageCount(pageCount), FVisit(std::move(visit)), FProgress(std::move(progress)) {
         const QSizeF size = layout.PrintableSize();
         FPageHeight = size.height();
         FHeaderHeight = layout.PageHeader ? layout.PageHeader(1, 1).Height() : 0;
@@ -305,6 +315,7 @@ private:
     void StartPage() {
         if (FPageIndex >= 0) FinishPage();
         ++FPageIndex;
+        if (FProgress && FPageIndex > 0 && !FProgress(FPageIndex)) throw TStopComposing();
         FPageHasBody = false;
         FY = 0;
         if (FPageIndex == 0) FY += FLayout.Title.Height();
@@ -337,6 +348,7 @@ private:
     const TRbLayout& FLayout;
     const int FPageCount;
     const TVisitor FVisit;
+    const TRbMeasureProgress FProgress;
     TRbPage FPage;
     int FPageIndex = -1;
     double FPageHeight = 0;
@@ -375,16 +387,15 @@ void PaintRow(QPainter& painter, const TRbRow& row, QPointF at, double scale) {
 
 }  // namespace
 
-int RbPageCount(const TRbLayout& layout) {
-    TPageComposer composer(layout, 0, nullptr);
-    composer.Run();
-    return composer.Pages();
+int RbPageCount(const TRbLayout& layout, const TRbMeasureProgress& progress) {
+    TPageComposer composer(layout, 0, nullptr, progress);
+    return composer.Run() ? composer.Pages() : -1;
 }
 
-void RbForEachPage(const TRbLayout& layout, int pageCount,
+bool RbForEachPage(const TRbLayout& layout, int pageCount,
                    const std::function<bool(TRbPage& page, int index)>& visit) {
     TPageComposer composer(layout, pageCount, visit);
-    composer.Run();
+    return composer.Run();
 }
 
 std::vector<TRbPage> RbComposePages(const TRbLayout& layout) {
@@ -396,13 +407,16 @@ std::vector<TRbPage> RbComposePages(const TRbLayout& layout) {
     return pages;
 }
 
-int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
+void RbPaintPage(QPainter& painter, const TRbPage& page) {
     const double scale = painter.device()->logicalDpiY() / kMmPerInch;
+    for (const TRbPlacedRow& placed : page.Rows) PaintRow(painter, *placed.Row, placed.At, scale);
+}
+
+int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage) {
     int painted = 0;
     RbForEachPage(layout, RbPageCount(layout), [&](TRbPage& page, int index) {
         if (index > 0 && !newPage()) return false;
-        for (const TRbPlacedRow& placed : page.Rows)
-            PaintRow(painter, *placed.Row, placed.At, scale);
+        RbPaintPage(painter, page);
         painted = index + 1;
         return true;
     });
@@ -426,17 +440,24 @@ void RbCheckPdfFile(const QString& fileName) {
 }
 
 int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
+    return RbWritePdfPages(
+        [&layout](QPainter& painter, const std::function<bool()>& newPage) { return RbPaint(layout, painter, newPage); },
+        layout.PageLayout(), fileName, title);
+}
+
+int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout, const QString& fileName,
+                    const QString& title) {
     TReplacingFile file(fileName, QLatin1String(kPdfFile));
     int pages = 0;
     {
         QPdfWriter writer(&file.Device());
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Uniform Crime Reporting"));
-        writer.setPageLayout(layout.PageLayout());
+        writer.setPageLayout(pageLayout);
         QPainter painter;
         if (!painter.begin(&writer))
             throw file.Failure(QStringLiteral("the page could not be painted"));
-        pages = RbPaint(layout, painter, [&writer] { return writer.newPage(); });
+        pages = paintPages(painter, [&writer] { return writer.newPage(); });
         if (!painter.end()) throw file.Failure(QStringLiteral("the page could not be painted"));
     }
     file.Commit();

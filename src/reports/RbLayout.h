@@ -65,6 +65,9 @@ public:
     void AddRule(double x1, double x2, double y, double width = 0.2) { AddLine(x1, y, x2, y, width); }
     // Places Other's texts and lines at Offset; the row grows to hold it.
     void Merge(const TRbRow& other, QPointF offset);
+    // A text or line placed as it is; the row grows to hold it.
+    void Add(TRbText text);
+    void Add(const TRbLine& line);
 
 private:
     void Reach(double bottom);
@@ -152,14 +155,19 @@ struct TRbPage {
     std::list<TRbRow> Own;
 };
 
+// Told the number of pages a measuring pass has opened so far; returns
+// false to stop the pass.
+using TRbMeasureProgress = std::function<bool(int pages)>;
+
 // The number of pages of Layout: a pass that measures rows and places
-// them, keeping none.
-int RbPageCount(const TRbLayout& layout);
+// them, keeping none. -1 when Progress stopped it.
+int RbPageCount(const TRbLayout& layout, const TRbMeasureProgress& progress = {});
 // Composes the pages of Layout one at a time, PageCount of them (from
 // RbPageCount), and hands each to Visit with its index (0-based) before
 // composing the next; the page is dropped when Visit returns unless Visit
-// moved it away. Visit returns false to stop. Layout must outlive each page handed over.
-void RbForEachPage(const TRbLayout& layout, int pageCount,
+// moved it away. Visit returns false to stop; so does this then. Layout
+// must outlive each page handed over.
+bool RbForEachPage(const TRbLayout& layout, int pageCount,
                    const std::function<bool(TRbPage& page, int index)>& visit);
 // Every page of the layout at once (small layouts and tests); Layout must
 // outlive them.
@@ -171,12 +179,20 @@ bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device);
 // Paints the pages with Painter, whose device is already set up; one page
 // after the other with NewPage between them. Returns the pages painted.
 int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
+// Paints one composed page with Painter at its device's resolution.
+void RbPaintPage(QPainter& painter, const TRbPage& page);
+// Paints pages with a painter on the device of the caller, NewPage between
+// pages; returns the pages painted.
+using TRbPagePainter = std::function<int(QPainter& painter, const std::function<bool()>& newPage)>;
 // Writes the layout as a PDF file, written beside it and moved into place
 // once complete and synced (see TReplacingFile). Throws EQmError naming
 // the file when it cannot be written, or when it names something other
 // than a regular file (a folder, device, FIFO or socket), which is left
 // untouched. Returns the number of pages written.
 int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
+// RbWritePdf of the pages PaintPages paints on paper of PageLayout.
+int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout, const QString& fileName,
+                    const QString& title);
 // Throws the EQmError RbWritePdf throws when FileName names no regular
 // file, so that a command can refuse it before any work.
 void RbCheckPdfFile(const QString& fileName);

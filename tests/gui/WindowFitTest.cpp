@@ -224,6 +224,7 @@ TEST_P(WindowFit, MainWindowAndItsDialogs) {
 
     TfrmReportPreview preview(ArresteeLayout(ReadArrestees(*dtmUCR, QDate(2025, 1, 1), QDate(2025, 12, 31)),
                                              QStringLiteral("1/1/2025 to 12/31/2025"), QDateTime::currentDateTime()));
+    ASSERT_TRUE(preview.Prepare());
     preview.resize(1000, 700);
     Check(&preview, "ReportPreview");
 }

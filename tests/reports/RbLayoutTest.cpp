@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "data_access/QmErrors.h"
 #include "reports/PdfText.h"
 #include "reports/RbLayout.h"
+#include "reports/RbPageSpool.h"
 #include "support/SpecialFiles.h"
 #include "support/TestMounts.h"
 
@@ -440,6 +442,169 @@ TEST(RbPdf, FullDiskKeepsTheEarlierFile) {
         read.close();
         EXPECT_EQ(HiddenFiles(dir.path()), QStringList()) << c.Name;
     }
+}
+
+// --- Page spool --------------------------------------------------------------
+
+// Every detail of composed pages: each row's place and height, each text's
+// box, words, font and alignment, each line's ends and width.
+QStringList PageDetails(const std::vector<TRbPage>& pages) {
+    QStringList details;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        for (const TRbPlacedRow& placed : pages[p].Rows) {
+            const TRbRow& row = *placed.Row;
+            details << QStringLiteral("page %1 row at %2,%3 high %4")
+                           .arg(p)
+                           .arg(placed.At.x())
+                           .arg(placed.At.y())
+                           .arg(row.Height());
+            for (const TRbText& t : row.Texts()) {
+                details << QStringLiteral("text %1,%2 %3x%4 '%5' %6pt bold %7 align %8")
+                               .arg(t.Box.x())
+                               .arg(t.Box.y())
+                               .arg(t.Box.width())
+                               .arg(t.Box.height())
+                               .arg(t.Text)
+                               .arg(t.Font.Points)
+                               .arg(t.Font.Bold)
+                               .arg(static_cast<int>(t.Align));
+            }
+            for (const TRbLine& l : row.Lines()) {
+                details << QStringLiteral("line %1,%2 %3,%4 width %5")
+                               .arg(l.From.x())
+                               .arg(l.From.y())
+                               .arg(l.To.x())
+                               .arg(l.To.y())
+                               .arg(l.Width);
+            }
+        }
+    }
+    return details;
+}
+
+// A layout of many pages with a title, header, footer and a streamed body
+// whose rows differ in every detail the spool keeps.
+TRbLayout SpooledLayout(int rows, int* reads = nullptr) {
+    TRbLayout layout = Portrait();
+    layout.Title.AddText(5, 1, 120, QStringLiteral("Title ünïcode"), TRbFont{14, true}, ERbAlign::Center);
+    layout.PageHeader = [](int page, int count) {
+        TRbRow row;
+        row.AddText(0, 0, 60, QStringLiteral("header %1/%2").arg(page).arg(count), TRbFont{9, false},
+                    ERbAlign::Right);
+        row.AddRule(0, 190, 5, 0.4);
+        return row;
+    };
+    NumberPages(layout);
+    TRbSection body;
+    body.Source = [rows, reads](IRbRowSink& sink) {
+        if (reads) ++*reads;
+        for (int i = 0; i < rows; ++i) {
+            TRbRow row(4.5 + i % 3);
+            row.AddText(1 + i % 4, 0.5, 70, QStringLiteral("row %1").arg(i), TRbFont{7.5 + i % 2, i % 3 == 0},
+                        static_cast<ERbAlign>(i % 4));
+            row.AddLine(0, 0, 30 + i % 7, 2 + i % 2, 0.1 + (i % 5) * 0.1);
+            sink.Add(std::move(row));
+        }
+    };
+    layout.Body.push_back(std::move(body));
+    return layout;
+}
+
+std::vector<TRbPage> SpooledPages(const TRbPageSpool& spool) {
+    std::vector<TRbPage> pages;
+    for (int i = 0; i < spool.PageCount(); ++i) pages.push_back(spool.Page(i));
+    return pages;
+}
+
+// The spool gives back every page exactly as composed, in any order, and
+// the PDF written from it is the PDF of the layout; the file it keeps the
+// pages in has no name, so nothing is left in the folder at any time.
+TEST(RbSpool, GivesBackEveryPageAsComposed) {
+    QTemporaryDir folder;
+    const TRbLayout layout = SpooledLayout(300);
+    QStringList seen;
+    const auto spool = TRbPageSpool::Compose(layout, folder.path(), [&](int, int) {
+        seen << QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return true;
+    });
+    ASSERT_NE(spool, nullptr);
+    const std::vector<TRbPage> expected = RbComposePages(layout);
+    ASSERT_GT(expected.size(), 3u);
+    EXPECT_EQ(spool->PageCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(PageDetails(SpooledPages(*spool)), PageDetails(expected));
+    const TRbPage last = spool->Page(spool->PageCount() - 1);
+    EXPECT_EQ(PageDetails({spool->Page(1)}), PageDetails({RbComposePages(layout)[1]}));
+    EXPECT_EQ(PageDetails({last}), PageDetails({std::move(RbComposePages(layout).back())}));
+    EXPECT_THROW(spool->Page(spool->PageCount()), EQmError);
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(u' ').toStdString();
+
+    const QString fromLayout = folder.filePath(QStringLiteral("layout.pdf"));
+    const QString fromSpool = folder.filePath(QStringLiteral("spool.pdf"));
+    RbWritePdf(layout, fromLayout, layout.Name);
+    EXPECT_EQ(RbWritePdfPages([&](QPainter& painter, const std::function<bool()>& newPage) {
+                  return spool->Paint(painter, newPage);
+              }, layout.PageLayout(), fromSpool, layout.Name),
+              spool->PageCount());
+    EXPECT_EQ(PdfPageCount(fromSpool), spool->PageCount());
+    EXPECT_EQ(PdfText(fromSpool), PdfText(fromLayout));
+}
+
+// Progress counts the pages, then tells each page composed of the total;
+// the rows are read twice and never again for showing or printing. Either
+// pass stops when told to, and no spool comes back.
+TEST(RbSpool, ProgressCountsThenComposesAndCanStop) {
+    QTemporaryDir folder;
+    int reads = 0;
+    const TRbLayout layout = SpooledLayout(300, &reads);
+    std::vector<std::pair<int, int>> calls;
+    const auto spool = TRbPageSpool::Compose(layout, folder.path(), [&](int pages, int total) {
+        calls.emplace_back(pages, total);
+        return true;
+    });
+    ASSERT_NE(spool, nullptr);
+    const int count = spool->PageCount();
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 1; i < count; ++i) expected.emplace_back(i, -1);
+    for (int i = 1; i <= count; ++i) expected.emplace_back(i, count);
+    EXPECT_EQ(calls, expected);
+    SpooledPages(*spool);
+    EXPECT_EQ(reads, 2);
+
+    for (const int total : {-1, count}) {
+        int composed = 0;
+        const auto stopped = TRbPageSpool::Compose(layout, folder.path(), [&](int pages, int of) {
+            if (of == total) ++composed;
+            return !(of == total && pages == 2);
+        });
+        EXPECT_EQ(stopped, nullptr) << total;
+        EXPECT_EQ(composed, 2) << total;
+    }
+}
+
+// A temporary folder that cannot take the pages gives a message that says
+// why and that the report was not previewed.
+TEST(RbSpool, AFolderThatCannotTakeThePagesIsNamed) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    try {
+        TRbPageSpool::Compose(SpooledLayout(10), missing);
+        ADD_FAILURE() << "spooled into a missing folder";
+    } catch (const EQmError& e) {
+        EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed."))) << e.Message().toStdString();
+    }
+    if (const QString why = TTestMount::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const auto disk = TTestMount::Tmpfs(dir.path(), QStringLiteral("256k"));
+    TTestMount::Fill(dir.path(), 16 * 1024);
+    try {
+        TRbPageSpool::Compose(SpooledLayout(20000), dir.path());
+        ADD_FAILURE() << "spooled onto a full disk";
+    } catch (const EQmError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("is full"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed."))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("filler")});
 }
 
 }  // namespace
