@@ -75,9 +75,13 @@ TQmMessageParts SplitMessageDetail(const QString& message) {
     const QString prefix = EQmDatabaseError::DetailPrefix();
     QStringList text;
     QStringList detail;
+    // The detail is last: a driver's text of several lines is detail to
+    // its end.
     for (const QString& line : message.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
         if (line.startsWith(prefix)) {
             detail << line.mid(prefix.size());
+        } else if (!detail.isEmpty()) {
+            detail << line;
         } else {
             text << line;
         }

@@ -47,8 +47,9 @@ QString QmErrorLine(const std::exception& e);
 // from a terminal or a service manager shows why the program ended.
 void QmWriteFatalError(const QString& program, const std::exception& e);
 // A message split into what the user reads first and the detail lines
-// (those that begin with EQmDatabaseError::DetailPrefix(), the prefix
-// removed), each part without surrounding blank lines.
+// (from the first line that begins with EQmDatabaseError::DetailPrefix(),
+// the prefix removed, to the end: a driver's text may span lines), each
+// part without surrounding blank lines.
 struct TQmMessageParts {
     QString Text;
     QString Detail;

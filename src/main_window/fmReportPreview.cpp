@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -338,6 +339,8 @@ bool TfrmReportPreview::SaveAsPdf(const QString& fileName) {
 
 void TfrmReportPreview::Execute() {
     if (!Prepare()) return;
+    // Most of the screen where no window manager maximizes it.
+    if (const QScreen* shown = screen()) resize(shown->availableGeometry().size() * 0.9);
     // Maximized by state: shown before exec() the window would not be modal.
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();

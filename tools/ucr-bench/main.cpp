@@ -17,7 +17,8 @@
 // its pages and peak memory: the offense validation listing of all
 // categories and the offense submission form of the year (both stored
 // once and kept in the installation), and the arrestee listing of the
-// year.
+// year; and the desktop preview of the validation listing (its pages
+// prepared, then each read back and painted once).
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTextStream>
 #include <algorithm>
@@ -48,6 +51,7 @@
 #include "reports/PrintTexts.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
+#include "reports/RbPageSpool.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -122,26 +126,43 @@ QString KeptReport(TdtmUCR& ucr, const QString& what) {
     return TOffenseSubmissionRun(ucr).Run(BenchChoices(false), progress).ReportNo;
 }
 
-// Prints What ("print-validation", "print-submission", "print-arrestees")
-// into a PDF file beside Ini; returns the pages.
-int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QString& reportNo) {
-    const QString pdf = QFileInfo(ini).dir().filePath(what + QStringLiteral(".pdf"));
-    int pages = 0;
-    if (what == u"print-arrestees") {
-        const TRbLayout layout =
-            ArresteeLayout(ReadArrestees(ucr, kFrom, kTo),
-                           PrintedDate(kFrom) + QStringLiteral(" to ") + PrintedDate(kTo),
-                           QDateTime::currentDateTime());
-        pages = RbWritePdf(layout, pdf, layout.Name);
-    } else {
-        const std::optional<TPrintedReport> report = ReadPrintedReport(ucr, reportNo);
-        if (!report) throw EQmError(QStringLiteral("Report %1 not found.").arg(reportNo));
-        const TPrintTitle title{QStringLiteral("Bench County Sheriff's Office"),
-                                QStringLiteral("Sheriff Bench Mark")};
-        const std::optional<TRbLayout> layout = StoredReportLayout(*report, title);
-        if (!layout) throw EQmError(QStringLiteral("Report %1 has no layout.").arg(reportNo));
-        pages = RbWritePdf(*layout, pdf, layout->Name);
+// The layout of Printout ("validation", "submission", "arrestees").
+TRbLayout PrintedLayout(TdtmUCR& ucr, const QString& printout, const QString& reportNo) {
+    if (printout == u"arrestees") {
+        return ArresteeLayout(ReadArrestees(ucr, kFrom, kTo),
+                              PrintedDate(kFrom) + QStringLiteral(" to ") + PrintedDate(kTo),
+                              QDateTime::currentDateTime());
     }
+    const std::optional<TPrintedReport> report = ReadPrintedReport(ucr, reportNo);
+    if (!report) throw EQmError(QStringLiteral("Report %1 not found.").arg(reportNo));
+    const TPrintTitle title{QStringLiteral("Bench County Sheriff's Office"), QStringLiteral("Sheriff Bench Mark")};
+    std::optional<TRbLayout> layout = StoredReportLayout(*report, title);
+    if (!layout) throw EQmError(QStringLiteral("Report %1 has no layout.").arg(reportNo));
+    return std::move(*layout);
+}
+
+// What ("print-..." or "preview-...") with a printout: printed into a PDF
+// file beside Ini, or prepared as the desktop's preview prepares it (every
+// page spooled beside Ini) and every page then read back and painted once
+// at screen resolution, as when paging through. Returns the pages.
+int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QString& reportNo) {
+    const QString printout = what.section(u'-', 1);
+    const TRbLayout layout = PrintedLayout(ucr, printout, reportNo);
+    if (what.startsWith(u"preview-")) {
+        const auto spool = TRbPageSpool::Compose(layout, QFileInfo(ini).absolutePath());
+        const QSizeF paper = layout.PageLayout().fullRect(QPageLayout::Millimeter).size();
+        QImage screen(int(paper.width() * 4), int(paper.height() * 4), QImage::Format_RGB32);
+        screen.setDotsPerMeterX(4000);
+        screen.setDotsPerMeterY(4000);
+        for (int i = 0; i < spool->PageCount(); ++i) {
+            screen.fill(Qt::white);
+            QPainter painter(&screen);
+            RbPaintPage(painter, spool->Page(i));
+        }
+        return spool->PageCount();
+    }
+    const QString pdf = QFileInfo(ini).dir().filePath(what + QStringLiteral(".pdf"));
+    const int pages = RbWritePdf(layout, pdf, layout.Name);
     QFile::remove(pdf);
     return pages;
 }
@@ -149,7 +170,7 @@ int PrintOut(TdtmUCR& ucr, const QString& ini, const QString& what, const QStrin
 // Child: one measurement ("floor", "run", "empty", "arrest-floor",
 // "arrest-run", "arrest-jail", "arrest-empty", "keep-validation",
 // "keep-submission", "print-validation", "print-submission",
-// "print-arrestees"); prints "seconds statements records peakKiB
+// "print-arrestees", "preview-validation"); prints "seconds statements records peakKiB
 // connections pages".
 int Measure(const QString& ini, const QString& what) {
     TQuelmarkIni::SetProcessIniFileName(ini);
@@ -164,10 +185,10 @@ int Measure(const QString& ini, const QString& what) {
     qint64 pages = 0;
     if (what.startsWith(u"keep-")) {
         KeptReport(ucr, what.mid(5));
-    } else if (what.startsWith(u"print-")) {
+    } else if (what.startsWith(u"print-") || what.startsWith(u"preview-")) {
         // The stored report is found before the clock starts.
-        const QString reportNo =
-            what == u"print-arrestees" ? QString() : KeptReport(ucr, what.mid(6));
+        const QString printout = what.section(u'-', 1);
+        const QString reportNo = printout == u"arrestees" ? QString() : KeptReport(ucr, printout);
         timer.start();
         pages = PrintOut(ucr, ini, what, reportNo);
         elapsed = timer.nsecsElapsed();
@@ -274,7 +295,8 @@ void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInf
     QmStdOut() << (pgConnInfo.isEmpty() ? "SQLite" : "PostgreSQL") << Qt::endl
                << "offenses  run s  us/offense  floor s  run/floor  empty-period run s  "
                   "connections  statements(run/floor)  peak MiB(run/floor)  "
-                  "validation print s/pages/MiB  submission print s/pages/MiB"
+                  "validation print s/pages/MiB  submission print s/pages/MiB  "
+                  "validation preview s/pages/MiB"
                << Qt::endl;
     for (int n : sizes) {
         const QString ini = Installation(dir, n, pgConnInfo);
@@ -286,16 +308,18 @@ void Bench(const QList<int>& sizes, const QString& dir, const QString& pgConnInf
         RunChild(ini, "keep-submission");
         const TMeasurement validation = RunChild(ini, "print-validation");
         const TMeasurement submission = RunChild(ini, "print-submission");
+        const TMeasurement preview = RunChild(ini, "preview-validation");
         QmStdOut() << QString::asprintf(
                           "%8lld  %5.2f  %10.1f  %7.2f  %9.2f  %18.3f  %11lld  %10lld/%-10lld  "
-                          "%8.1f/%-8.1f  %7.2f/%6lld/%6.1f  %7.2f/%6lld/%6.1f",
+                          "%8.1f/%-8.1f  %7.2f/%6lld/%6.1f  %7.2f/%6lld/%6.1f  %7.2f/%6lld/%6.1f",
                           run.Offenses, run.Seconds,
                           run.Seconds * 1e6 / std::max<qint64>(run.Offenses, 1), floor.Seconds,
                           run.Seconds / floor.Seconds, empty.Seconds, run.Connections,
                           run.Statements, floor.Statements, run.PeakKiB / 1024.0,
                           floor.PeakKiB / 1024.0, validation.Seconds, validation.Pages,
                           validation.PeakKiB / 1024.0, submission.Seconds, submission.Pages,
-                          submission.PeakKiB / 1024.0)
+                          submission.PeakKiB / 1024.0, preview.Seconds, preview.Pages,
+                          preview.PeakKiB / 1024.0)
                    << Qt::endl;
     }
 }
@@ -334,7 +358,7 @@ void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pg
 int main(int argc, char** argv) {
     // Printouts need fonts, hence a GUI application, but never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 3 && QByteArray(argv[3]).startsWith("print-")) {
+    if (argc > 3 && (QByteArray(argv[3]).startsWith("print-") || QByteArray(argv[3]).startsWith("preview-"))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
