@@ -1,11 +1,14 @@
 #include "main_window/fmDateRange.h"
 
+#include "data_access/QmDateText.h"
 #include "data_access/QmSQLDatabase.h"  // before QmMSAccess.h, which needs it complete
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
 #include "master_config/dmMastCfg.h"
 #include "shell/utUpperCaseValidator.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -97,10 +101,20 @@ QLabel* NewFieldLabel(QWidget* parent, const QString& text) {
 
 // --- TDateOnlyEdit ---------------------------------------------------------------
 
-TDateOnlyEdit::TDateOnlyEdit(QWidget* parent) : QDateEdit(parent) {
-    setCalendarPopup(true);
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+TDateOnlyEdit::TDateOnlyEdit(QWidget* parent)
+    : QLineEdit(parent), FDisplayFormat(FourDigitYearFormat(QLocale())) {
+    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setToolTip(QStringLiteral("Choose the date from a calendar (Alt+Down)"));
+    connect(calendar, &QAction::triggered, this, &TDateOnlyEdit::ShowCalendar);
+    setToolTip(QStringLiteral("Type the date as %1 or %2")
+                   .arg(QLocale().toString(QDate(2025, 12, 31), FDisplayFormat), QStringLiteral("2025-12-31")));
     setDate(QDate::currentDate());
+}
+
+QString TDateOnlyEdit::FourDigitYearFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression year(QStringLiteral("y+"));
+    return format.replace(year, QStringLiteral("yyyy"));
 }
 
 QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
@@ -112,10 +126,57 @@ QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
     return date;
 }
 
-QDateTime TDateOnlyEdit::dateTimeFromText(const QString& text) const {
-    const QDate date = ReadDateText(text, displayFormat());
-    if (!date.isValid()) return QDateEdit::dateTimeFromText(text);
-    return QDateTime(date, QTime(0, 0));
+QDate TDateOnlyEdit::ReadTypedDate(const QString& text, const QLocale& locale) {
+    const QString typed = text.trimmed();
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (iso.match(typed).hasMatch()) return QDate::fromString(typed, Qt::ISODate);
+    const QString fourDigits = FourDigitYearFormat(locale);
+    // A four-digit year must have four digits, not two read as years 1-99.
+    static const QRegularExpression fourDigitYear(QStringLiteral("\\d{4}"));
+    if (fourDigitYear.match(typed).hasMatch()) return locale.toDate(typed, fourDigits);
+    QString twoDigits = fourDigits;
+    twoDigits.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    const QDate date = locale.toDate(typed, twoDigits);
+    return date.isValid() ? QDate(2000 + date.year() % 100, date.month(), date.day()) : QDate();
+}
+
+QDate TDateOnlyEdit::date() const { return ReadTypedDate(text(), QLocale()); }
+
+void TDateOnlyEdit::setDate(const QDate& date) { setText(QLocale().toString(date, FDisplayFormat)); }
+
+void TDateOnlyEdit::focusOutEvent(QFocusEvent* event) {
+    // A typed date is shown as every date is; other text stays to be fixed.
+    if (const QDate typed = date(); typed.isValid()) setDate(typed);
+    QLineEdit::focusOutEvent(event);
+}
+
+void TDateOnlyEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        ShowCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDateOnlyEdit::ShowCalendar() {
+    auto* popup = new QCalendarWidget(this);
+    popup->setObjectName(QStringLiteral("calDate"));
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setGridVisible(true);
+    if (const QDate shown = date(); shown.isValid()) popup->setSelectedDate(shown);
+    connect(popup, &QCalendarWidget::activated, this, [this, popup](const QDate& picked) {
+        setDate(picked);
+        popup->close();
+    });
+    connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate& picked) {
+        setDate(picked);
+        popup->close();
+    });
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    popup->setFocus(Qt::PopupFocusReason);
 }
 
 // --- TfrmDateRange -------------------------------------------------------------
@@ -197,6 +258,14 @@ TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
     addRow(6, lblCounty, dlcCounty);
 
     FGrid->setRowMinimumHeight(8, 6);
+    lblProblem = new QLabel(this);
+    lblProblem->setObjectName(QStringLiteral("lblProblem"));
+    lblProblem->setWordWrap(true);
+    QPalette problem = lblProblem->palette();
+    problem.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    lblProblem->setPalette(problem);
+    lblProblem->hide();
+    FGrid->addWidget(lblProblem, 8, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(5);
     buttons->addStretch(1);
@@ -279,6 +348,35 @@ void TfrmDateRange::SetGeoNames(const QString& primary, const QString& sub1) {
     lblSubGeo1->setText(sub1.isEmpty() ? sub1 : sub1 + u':');
 }
 
+QString TfrmDateRange::DatesProblem() const {
+    const QString example = QStringLiteral("Type dates as %1 or %2.")
+                                .arg(QLocale().toString(QDate(2025, 12, 31), edDateFrom->displayFormat()),
+                                     QStringLiteral("2025-12-31"));
+    if (!DateFrom().isValid())
+        return QStringLiteral("Date From: \"%1\" is not a date. ").arg(edDateFrom->text().trimmed()) + example;
+    if (!DateTo().isValid())
+        return QStringLiteral("Date To: \"%1\" is not a date. ").arg(edDateTo->text().trimmed()) + example;
+    if (DateFrom() > DateTo()) {
+        return QStringLiteral("The period starts after it ends (%1 to %2). Make Date From the first day of the "
+                              "period and Date To its last day.")
+            .arg(DateInWords(DateFrom()), DateInWords(DateTo()));
+    }
+    return {};
+}
+
+void TfrmDateRange::accept() {
+    const QString problem = DatesProblem();
+    lblProblem->setText(problem);
+    lblProblem->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty()) {
+        TDateOnlyEdit* field = DateFrom().isValid() && !DateTo().isValid() ? edDateTo : edDateFrom;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return;
+    }
+    TOrvThemeForm<QDialog>::accept();
+}
+
 void TfrmDateRange::SetDates(const QDate& from, const QDate& to) {
     FDatesSet = true;
     edDateFrom->setDate(from);
@@ -300,6 +398,7 @@ void TfrmDateRange::done(int result) {
 }
 
 void TfrmDateRange::FormShow() {
+    lblProblem->hide();
     if (!FDatesSet) {
         const auto [from, to] = LastCompleteHalfYear(QDate::currentDate());
         SetDates(from, to);

@@ -14,7 +14,8 @@
 #include "shell/utThemeSupport.h"
 
 #include <QDate>
-#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -28,19 +29,40 @@ class QPushButton;
 class TQmMSQuery;
 class TQmSQLDatabase;
 
-// Date picker for dates only. Two-digit years are read as 2000 to 2099.
-class TDateOnlyEdit : public QDateEdit {
+// A date field that reads what was typed as a whole: the workstation's
+// short date format (two-digit years read as 2000 to 2099) or ISO form
+// (2025-12-31). It shows the short format with a four-digit year; a date
+// picked from its calendar (the button, or Alt+Down) replaces the text.
+// Text that is no date leaves Date() invalid until it is corrected.
+class TDateOnlyEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDateOnlyEdit(QWidget* parent = nullptr);
+
+    // The date the text gives; invalid when it gives none.
+    QDate date() const;
+    void setDate(const QDate& date);
+    // The format dates are shown in: the short format, year of four digits.
+    QString displayFormat() const { return FDisplayFormat; }
 
     // Text read in Format (QDate::fromString); when Format's year has two
     // digits the year falls in 2000..2099. Invalid QDate when Text does not
     // match Format.
     static QDate ReadDateText(const QString& text, const QString& format);
+    // Text read as a date of Locale's short format (with a year of two or
+    // four digits) or in ISO form; invalid when it is neither.
+    static QDate ReadTypedDate(const QString& text, const QLocale& locale);
+    // Locale's short date format with a four-digit year.
+    static QString FourDigitYearFormat(const QLocale& locale);
 
 protected:
-    QDateTime dateTimeFromText(const QString& text) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowCalendar();
+
+    QString FDisplayFormat;
 };
 
 class TfrmDateRange : public TOrvThemeForm<QDialog> {
@@ -81,6 +103,10 @@ public:
     // The agency text shown when the dialog was last opened.
     QString SavedAgency() const { return FSavedAgency; }
 
+    // Why the dates cannot be taken, in words for the dialog ("Date From:
+    // is not a date ..."), or empty when they can.
+    QString DatesProblem() const;
+
     // Presets both dates (for callers and tests). Until dates are set, the
     // first showing proposes the last complete half-year.
     void SetDates(const QDate& from, const QDate& to);
@@ -111,6 +137,13 @@ public:
     QComboBox* dlcCounty = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+    // Why OK was refused; hidden while there is nothing to say.
+    QLabel* lblProblem = nullptr;
+
+public slots:
+    // OK: refused, saying why under the fields, while the dates cannot be
+    // taken.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

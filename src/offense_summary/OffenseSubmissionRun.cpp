@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "data_access/QmDateText.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmWholeCommand.h"
@@ -19,11 +20,9 @@ QString TOffensePassCounters::Text() const {
            QString::number(VehicleItems) + QStringLiteral(" Vehicle Recovery Items Processed.") + lf;
 }
 
-QString VerifySelectionText(const QString& agency, const QString& dateFromText,
-                            const QString& dateToText) {
+QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const QDate& dateTo) {
     return QStringLiteral("Verify selected information: ") +
-           (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + dateFromText +
-           u'-' + dateToText;
+           (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + PeriodInWords(dateFrom, dateTo);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 // error write nothing.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -95,7 +96,6 @@ private:
 };
 
 // The confirmation text of a run: "Verify selected information: ", the
-// agency abbreviation or "All Agencies", a blank, DateFromText, "-" and
-// DateToText.
-QString VerifySelectionText(const QString& agency, const QString& dateFromText,
-                            const QString& dateToText);
+// agency abbreviation or "All Agencies", a blank and the period in words
+// ("1 January 2025 to 31 December 2025").
+QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const QDate& dateTo);

@@ -50,7 +50,7 @@ TUcrHeaderChoices ChoicesFromDialog(const TfrmDateRange& dialog) {
 }
 
 QString SelectionText(const TfrmDateRange& dialog) {
-    QString text = VerifySelectionText(dialog.AgencyAbbrev(), dialog.DateFromText(), dialog.DateToText());
+    QString text = VerifySelectionText(dialog.AgencyAbbrev(), dialog.DateFrom(), dialog.DateTo());
     const auto addLine = [&text](const QString& name, const QString& fallbackName, const QString& value) {
         if (value.isEmpty()) return;
         text += u'\n' + (name.isEmpty() ? fallbackName : name) + QStringLiteral(": ") + value;

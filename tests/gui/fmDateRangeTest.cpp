@@ -1,6 +1,6 @@
 // The agency and date-range dialog on a demo installation: the agency list
-// and its restore, the county in capitals, two-digit years, choices kept
-// between showings and the date-only prompt.
+// and its restore, the county in capitals, typed dates and the period's
+// checks, choices kept between showings and the date-only prompt.
 #include <gtest/gtest.h>
 
 #include "gui/WhenModal.h"
@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
+#include <QLocale>
 #include <functional>
 #include <memory>
 
@@ -167,16 +168,92 @@ TEST(DateOnlyEdit, TwoDigitYearsFallIn2000To2099) {
     }
 }
 
-TEST_F(DateRangeDialog, TypedTwoDigitYearIsReadAs20xx) {
+// A date typed over the field, key by key, means what was typed: in the
+// workstation's short format with a year of two or four digits, or in ISO
+// form, in both locales; it is then shown with a four-digit year. Text that
+// is no date keeps the dialog open with the reason under the fields.
+TEST(DateOnlyEdit, TypedDatesMeanWhatWasTyped) {
+    struct TCase {
+        const char* Locale;
+        const char* Typed;
+        QDate Date;
+        const char* Shown;  // after leaving the field
+    };
+    const TCase cases[] = {
+        {"en_US", "12/31/25", QDate(2025, 12, 31), "12/31/2025"},
+        {"en_US", "12/31/2025", QDate(2025, 12, 31), "12/31/2025"},
+        {"en_US", "1/5/2026", QDate(2026, 1, 5), "1/5/2026"},
+        {"en_US", "2025-03-15", QDate(2025, 3, 15), "3/15/2025"},
+        {"en_US", "2/30/2025", QDate(), "2/30/2025"},
+        {"en_US", "13/1/2025", QDate(), "13/1/2025"},
+        {"en_US", "12/31/225", QDate(), "12/31/225"},
+        {"C", "31 Dec 2025", QDate(2025, 12, 31), "31 Dec 2025"},
+        {"C", "15 Mar 2025", QDate(2025, 3, 15), "15 Mar 2025"},
+        {"C", "2025-03-15", QDate(2025, 3, 15), "15 Mar 2025"},
+        {"C", "12/31/25", QDate(), "12/31/25"},
+    };
+    const QLocale workstation;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Locale) + " " + c.Typed);
+        QLocale::setDefault(QLocale(QLatin1String(c.Locale)));
+        QWidget window;
+        auto* field = new TDateOnlyEdit(&window);
+        auto* next = new QLineEdit(&window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setDate(QDate(2024, 6, 30));
+        for (const bool selectFirst : {true, false}) {
+            field->setFocus();
+            if (selectFirst) {
+                field->selectAll();
+            } else {
+                field->clear();
+            }
+            QTest::keyClicks(field, QLatin1String(c.Typed));
+            EXPECT_EQ(field->date(), c.Date);
+            next->setFocus();
+            EXPECT_EQ(field->text(), QLatin1String(c.Shown));
+            EXPECT_EQ(field->date(), c.Date);
+        }
+    }
+    QLocale::setDefault(workstation);
+}
+
+TEST_F(DateRangeDialog, OkIsRefusedWithTheReasonUntilThePeriodIsRight) {
+    struct TCase {
+        const char* Name;
+        const char* From;
+        const char* To;
+        const char* Problem;  // empty: accepted
+    };
+    const TCase cases[] = {
+        {"not a date", "12/32/2025", "12/31/2025",
+         "Date From: \"12/32/2025\" is not a date. Type dates as 12/31/2025 or 2025-12-31."},
+        {"empty", "1/1/2025", "", "Date To: \"\" is not a date. Type dates as 12/31/2025 or 2025-12-31."},
+        {"reversed", "1/1/2030", "6/30/2026",
+         "The period starts after it ends (1 January 2030 to 30 June 2026). Make Date From the first day of the "
+         "period and Date To its last day."},
+        {"one day", "6/30/2026", "6/30/2026", ""},
+        {"ISO", "2025-01-01", "2025-12-31", ""},
+    };
     FDialog->show();
-    EXPECT_EQ(FDialog->edDateFrom->displayFormat(), u"M/d/yy");
-    FDialog->SetDates(QDate(1995, 3, 3), QDate(1995, 3, 4));
-    FDialog->edDateFrom->setFocus();
-    FDialog->edDateFrom->setSelectedSection(QDateTimeEdit::MonthSection);
-    QTest::keyClicks(FDialog->edDateFrom, QStringLiteral("050124"));  // sections advance by themselves
-    QTest::keyClick(FDialog->edDateFrom, Qt::Key_Tab);
-    EXPECT_EQ(FDialog->DateFrom(), QDate(2024, 5, 1));
-    FDialog->reject();
+    EXPECT_EQ(FDialog->edDateFrom->displayFormat(), u"M/d/yyyy");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDialog->show();
+        FDialog->edDateFrom->setText(QLatin1String(c.From));
+        FDialog->edDateTo->setText(QLatin1String(c.To));
+        FDialog->setResult(-1);
+        QTest::mouseClick(FDialog->btnOK, Qt::LeftButton);
+        const bool accepted = QLatin1String(c.Problem).isEmpty();
+        EXPECT_EQ(FDialog->result(), accepted ? QDialog::Accepted : -1);
+        EXPECT_EQ(FDialog->isVisible(), !accepted);
+        if (!accepted) {
+            EXPECT_TRUE(FDialog->lblProblem->isVisible());
+            EXPECT_EQ(FDialog->lblProblem->text(), QLatin1String(c.Problem));
+        }
+    }
 }
 
 TEST_F(DateRangeDialog, ChoicesStayForTheNextShowing) {
@@ -195,7 +272,7 @@ TEST_F(DateRangeDialog, ChoicesStayForTheNextShowing) {
     EXPECT_EQ(FDialog->SavedAgency(), kGpd);
     EXPECT_EQ(FDialog->DateFrom(), QDate(2024, 1, 1));
     EXPECT_EQ(FDialog->DateTo(), QDate(2024, 6, 30));
-    EXPECT_EQ(FDialog->DateToText(), u"6/30/24");
+    EXPECT_EQ(FDialog->DateToText(), u"6/30/2024");
     EXPECT_EQ(FDialog->Zone(), u"S");
     EXPECT_EQ(FDialog->District(), u"D3");
     EXPECT_EQ(FDialog->County(), u"LEON");

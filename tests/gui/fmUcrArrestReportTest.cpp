@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1/1/25-12/31/25");
+const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
 
 void AcceptPeriod() {
     WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) {

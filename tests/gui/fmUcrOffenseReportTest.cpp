@@ -32,7 +32,7 @@ namespace {
 
 const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
-const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1/1/25-12/31/25");
+const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
 
 void AcceptPeriod() {
     WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) {
