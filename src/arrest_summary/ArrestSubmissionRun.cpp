@@ -99,7 +99,7 @@ TArrestRunResult TRun::Execute() {
     }
     if (FCounters.Reported == 0 && FCounters.NoAgency == 0) return result;
 
-    FProgress.BeginPass(kCaption, 7, false);
+    FProgress.BeginPass(kCaption, 7, false, {});
     FProgress.SetPanelText(QStringLiteral("Calculating Totals"));
     FArrestNo.clear();
     LogArrestErrors(CalculateArrestTotals(FReport.Lines));
@@ -147,7 +147,7 @@ void TRun::ProcessArrests() {
         return;
     }
     FCounters.Reported = count;
-    FProgress.BeginPass(kCaption, count, true);
+    FProgress.BeginPass(kCaption, count, true, {1, 2});
     if (!FDataInitialized) InitializeArrestReport();
     const bool regular = FKind == EArrestReportKind::Regular;
     int position = 0;
@@ -197,7 +197,7 @@ void TRun::ProcessArrestsWithoutAgency() {
         return;
     }
     FCounters.NoAgency = count;
-    FProgress.BeginPass(kCaption, count, true);
+    FProgress.BeginPass(kCaption, count, true, {2, 2});
     if (!FDataInitialized) InitializeArrestReport();
     int position = 0;
     FReader.Read(false, [&](const TArrestRecord& record) {

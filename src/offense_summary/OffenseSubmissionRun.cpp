@@ -1,6 +1,7 @@
 #include "offense_summary/OffenseSubmissionRun.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QLocale>
 
 #include "data_access/QmDateText.h"
@@ -20,6 +21,12 @@ QString TOffensePassCounters::Text() const {
            QString::number(VehicleItems) + QStringLiteral(" Vehicle Recovery Items Processed.") + lf;
 }
 
+int RunProgressPermille(TRunPass pass, int position, int maximum) {
+    const double done = maximum > 0 ? std::clamp(double(position) / maximum, 0.0, 1.0) : 0.0;
+    if (pass.Count <= 0) return int(done * 1000);
+    return int((std::clamp(pass.Number - 1, 0, pass.Count) + done) * 1000 / pass.Count);
+}
+
 QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const QDate& dateTo) {
     return QStringLiteral("Verify selected information: ") +
            (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + PeriodInWords(dateFrom, dateTo);
@@ -29,9 +36,12 @@ namespace {
 
 const QString kKindText = QStringLiteral("Offense Submission Report");
 
+// Offenses reported, clearances, recovered property, recovered vehicles.
+constexpr int kPasses = 4;
+
 // The panel text of a row: "Pass N of 4 Offense Number: ... Date: ..." and six blanks.
-QString PanelText(const char* pass, const QString& offenseNo, const QString& date) {
-    return QLatin1String(pass) + QStringLiteral(" Offense Number: ") + offenseNo +
+QString PanelText(int pass, const QString& offenseNo, const QString& date) {
+    return QStringLiteral("Pass %1 of %2 Offense Number: ").arg(pass).arg(kPasses) + offenseNo +
            QStringLiteral(" Date: ") + date + QStringLiteral("      ");
 }
 
@@ -83,8 +93,8 @@ private:
     void ProcessOffenses();
     void ProcessClearances();
     template <typename Item, typename CountItem>
-    void ProcessRecoveries(const char* caption, int count, const std::vector<TRecoveryItem<Item>>& items,
-                           CountItem countItem);
+    void ProcessRecoveries(int pass, const char* caption, int count,
+                           const std::vector<TRecoveryItem<Item>>& items, CountItem countItem);
     // The class of Record; its messages go to the report.
     TOffenseClass Classify(const TOffenseRecord& record);
     // Keeps the recovered items of the offense in work for passes 3a and 3b.
@@ -111,11 +121,11 @@ TOffenseRunResult TRun::Execute() {
     ProcessOffenses();
     if (!Cancelled()) ProcessClearances();
     if (!Cancelled()) {
-        ProcessRecoveries("Offense Property Recovery Progress", FCounters.PropertyItems,
+        ProcessRecoveries(3, "Offense Property Recovery Progress", FCounters.PropertyItems,
                           FPropertyItems, CountRecoveredProperty);
     }
     if (!Cancelled()) {
-        ProcessRecoveries("Offense Vehicle Recovery Progress", FCounters.VehicleItems,
+        ProcessRecoveries(4, "Offense Vehicle Recovery Progress", FCounters.VehicleItems,
                           FVehicleItems, CountRecoveredVehicle);
     }
 
@@ -159,20 +169,20 @@ void TRun::ProcessOffenses() {
         return;
     }
     FCounters.OffenseReports = count;
-    FProgress.BeginPass(QStringLiteral("Offense Reports Progress"), count, true);
+    FProgress.BeginPass(QStringLiteral("Offense Reports Progress"), count, true, {1, kPasses});
     if (!FDataInitialized) InitializeReport();
     int position = 0;
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
         if (record.RepDateUnreadable) {
-            FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, QString()), ++position);
+            FProgress.Step(PanelText(1, record.OffenseNo, QString()), ++position);
             FReport.AddMessages({UnreadableReportDateText()}, record.OffenseNo);
             return true;
         }
         if (record.ClearedInPeriod) ++FClearancesSelected;
         FCounters.PropertyItems += static_cast<int>(record.Property.size());
         FCounters.VehicleItems += static_cast<int>(record.Vehicles.size());
-        FProgress.Step(PanelText("Pass 1 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
+        FProgress.Step(PanelText(1, record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
         const TOffenseClass offenseClass = Classify(record);
         FReport.Add(CountReportedOffense(record, offenseClass, FReport), record.OffenseNo);
@@ -220,12 +230,12 @@ void TRun::ProcessClearances() {
         return;
     }
     FCounters.Clearances = count;
-    FProgress.BeginPass(QStringLiteral("Offense Clearances Progress"), count, false);
+    FProgress.BeginPass(QStringLiteral("Offense Clearances Progress"), count, false, {2, kPasses});
     if (!FDataInitialized) InitializeReport();
     int position = FClearancesCounted;
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
-        FProgress.Step(PanelText("Pass 2 of 4", record.OffenseNo, FDateText(record.RepDate)), ++position);
+        FProgress.Step(PanelText(2, record.OffenseNo, FDateText(record.RepDate)), ++position);
         if (record.IsUnfounded()) return true;
         FReport.Add(CountClearedOffense(record, Classify(record), FReport), record.OffenseNo);
         return true;
@@ -233,14 +243,14 @@ void TRun::ProcessClearances() {
 }
 
 template <typename Item, typename CountItem>
-void TRun::ProcessRecoveries(const char* caption, int count,
+void TRun::ProcessRecoveries(int pass, const char* caption, int count,
                              const std::vector<TRecoveryItem<Item>>& items, CountItem countItem) {
     if (count == 0) return;
-    FProgress.BeginPass(QLatin1String(caption), count, false);
+    FProgress.BeginPass(QLatin1String(caption), count, false, {pass, kPasses});
     if (!FDataInitialized) InitializeReport();
     for (const TRecoveryItem<Item>& item : items) {
         if (Cancelled()) return;
-        FProgress.Step(PanelText("Pass 3 of 4", item.OffenseNo, FlagText(item.Row.Recovered)),
+        FProgress.Step(PanelText(pass, item.OffenseNo, FlagText(item.Row.Recovered)),
                        item.Position);
         FReport.Add(countItem(item.Row, FReport), item.OffenseNo);
     }

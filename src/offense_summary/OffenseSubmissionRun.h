@@ -36,15 +36,26 @@ struct TOffensePassCounters {
     QString Text() const;
 };
 
+// Which of a run's passes over the records a pass is: Number of Count
+// (from 1); Count 0 for a step outside them (the totals).
+struct TRunPass {
+    int Number = 0;
+    int Count = 0;
+};
+
+// The progress of a whole run in thousandths at row Position of Maximum of
+// Pass: every pass an equal share, the passes before it complete. A step
+// outside the passes: Position of Maximum alone.
+int RunProgressPermille(TRunPass pass, int position, int maximum);
+
 // What a run shows while it works, and how it learns of a cancel request.
 class IOffenseRunProgress {
 public:
     virtual ~IOffenseRunProgress() = default;
     // A pass begins: the window caption ("Offense Reports Progress", ...;
-    // empty: the caption stays) and the gauge's maximum (the gauge goes to
-    // 0). Show: the window is to
-    // be shown (pass 1 only).
-    virtual void BeginPass(const QString& caption, int maximum, bool show) = 0;
+    // empty: the caption stays), the pass's number of rows (Maximum) and
+    // which pass it is. Show: the window is to be shown (pass 1 only).
+    virtual void BeginPass(const QString& caption, int maximum, bool show, TRunPass pass) = 0;
     // A row of the pass: the panel text and the gauge position.
     virtual void Step(const QString& panelText, int position) = 0;
     // A step without a gauge ("Calculating Totals").

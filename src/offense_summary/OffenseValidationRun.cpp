@@ -113,7 +113,7 @@ void TRun::ListReported() {
         return;
     }
     FResult.OffenseReports = count;
-    FProgress.BeginPass(QString(), count, true);
+    FProgress.BeginPass(QString(), count, true, {1, 2});
     int position = 0;
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;
@@ -138,7 +138,7 @@ void TRun::ListCleared() {
         FReport.Errors.Add(QStringLiteral("No Clearance Dates Match Request"));
         return;
     }
-    FProgress.BeginPass(QString(), count, true);
+    FProgress.BeginPass(QString(), count, true, {2, 2});
     int position = 0;
     FReader.Read({}, [&](const TOffenseRecord& record) {
         if (Cancelled()) return false;

@@ -67,11 +67,15 @@ bool ConfirmSelection(const TfrmDateRange& dialog) {
            TQmModalResult::Ok;
 }
 
+const TfrmUcrRunProgress* TfrmUcrRunProgress::FRunGoing = nullptr;
+
 TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
                                        int cancelHeight)
     : TOrvThemeForm<QWidget>(parent, Qt::Window), FCaption(caption), FCancelHeight(cancelHeight) {
     setWindowTitle(caption);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Shown over the main window, which takes no input while it shows.
+    setWindowModality(Qt::WindowModal);
 
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
@@ -131,8 +135,11 @@ void TfrmUcrRunProgress::changeEvent(QEvent* event) {
 }
 
 bool TfrmUcrRunProgress::BeginRun() {
-    if (FRunning) return false;
+    // One run at a time, of whichever kind: a second would run inside the
+    // first and hold it up until it ends.
+    if (FRunning || FRunGoing) return false;
     FRunning = true;
+    FRunGoing = this;
     FCancelRequested = false;
     FQuietCancel = false;
     // Nothing of the previous run stays on show.
@@ -143,6 +150,7 @@ bool TfrmUcrRunProgress::BeginRun() {
 
 void TfrmUcrRunProgress::EndRun() {
     FRunning = false;
+    if (FRunGoing == this) FRunGoing = nullptr;
     emit runEnded();
 }
 
@@ -164,12 +172,14 @@ void TfrmUcrRunProgress::ReportFailed(const QString& reportName, const EQmError&
     ShowError(text);
 }
 
-void TfrmUcrRunProgress::ResetProgress(int maximum) {
+void TfrmUcrRunProgress::ResetProgress(int maximum, TRunPass pass) {
     FPendingText.clear();
     FPendingPosition = 0;
+    FPass = pass;
+    FPassMaximum = maximum;
     pnlDesc->clear();
-    Gauge1->setMaximum(maximum);
-    Gauge1->setValue(0);
+    Gauge1->setMaximum(pass.Count > 0 ? 1000 : maximum);
+    Gauge1->setValue(GaugeValue(0));
     // The first step of a pass is shown at once.
     FFlushNext = true;
 }
@@ -193,9 +203,13 @@ void TfrmUcrRunProgress::RequestCancel() {
     QCoreApplication::processEvents();
 }
 
-void TfrmUcrRunProgress::BeginPass(const QString& caption, int maximum, bool show) {
+int TfrmUcrRunProgress::GaugeValue(int position) const {
+    return FPass.Count > 0 ? RunProgressPermille(FPass, position, FPassMaximum) : position;
+}
+
+void TfrmUcrRunProgress::BeginPass(const QString& caption, int maximum, bool show, TRunPass pass) {
     if (!caption.isEmpty()) setWindowTitle(caption);
-    ResetProgress(maximum);
+    ResetProgress(maximum, pass);
     if (show) ShowCentred();
     Flush();
     FFlushNext = true;
@@ -204,7 +218,7 @@ void TfrmUcrRunProgress::BeginPass(const QString& caption, int maximum, bool sho
 void TfrmUcrRunProgress::Step(const QString& panelText, int position) {
     FPendingText = panelText;
     FPendingPosition = position;
-    if (FFlushNext || position >= Gauge1->maximum() || FlushDue()) Flush();
+    if (FFlushNext || position >= FPassMaximum || FlushDue()) Flush();
 }
 
 void TfrmUcrRunProgress::SetPanelText(const QString& text) {
@@ -263,7 +277,7 @@ void TfrmUcrRunProgress::Flush() {
     // A requested cancel keeps "Canceling...." on the panel.
     if (!FCancelRequested) pnlDesc->setText(FPendingText);
     WidenForText();
-    Gauge1->setValue(FPendingPosition);
+    Gauge1->setValue(GaugeValue(FPendingPosition));
     QCoreApplication::processEvents();
     FSinceFlush.restart();
 }

@@ -3,6 +3,9 @@
 // run's progress (IOffenseRunProgress); the Cancel button and the close
 // box ask the run to stop.
 //
+// The window is modal to the main window (its parent) while it shows,
+// and one run of any window goes at a time.
+//
 // Progress is throttled: the visible controls are updated and pending
 // events handled at most every FlushIntervalMs() milliseconds, and always
 // when a pass begins, on its first and on its last row. A run and each
@@ -57,9 +60,14 @@ public:
     // button's height.
     TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
                        int cancelHeight = 23);
+    ~TfrmUcrRunProgress() override {
+        if (FRunGoing == this) FRunGoing = nullptr;
+    }
 
     // True while a run of this window is going.
     bool IsRunning() const { return FRunning; }
+    // True while a run of any progress window is going.
+    static bool AnyRunGoing() { return FRunGoing != nullptr; }
     // Asks the going run to stop, as the Cancel button does, without the
     // message that nothing was stored; runEnded follows when it has ended.
     void CancelRun();
@@ -67,7 +75,9 @@ public:
     bool IsCancelRequested() const { return FCancelRequested; }
 
     // IOffenseRunProgress. An empty pass caption keeps the current one.
-    void BeginPass(const QString& caption, int maximum, bool show) override;
+    // The gauge shows the whole run (RunProgressPermille) while a pass of
+    // the run goes, and the step alone outside the passes.
+    void BeginPass(const QString& caption, int maximum, bool show, TRunPass pass) override;
     void Step(const QString& panelText, int position) override;
     void SetPanelText(const QString& text) override;
     bool CancelRequested() override;
@@ -94,7 +104,7 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Starts a run: false while one is going. Resets caption, panel text
+    // Starts a run: false while one of any window is going. Resets caption, panel text
     // and gauge. The run ends with EndRun, which emits runEnded.
     bool BeginRun();
     void EndRun();
@@ -118,8 +128,11 @@ private:
     void RequestCancel();
     void Flush();
     bool FlushDue() const;
-    // Empty panel, gauge at 0 of Maximum; the next step is shown at once.
-    void ResetProgress(int maximum);
+    // Empty panel, gauge at the start of Pass (of Maximum rows); the next
+    // step is shown at once.
+    void ResetProgress(int maximum, TRunPass pass = {});
+    // The gauge's value at row Position of the pass.
+    int GaugeValue(int position) const;
     // Paints the shown window at once, after the window system exposed it.
     void PaintNow();
     // Sizes the Cancel button and the panel for the font; keeps the text
@@ -130,7 +143,8 @@ private:
     // as far as the screen allows.
     void WidenForText();
 
-    QString FCaption;  // the designed caption
+    static const TfrmUcrRunProgress* FRunGoing;  // the window whose run is going
+    QString FCaption;                            // the designed caption
     int FCancelHeight;
     bool FRunning = false;
     bool FCancelRequested = false;
@@ -138,5 +152,7 @@ private:
     bool FFlushNext = true;
     QString FPendingText;
     int FPendingPosition = 0;
+    TRunPass FPass;
+    int FPassMaximum = 0;
     QElapsedTimer FSinceFlush;
 };

@@ -211,12 +211,12 @@ TEST_P(WindowFit, MainWindowAndItsDialogs) {
     frmDateRange->PromptDateRangeOnly();
     EXPECT_TRUE(prompted);
 
-    frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Property Recovery Progress"), 10, true);
+    frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Property Recovery Progress"), 10, true, {3, 4});
     frmUcrOffenseReport->Step(QStringLiteral("Pass 3 of 4 Offense Number: GPD25000001 Date: 12/31/2025      "), 4);
     Check(frmUcrOffenseReport, "OffenseProgress");
     frmUcrOffenseReport->hide();
 
-    frmUcrArrestReport->BeginPass(QStringLiteral("Arrest Report Progress"), 10, true);
+    frmUcrArrestReport->BeginPass(QStringLiteral("Arrest Report Progress"), 10, true, {1, 2});
     frmUcrArrestReport->Step(
         QStringLiteral("Pass 1 of 2 Arrest Number: GPD25000001 Date: 12/31/2025              "), 4);
     Check(frmUcrArrestReport, "ArrestProgress");

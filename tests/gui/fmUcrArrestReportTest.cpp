@@ -171,7 +171,7 @@ TEST_F(ArrestReport, WindowLayout) {
     EXPECT_EQ(window.windowTitle(), u"Arrest Report Progress");
     EXPECT_TRUE(window.isWindow());
     EXPECT_FALSE(window.isVisible());
-    window.BeginPass(QString(), 1, true);
+    window.BeginPass(QString(), 1, true, {1, 2});
     EXPECT_EQ(window.size(), QSize(492, 42));
     EXPECT_EQ(window.Gauge1->geometry(), QRect(0, 0, 492, 10));
     EXPECT_EQ(window.Gauge1->toolTip(), u"Progress Bar");

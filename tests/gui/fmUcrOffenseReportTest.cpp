@@ -6,6 +6,7 @@
 #include "main_window/fmDateRange.h"
 #include "main_window/fmReportPreview.h"
 #include "main_window/fmUCRMain.h"
+#include "arrest_summary/fmUcrArrestReport.h"
 #include "offense_summary/fmUcrOffenseReport.h"
 #include "shell/utStartup.h"
 #include "support/TestInstallation.h"
@@ -144,9 +145,12 @@ TEST_F(OffenseReport, CancellingTheDialogOrTheConfirmationEndsQuietly) {
         bool shown = false;
         WhenModal<TfrmDateRange>([&](TfrmDateRange* dialog) {
             shown = true;
-            // A second start while this run is going does nothing.
+            // A second start while this run is going does nothing, of either kind.
             EXPECT_TRUE(frmUcrOffenseReport->IsRunning());
             frmUcrOffenseReport->DoOffenseReport();
+            frmUcrArrestReport->DoArrestReport();
+            EXPECT_FALSE(frmUcrArrestReport->IsRunning());
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
             dialog->SetDates(kFrom, kTo);
             (c.AcceptDialog ? dialog->btnOK : dialog->btnCancel)->click();
         });
@@ -297,7 +301,7 @@ TEST_F(OffenseReport, CancelButtonAndCloseBoxRequestCancellation) {
         {"close box", [] { frmUcrOffenseReport->close(); }, false},
     };
     for (const Case& c : cases) {
-        frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 10, true);
+        frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 10, true, {1, 4});
         frmUcrOffenseReport->Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
         ASSERT_FALSE(frmUcrOffenseReport->CancelRequested()) << c.Name;
         c.Act();
@@ -315,11 +319,15 @@ TEST_F(OffenseReport, CancelButtonAndCloseBoxRequestCancellation) {
 
 TEST_F(OffenseReport, ProgressIsThrottledAndEndsOnTheLastRow) {
     TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
-    window.BeginPass(QStringLiteral("Offense Reports Progress"), 2000, true);
+    window.BeginPass(QStringLiteral("Offense Reports Progress"), 2000, true, {1, 1});
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), u"Offense Reports Progress");
-    EXPECT_EQ(window.Gauge1->maximum(), 2000);
+    EXPECT_EQ(window.Gauge1->maximum(), 1000);
     EXPECT_EQ(window.Gauge1->value(), 0);
+    // Shown over the main window, which takes no input meanwhile.
+    EXPECT_EQ(window.parentWidget(), frmUcrMain);
+    EXPECT_EQ(window.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
 
     TEventWatch panelPaints(window.pnlDesc, QEvent::Paint);
     for (int row = 1; row <= 2000; ++row) {
@@ -327,7 +335,7 @@ TEST_F(OffenseReport, ProgressIsThrottledAndEndsOnTheLastRow) {
         ASSERT_FALSE(window.CancelRequested());
     }
     EXPECT_EQ(window.pnlDesc->text(), u"Row 2000");
-    EXPECT_EQ(window.Gauge1->value(), 2000);
+    EXPECT_EQ(window.Gauge1->value(), 1000);
     EXPECT_GT(panelPaints.Count, 0);
     EXPECT_LT(panelPaints.Count, 1000);
 
@@ -336,7 +344,7 @@ TEST_F(OffenseReport, ProgressIsThrottledAndEndsOnTheLastRow) {
 
     // A pass that does not show the window leaves a hidden window hidden.
     window.hide();
-    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 5, false);
+    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 5, false, {1, 1});
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), u"Offense Clearances Progress");
     EXPECT_EQ(window.Gauge1->value(), 0);
@@ -374,25 +382,27 @@ TEST_F(OffenseReport, VerificationNamesTheChosenAreas) {
     }
 }
 
-// A run and each pass start with the designed caption, an empty panel and
-// an empty gauge; the first row of a pass is shown at once.
+// A run starts with the designed caption, an empty panel and an empty
+// gauge; each pass with an empty panel, the gauge going on over the whole
+// run; the first row of a pass is shown at once.
 TEST_F(OffenseReport, ProgressStartsAfreshAtEveryRunAndPass) {
     TfrmUcrOffenseReport& window = *frmUcrOffenseReport;
     TEventWatch paints(window.pnlDesc, QEvent::Paint);
-    window.BeginPass(QStringLiteral("Offense Reports Progress"), 10, true);
+    window.BeginPass(QStringLiteral("Offense Reports Progress"), 10, true, {1, 4});
     // Painted before the pass reads its first row.
     EXPECT_GT(paints.Count, 0);
     window.Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
     EXPECT_EQ(window.pnlDesc->text(), u"Pass 1 of 4 Offense Number: GPD25000001");
-    EXPECT_EQ(window.Gauge1->value(), 1);
+    EXPECT_EQ(window.Gauge1->value(), 25);
     window.Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000002"), 2);
 
-    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 3, false);
+    window.BeginPass(QStringLiteral("Offense Clearances Progress"), 3, false, {2, 4});
     EXPECT_EQ(window.pnlDesc->text(), u"");
-    EXPECT_EQ(window.Gauge1->value(), 0);
-    EXPECT_EQ(window.Gauge1->maximum(), 3);
-    window.Step(QStringLiteral("Pass 2 of 4 Offense Number: GPD25000001"), 1);
+    EXPECT_EQ(window.Gauge1->value(), 250);
+    EXPECT_EQ(window.Gauge1->maximum(), 1000);
+    window.Step(QStringLiteral("Pass 2 of 4 Offense Number: GPD25000001"), 3);
     EXPECT_EQ(window.pnlDesc->text(), u"Pass 2 of 4 Offense Number: GPD25000001");
+    EXPECT_EQ(window.Gauge1->value(), 500);
     window.SetPanelText(QStringLiteral("Calculating Totals"));
     window.hide();
 
@@ -454,8 +464,8 @@ TEST_F(OffenseReport, WindowLayout) {
     EXPECT_EQ(window.windowTitle(), u"Offense Report Progress");
     EXPECT_TRUE(window.isWindow());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.windowModality(), Qt::NonModal);
-    window.BeginPass(QString(), 1, true);
+    EXPECT_EQ(window.windowModality(), Qt::WindowModal);
+    window.BeginPass(QString(), 1, true, {1, 2});
     EXPECT_EQ(window.size(), QSize(533, 42));
 
     const QRect panel = window.pnlDesc->geometry();
@@ -474,7 +484,7 @@ TEST_F(OffenseReport, WindowLayout) {
     // The text is laid out clear of the button.
     EXPECT_LT(window.pnlDesc->contentsRect().right(), cancel.left());
 
-    frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 1, true);
+    frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 1, true, {1, 4});
     const QPoint offset = window.geometry().center() - frmUcrMain->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
 }

@@ -148,12 +148,14 @@ int StoredRows(TdtmUCR& ucr, const QString& reportNo) {
     return rows;
 }
 
-void TQuietProgress::BeginPass(const QString& caption, int, bool show) {
+void TQuietProgress::BeginPass(const QString& caption, int, bool show, TRunPass pass) {
     Captions << caption;
+    Passes << QStringLiteral("%1 of %2").arg(pass.Number).arg(pass.Count);
     Shown = Shown || show;
 }
 
 void TQuietProgress::Step(const QString& panelText, int) {
+    if (Panel.left(11) != panelText.left(11)) PassTexts << panelText.left(11);
     Panel = panelText;
     ++Rows;
 }

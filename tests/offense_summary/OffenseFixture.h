@@ -98,7 +98,7 @@ class TQuietProgress : public IOffenseRunProgress {
 public:
     explicit TQuietProgress(int cancelAt = 0, int cancelInPass = 0)
         : FCancelAt(cancelAt), FCancelInPass(cancelInPass) {}
-    void BeginPass(const QString& caption, int maximum, bool show) override;
+    void BeginPass(const QString& caption, int maximum, bool show, TRunPass pass) override;
     void Step(const QString& panelText, int position) override;
     void SetPanelText(const QString& text) override { Panel = text; }
     bool CancelRequested() override {
@@ -107,6 +107,10 @@ public:
     }
 
     QStringList Captions;
+    // Each pass as "Number of Count", and the first 11 characters of each
+    // new pass's panel texts ("Pass 3 of 4").
+    QStringList Passes;
+    QStringList PassTexts;
     QString Panel;
     int Rows = 0;
     bool Shown = false;

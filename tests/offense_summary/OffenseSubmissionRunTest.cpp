@@ -88,11 +88,33 @@ qint64 SumOf(const std::map<QString, qint64>& counts, const char* table, const c
     return sum;
 }
 
+TEST(RunProgress, EveryPassHasAnEqualShareOfTheWholeRun) {
+    struct TCase {
+        TRunPass Pass;
+        int Position;
+        int Maximum;
+        int Permille;
+    };
+    const TCase cases[] = {
+        {{1, 4}, 0, 10, 0},      {{1, 4}, 5, 10, 125},   {{1, 4}, 10, 10, 250}, {{2, 4}, 0, 3, 250},
+        {{3, 4}, 1, 2, 625},     {{4, 4}, 7, 7, 1000},   {{2, 2}, 1, 4, 625},   {{1, 2}, 9, 0, 0},
+        {{1, 4}, 12, 10, 250},   {{0, 0}, 3, 7, 428},    {{0, 0}, 7, 7, 1000},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(RunProgressPermille(c.Pass, c.Position, c.Maximum), c.Permille)
+            << c.Pass.Number << " of " << c.Pass.Count << " at " << c.Position << "/" << c.Maximum;
+    }
+}
+
 TEST_P(OffenseRunTest, DemoRunHoldsTheReportInvariants) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(TDemoRecordGenerator::CoverageOffenses() + 200, 7, {"GPD", "HCSO"});
-    const TOffenseRunResult result = s.Run(Choices(QString()));
+    TQuietProgress progress;
+    const TOffenseRunResult result = s.Run(Choices(QString()), progress);
     ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
+    // Four passes, each named by its own number.
+    EXPECT_EQ(progress.Passes, (QStringList{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
+    EXPECT_EQ(progress.PassTexts, (QStringList{"Pass 1 of 4", "Pass 2 of 4", "Pass 3 of 4", "Pass 4 of 4"}));
     const QString r = QStringLiteral("'%1'").arg(result.ReportNo);
 
     // One line per configuration row; one vehicle line.
@@ -183,7 +205,7 @@ TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
 class TCancelWhileStoring final : public IOffenseRunProgress {
 public:
     explicit TCancelWhileStoring(int question) : FQuestion(question) {}
-    void BeginPass(const QString&, int, bool) override {}
+    void BeginPass(const QString&, int, bool, TRunPass) override {}
     void Step(const QString&, int) override {}
     void SetPanelText(const QString& text) override { FStoring = FStoring || text == u"Calculating Totals"; }
     bool CancelRequested() override { return FStoring && ++FAsked >= FQuestion; }
@@ -536,7 +558,7 @@ class TSessionsEndDuringTheRun final : public IOffenseRunProgress {
 public:
     TSessionsEndDuringTheRun(TTestInstallation& site, int row, int storingQuestion)
         : FSite(site), FRow(row), FStoringQuestion(storingQuestion) {}
-    void BeginPass(const QString&, int, bool) override {}
+    void BeginPass(const QString&, int, bool, TRunPass) override {}
     void Step(const QString&, int) override {
         if (++FRows == FRow) EndSessions();
     }

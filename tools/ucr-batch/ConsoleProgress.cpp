@@ -49,7 +49,7 @@ TConsoleProgress::~TConsoleProgress() {
     SetInterruptHandler(SIG_DFL, 0);
 }
 
-void TConsoleProgress::BeginPass(const QString& caption, int maximum, bool) {
+void TConsoleProgress::BeginPass(const QString& caption, int maximum, bool, TRunPass) {
     FCaption = caption;
     FMaximum = maximum;
     FPosition = 0;

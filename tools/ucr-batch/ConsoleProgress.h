@@ -18,7 +18,7 @@ public:
     TConsoleProgress(const TConsoleProgress&) = delete;
     TConsoleProgress& operator=(const TConsoleProgress&) = delete;
 
-    void BeginPass(const QString& caption, int maximum, bool show) override;
+    void BeginPass(const QString& caption, int maximum, bool show, TRunPass pass) override;
     void Step(const QString& panelText, int position) override;
     void SetPanelText(const QString& text) override;
     // True once Ctrl-C was pressed.

@@ -72,7 +72,7 @@ long PeakKiB() {
 
 class TNoProgress : public IOffenseRunProgress {
 public:
-    void BeginPass(const QString&, int, bool) override {}
+    void BeginPass(const QString&, int, bool, TRunPass) override {}
     void Step(const QString&, int) override {}
     void SetPanelText(const QString&) override {}
     bool CancelRequested() override { return false; }
