@@ -20,6 +20,9 @@ QString TArrestPassCounters::Text() const {
 namespace {
 
 const QString kKindText = QStringLiteral("Arrest Submission Report");
+// The jail-book variant is told apart in the list and on its printout;
+// printing and export know it by the same beginning.
+const QString kJailBookKindText = kKindText + QStringLiteral(" (Jail Book)");
 const QString kCaption = QStringLiteral("Arrest Report Progress");
 
 // The panel text of a record: "Pass N of 2 Arrest Number: ... Date: ..."
@@ -54,7 +57,7 @@ public:
     TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, EArrestReportKind kind, IOffenseRunProgress& progress)
         : FUcr(ucr), FChoices(choices), FKind(kind), FProgress(progress),
           FReader(*ucr.dbArrest(), *ucr.dbCFG()), FStore(ucr) {
-        FChoices.KindText = kKindText;
+        FChoices.KindText = kind == EArrestReportKind::JailBook ? kJailBookKindText : kKindText;
     }
 
     TArrestRunResult Execute();

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -91,14 +92,59 @@ void TUcrReportListModel::Load(TQmCustomDataSet& dataSet) {
     FFieldNames.clear();
     FRows.clear();
     for (int i = 0; i < dataSet.FieldCount(); ++i) FFieldNames << dataSet.FieldName(i);
+    FLoadOrder.clear();
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         std::vector<QVariant> row;
         row.reserve(FFieldNames.size());
         for (int i = 0; i < dataSet.FieldCount(); ++i) row.push_back(dataSet.Fields(i).Value());
+        FLoadOrder.push_back(static_cast<int>(FRows.size()));
         FRows.push_back(std::move(row));
     }
     if (!dataSet.IsEmpty()) dataSet.First();
+    SortRows();
     endResetModel();
+}
+
+std::vector<int> TUcrReportListModel::SortRows() {
+    std::vector<int> order(FRows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    const int field =
+        FSortColumn < 0 ? -1 : static_cast<int>(FFieldNames.indexOf(Columns().at(FSortColumn).Field, 0));
+    const auto before = [&](int a, int b) {
+        if (field >= 0) {
+            // The shown text for the agency, so that "ALL" sorts as it reads.
+            const bool agency = Columns().at(FSortColumn).Field == u"Agency";
+            const auto ordering = agency ? QVariant::compare(data(index(a, FSortColumn)), data(index(b, FSortColumn)))
+                                         : QVariant::compare(FRows[a][field], FRows[b][field]);
+            if (ordering == QPartialOrdering::Less) return FSortOrder == Qt::AscendingOrder;
+            if (ordering == QPartialOrdering::Greater) return FSortOrder == Qt::DescendingOrder;
+        }
+        return FLoadOrder[a] < FLoadOrder[b];
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<int> loadOrder;
+    rows.reserve(FRows.size());
+    for (int from : order) {
+        rows.push_back(std::move(FRows[from]));
+        loadOrder.push_back(FLoadOrder[from]);
+    }
+    FRows = std::move(rows);
+    FLoadOrder = std::move(loadOrder);
+    return order;
+}
+
+void TUcrReportListModel::sort(int column, Qt::SortOrder order) {
+    FSortColumn = column >= 0 && column < columnCount() ? column : -1;
+    FSortOrder = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> moved = SortRows();
+    std::vector<int> placeOf(moved.size());
+    for (size_t row = 0; row < moved.size(); ++row) placeOf[moved[row]] = static_cast<int>(row);
+    for (const QModelIndex& old : persistentIndexList()) {
+        changePersistentIndex(old, index(placeOf.at(old.row()), old.column()));
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TUcrReportListModel::rowCount(const QModelIndex& parent) const {

@@ -25,9 +25,13 @@ public:
 
     explicit TUcrReportListModel(QObject* parent = nullptr);
 
-    // Reads every row of DataSet (open, buffered); the dataset's position
-    // moves to its first row.
+    // Reads every row of DataSet (open, buffered), in the order chosen by
+    // sort(); the dataset's position moves to its first row.
     void Load(TQmCustomDataSet& dataSet);
+    // Orders the rows by Column's values (dates and times as such), rows of
+    // equal values in the dataset's order; Column -1: the dataset's order.
+    // Selections and current rows stay on their reports.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +50,13 @@ public:
     static QString TimeText(const QDateTime& time);
 
 private:
+    // Puts FRows in the order of the chosen column; returns, for each new
+    // row, the row it was.
+    std::vector<int> SortRows();
+
     QStringList FFieldNames;
     std::vector<std::vector<QVariant>> FRows;
+    std::vector<int> FLoadOrder;  // each row's place in the dataset
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

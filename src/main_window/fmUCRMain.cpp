@@ -23,6 +23,9 @@
 #include "ucr_data/dmUCR.h"
 
 #include <QAction>
+#include <QDir>
+#include <QStandardPaths>
+#include <QSettings>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,6 +43,10 @@
 #include <algorithm>
 
 TfrmUcrMain* frmUcrMain = nullptr;
+
+namespace {
+const QString kPlacementKey = QStringLiteral("MainWindow/Geometry");
+}  // namespace
 
 namespace {
 
@@ -290,12 +297,19 @@ void TfrmUcrMain::CreateGrid() {
     dgrUcrMain->verticalHeader()->setVisible(false);
     // Rows as high as their text.
     dgrUcrMain->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    dgrUcrMain->horizontalHeader()->setSectionsClickable(false);
     dgrUcrMain->horizontalHeader()->setStretchLastSection(true);
+    // A click on a column title sorts by it; until then the stored order.
+    dgrUcrMain->horizontalHeader()->setSectionsClickable(true);
+    dgrUcrMain->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    dgrUcrMain->setSortingEnabled(true);
     FitGridColumns();
     connect(dgrUcrMain, &QTableView::doubleClicked, actPrint, &QAction::trigger);
-    connect(dgrUcrMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmUcrMain::SelectionChanged);
+    // The selection, not the current row: the row is made current before
+    // it is selected.
+    connect(dgrUcrMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        KeepAReportSelected();
+        SelectionChanged();
+    });
     dgrUcrMain->installEventFilter(this);
 }
 
@@ -303,19 +317,17 @@ void TfrmUcrMain::FitGridColumns() {
     const int charWidth = dgrUcrMain->fontMetrics().averageCharWidth();
     const auto& columns = TUcrReportListModel::Columns();
     QHeaderView* header = dgrUcrMain->horizontalHeader();
+    FGridContentWidth = 2 * dgrUcrMain->frameWidth() + dgrUcrMain->verticalScrollBar()->sizeHint().width();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         const int designed = columns[i].WidthChars * charWidth + 6;
         const int needed =
             std::max(header->sectionSizeHint(i), static_cast<QAbstractItemView*>(dgrUcrMain)->sizeHintForColumn(i));
         dgrUcrMain->setColumnWidth(i, std::max(designed, needed));
+        FGridContentWidth += std::max(designed, needed);
     }
 }
 
-int TfrmUcrMain::GridContentWidth() const {
-    int width = 2 * dgrUcrMain->frameWidth() + dgrUcrMain->verticalScrollBar()->sizeHint().width();
-    for (int i = 0; i < FReports->columnCount(); ++i) width += dgrUcrMain->columnWidth(i);
-    return width;
-}
+int TfrmUcrMain::GridContentWidth() const { return FGridContentWidth; }
 
 void TfrmUcrMain::changeEvent(QEvent* event) {
     TOrvThemeForm<QMainWindow>::changeEvent(event);
@@ -380,7 +392,11 @@ void TfrmUcrMain::showEvent(QShowEvent* event) {
     TOrvThemeForm<QMainWindow>::showEvent(event);
     if (FShown) return;
     FShown = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (RestorePlacement()) {
+        FSizedToList = true;
+    } else if (const QScreen* s = screen()) {
+        move(s->availableGeometry().center() - rect().center());
+    }
     // Log in once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!FormShow()) emit terminateRequested();
@@ -392,7 +408,8 @@ bool TfrmUcrMain::FormShow() {
     if (xsUserName.isEmpty()) return false;
     const QString submissionLevel =
         dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AASUB"));
-    actExportText->setEnabled(submissionLevel == u"FA");
+    FMayExport = submissionLevel == u"FA";
+    UpdateExportCommand();
     xsAccessLevel = dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AARUN"));
     const bool full = xsAccessLevel == u"FA";
     for (QAction* a : {actDelete, actOffSubmission, actArrSubmission, actArrSubJailBook}) a->setEnabled(full);
@@ -420,11 +437,42 @@ void TfrmUcrMain::ShowReportList(const QString& selectReportNo) {
     FReports->Load(*dtmUCR->tblUCR());
     if (FReports->rowCount() > 0) dgrUcrMain->selectRow(std::max(RowOfReport(selectReportNo), 0));
     FitGridColumns();
-    // Wide enough to show every column, as far as the screen allows.
+    // The first list: wide enough to show every column, as far as the
+    // screen allows, unless the window has the size it had last time.
+    // Later the window keeps the size the user gives it.
+    if (FSizedToList) return;
+    FSizedToList = true;
     const QScreen* s = screen();
     const int available = s ? s->availableGeometry().width() : width();
     const int wanted = std::min(GridContentWidth(), available);
     if (wanted > width()) resize(wanted, height());
+}
+
+void TfrmUcrMain::KeepAReportSelected() {
+    // A click beside the rows leaves the current report selected.
+    if (SelectedRow() >= 0 || ReportCount() == 0) return;
+    const QModelIndex current = dgrUcrMain->currentIndex();
+    dgrUcrMain->selectRow(current.isValid() ? current.row() : 0);
+}
+
+void TfrmUcrMain::UpdateExportCommand() {
+    const QString type = SelectedReportValue(QStringLiteral("ReportType")).toString().trimmed();
+    const bool submission = IsSubmissionReport(type);
+    actExportText->setEnabled(FMayExport && submission);
+    QString reason;
+    if (!FMayExport) {
+        reason = QStringLiteral("Your account may not export reports.");
+    } else if (type.isEmpty()) {
+        reason = QStringLiteral("Select the submission report to export.");
+    } else if (!submission) {
+        reason = QStringLiteral("Only offense and arrest submission reports are exported; the selected report "
+                                "is \"%1\".")
+                     .arg(type);
+    } else {
+        reason = QStringLiteral("Writes the selected report's files for the state into a folder you choose.");
+    }
+    actExportText->setToolTip(reason);
+    btnExport->setToolTip(reason);
 }
 
 int TfrmUcrMain::ReportCount() const { return FReports->rowCount(); }
@@ -455,6 +503,7 @@ void TfrmUcrMain::LinkDetailTable(TQmCustomDataSet* table, const QString& detail
 }
 
 void TfrmUcrMain::SelectionChanged() {
+    UpdateExportCommand();
     if (!dtmUCR || !dtmUCR->ScopesEnabled()) return;
     dtmUCR->ScopeDetailsToReport(SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed());
 }
@@ -602,9 +651,33 @@ TfrmUcrRunProgress* TfrmUcrMain::RunningReport() const {
     return nullptr;
 }
 
+QString& TfrmUcrMain::PlacementFile() {
+    static QString file =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(
+            QStringLiteral("Quelmark/UCR.ini"));
+    return file;
+}
+
+void TfrmUcrMain::SetPlacementFile(const QString& file) { PlacementFile() = file; }
+
+bool TfrmUcrMain::RestorePlacement() {
+    if (PlacementFile().isEmpty()) return false;
+    const QSettings settings(PlacementFile(), QSettings::IniFormat);
+    const QByteArray placement = settings.value(kPlacementKey).toByteArray();
+    return !placement.isEmpty() && restoreGeometry(placement);
+}
+
+void TfrmUcrMain::SavePlacement() const {
+    if (PlacementFile().isEmpty()) return;
+    // Only a preference: a file that cannot be written is left as it is.
+    QSettings settings(PlacementFile(), QSettings::IniFormat);
+    settings.setValue(kPlacementKey, saveGeometry());
+}
+
 void TfrmUcrMain::closeEvent(QCloseEvent* event) {
     if (FExitAfterRun) {
         // The cancelled run ends first; then the window closes.
+        if (FRunEnded) SavePlacement();
         event->setAccepted(FRunEnded);
         return;
     }
@@ -625,6 +698,7 @@ void TfrmUcrMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (ConfirmYesNo(QStringLiteral("Are you sure you want to exit?"))) {
+        SavePlacement();
         event->accept();
     } else {
         event->ignore();

@@ -88,6 +88,10 @@ public:
     QPushButton* btnExit = nullptr;
     TFolderDialog* dlgFolders = nullptr;  // the export's folder choice
 
+    // The file that keeps the window's size and place between starts (an
+    // INI file under the user's configuration folder); empty: none kept.
+    static void SetPlacementFile(const QString& file);
+
 signals:
     // The login failed or gave no access: the program ends.
     void terminateRequested();
@@ -129,10 +133,20 @@ private:
     // Asks for a date range and reopens the arrestee listing's query with it.
     void ArresteeReport();
     void SelectionChanged();
+    // Selects the current report again when the selection was lost while
+    // the list holds reports.
+    void KeepAReportSelected();
+    // Export: enabled for a submission report when the account may export;
+    // its tooltip says why it is not.
+    void UpdateExportCommand();
     // Each column at least its designed width, its title and its values.
     void FitGridColumns();
-    // The width the grid needs to show every column.
+    // The width the grid needs to show every column at those widths.
     int GridContentWidth() const;
+    static QString& PlacementFile();
+    // The size and place of the last exit; false when none was kept.
+    bool RestorePlacement();
+    void SavePlacement() const;
     // The progress window whose run is going; nullptr when none is.
     TfrmUcrRunProgress* RunningReport() const;
 
@@ -141,6 +155,9 @@ private:
     QString xsAgency;
     QString xsAgencyHead;
     bool FShown = false;
+    bool FSizedToList = false;  // sized once to the first list (or restored)
+    bool FMayExport = false;    // the account's right to export
+    int FGridContentWidth = 0;
     bool FExitAfterRun = false;  // exit confirmed; waiting for the run to end
     bool FRunEnded = false;
     QLabel* FStatusPanels[4] = {};

@@ -276,6 +276,8 @@ TEST_P(ArrestRunTest, FixtureCases) {
         EXPECT_EQ(result.Counters.NoAgency, c.NoAgency);
         EXPECT_EQ(StoredArrestCounts(ucr, result.ReportNo), c.Counts);
         EXPECT_EQ(ArrestMessages(ucr, result.ReportNo), c.Messages);
+        EXPECT_EQ(ucr.ReadReportHeader(result.ReportNo)->ReportType,
+                  c.Kind == kJailBook ? u"Arrest Submission Report (Jail Book)" : u"Arrest Submission Report");
     }
 }
 

@@ -3,6 +3,7 @@
 // platform, a pinned locale and time zone.
 #include <QLocale>
 
+#include "main_window/fmUCRMain.h"
 #include "shell/utErrorReporting.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TQmReportingApplication app(argc, argv);
+    // Windows keep no size between tests unless a test asks.
+    TfrmUcrMain::SetPlacementFile({});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,7 @@ protected:
 };
 
 TEST_F(MainWindow, CommandsFollowTheAccessLevels) {
+    AddReport(QStringLiteral("20260101090000"));
     struct Case {
         const char* Run;
         const char* Submission;
@@ -152,6 +155,7 @@ bool TriggerIsHandled(QAction* action) {
 // No command the window offers is a dead end: every enabled menu entry,
 // shortcut and button is connected to something that carries it out.
 TEST_F(MainWindow, EveryEnabledCommandIsConnected) {
+    AddReport(QStringLiteral("20260101090000"));
     ASSERT_TRUE(Start());
     // The menus with their submenus, and the window's own shortcuts.
     QList<QAction*> actions = frmUcrMain->actions() + frmUcrMain->menuBar()->actions();
@@ -263,47 +267,144 @@ TEST_F(MainWindow, ReportsStoredElsewhereAppearAndTheSelectionStays) {
 
 // Clicking the grid's empty space removes the visible selection; the
 // commands then act on no report, whatever the grid's current row.
-TEST_F(MainWindow, CommandsActOnlyOnAVisiblySelectedReport) {
+// The list always has a selected report while it holds any: a click beside
+// the rows or on the selected row with Ctrl keeps it, so that the commands
+// act on the report the clerk sees selected.
+TEST_F(MainWindow, TheListKeepsItsSelectedReport) {
     AddReport(QStringLiteral("20260101090000"));
     AddReport(QStringLiteral("20260102090000"));
     SetLevels("FA", "FA");
     ASSERT_TRUE(Start());
     QTableView* grid = frmUcrMain->dgrUcrMain;
-    grid->selectRow(1);
-    ASSERT_EQ(frmUcrMain->SelectedRow(), 1);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, grid->viewport()->height() - 3));
-    ASSERT_TRUE(grid->currentIndex().isValid());
-    EXPECT_EQ(frmUcrMain->SelectedRow(), -1);
-
     struct TCase {
-        QAction* Command;
-        const char* Message;
+        const char* Name;
+        Qt::KeyboardModifiers Keys;
+        std::function<QPoint()> Where;
     };
     const TCase cases[] = {
-        {frmUcrMain->actDelete, "There are no reports to delete."},
-        {frmUcrMain->actPrint, "There are no reports to print."},
-        {frmUcrMain->actExportText, "Report type must be a submission report."},
+        {"beside the rows", {}, [grid] { return QPoint(5, grid->viewport()->height() - 3); }},
+        {"Ctrl on the selected row", Qt::ControlModifier,
+         [grid] { return grid->visualRect(grid->model()->index(1, 1)).center(); }},
     };
-    // A preview or folder browser opened on a hidden report is closed and counted.
-    int dialogs = 0;
-    QTimer closeDialogs;
-    QObject::connect(&closeDialogs, &QTimer::timeout, [&dialogs] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++dialogs;
-            dialog->reject();
-        }
-    });
-    closeDialogs.start(50);
     for (const TCase& c : cases) {
-        FMessages.Shown.clear();
-        FMessages.Answers = {TQmModalResult::Yes, TQmModalResult::Yes};
-        c.Command->trigger();
-        EXPECT_EQ(FMessages.Texts(), QStringList{QString::fromLatin1(c.Message)}) << c.Message;
+        grid->selectRow(1);
+        ASSERT_EQ(frmUcrMain->SelectedRow(), 1) << c.Name;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, c.Keys, c.Where());
+        EXPECT_EQ(frmUcrMain->SelectedRow(), 1) << c.Name;
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(),
+                  u"20260102090000")
+            << c.Name;
     }
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(frmUcrMain->ReportCount(), 2);
-    EXPECT_EQ(Rows("UCROff", QStringLiteral("20260101090000")), 1);
-    EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
+    FMessages.Answers = {TQmModalResult::No};
+    frmUcrMain->actDelete->trigger();
+    ASSERT_EQ(FMessages.Shown.size(), 1u);
+    EXPECT_TRUE(FMessages.Shown[0].Text.contains(u"Report 20260102090000")) << FMessages.Shown[0].Text.toStdString();
+}
+
+// A click on a column title sorts the list by it, dates as dates; the
+// selected report stays selected; the next refresh keeps the order.
+TEST_F(MainWindow, TheListSortsByAnyColumn) {
+    const struct {
+        const char* No;
+        const char* Type;
+        const char* Agency;
+        const char* From;
+    } reports[] = {{"20260101090000", "Offense Validation - Murder", "GPD", "2025-03-01"},
+                   {"20260102090000", "Arrest Submission Report", "", "2024-12-01"},
+                   {"20260103090000", "Offense Submission Report", "HCSO", "2025-01-15"}};
+    for (const auto& r : reports) {
+        AddReport(QLatin1String(r.No), QLatin1String(r.Agency));
+        FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = :T, DateFrom = :F WHERE UcrReportNo = :N"),
+                      {{QStringLiteral("T"), QLatin1String(r.Type)},
+                       {QStringLiteral("F"), QDate::fromString(QLatin1String(r.From), Qt::ISODate)},
+                       {QStringLiteral("N"), QLatin1String(r.No)}});
+    }
+    ASSERT_TRUE(Start());
+    QTableView* grid = frmUcrMain->dgrUcrMain;
+    const auto numbers = [&] {
+        QStringList list;
+        for (int row = 0; row < frmUcrMain->ReportCount(); ++row) {
+            grid->selectRow(row);
+            list << frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed().mid(6, 2);
+        }
+        return list;
+    };
+    EXPECT_EQ(numbers(), (QStringList{"01", "02", "03"})) << "stored order";
+    struct TCase {
+        int Column;
+        Qt::SortOrder Order;
+        QStringList Expected;  // day of each report number, top down
+    };
+    const TCase cases[] = {
+        {1, Qt::AscendingOrder, {"02", "03", "01"}},   // type
+        {2, Qt::AscendingOrder, {"02", "01", "03"}},   // agency: ALL, GPD, HCSO
+        {3, Qt::AscendingOrder, {"02", "03", "01"}},   // date from, as dates
+        {3, Qt::DescendingOrder, {"01", "03", "02"}},
+        {0, Qt::DescendingOrder, {"03", "02", "01"}},  // report time
+    };
+    for (const TCase& c : cases) {
+        grid->selectRow(0);
+        const QString selected = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
+        grid->sortByColumn(c.Column, c.Order);
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected) << c.Column;
+        EXPECT_EQ(numbers(), c.Expected) << c.Column;
+        frmUcrMain->actRefresh->trigger();
+        EXPECT_EQ(numbers(), c.Expected) << c.Column << " after a refresh";
+    }
+}
+
+// Export is offered for submission reports only, and its tooltip says why
+// not for the others.
+TEST_F(MainWindow, ExportIsOfferedForSubmissionReportsOnly) {
+    AddReport(QStringLiteral("20260101090000"));
+    AddReport(QStringLiteral("20260102090000"));
+    AddReport(QStringLiteral("20260103090000"));
+    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Offense Validation - Murder' "
+                                                        "WHERE UcrReportNo = '20260102090000'"));
+    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Arrest Submission Report (Jail Book)' "
+                                                        "WHERE UcrReportNo = '20260103090000'"));
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    const struct {
+        int Row;
+        bool Enabled;
+        const char* Tip;
+    } cases[] = {
+        {0, true, "Writes the selected report's files for the state into a folder you choose."},
+        {1, false, "Only offense and arrest submission reports are exported; the selected report is \"Offense "
+                   "Validation - Murder\"."},
+        {2, true, "Writes the selected report's files for the state into a folder you choose."},
+    };
+    for (const auto& c : cases) {
+        frmUcrMain->dgrUcrMain->selectRow(c.Row);
+        EXPECT_EQ(frmUcrMain->actExportText->isEnabled(), c.Enabled) << c.Row;
+        EXPECT_EQ(frmUcrMain->btnExport->isEnabled(), c.Enabled) << c.Row;
+        EXPECT_EQ(frmUcrMain->btnExport->toolTip(), QLatin1String(c.Tip)) << c.Row;
+    }
+}
+
+// The window never grows by itself after the first list, keeps the size
+// the user gives it, and has it again at the next start.
+TEST_F(MainWindow, TheWindowKeepsTheSizeTheUserGaveIt) {
+    AddReport(QStringLiteral("20260101090000"));
+    QTemporaryDir config;
+    TfrmUcrMain::SetPlacementFile(config.filePath(QStringLiteral("UCR.ini")));
+    const auto placementOff = qScopeGuard([] { TfrmUcrMain::SetPlacementFile({}); });
+    ASSERT_TRUE(Start());
+    const QSize first = frmUcrMain->size();
+    for (int i = 0; i < 5; ++i) frmUcrMain->actRefresh->trigger();
+    EXPECT_EQ(frmUcrMain->size(), first);
+    const QSize chosen = first + QSize(120, 80);
+    frmUcrMain->resize(chosen);
+    AddReport(QStringLiteral("20260102090000"));
+    frmUcrMain->actRefresh->trigger();
+    EXPECT_EQ(frmUcrMain->size(), chosen);
+
+    FMessages.Answers = {TQmModalResult::Yes};
+    EXPECT_TRUE(frmUcrMain->close());
+    FStartup.reset();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(frmUcrMain->size(), chosen);
 }
 
 // Tab and Shift+Tab walk the grid and the buttons without changing the
@@ -659,9 +760,8 @@ TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
         const char* Kind;
         const char* Text;
     };
+    // (A report of another type is not offered for export at all.)
     const TCase cases[] = {
-        {"UPDATE UCR SET ReportType = 'Offense Validation - Burglary'", "Information",
-         "Report type must be a submission report."},
         {"UPDATE UCR SET ReportType = 'Arrest Submission Report', AgencyORI = NULL, Agency = 'NONE'", "Error",
          "Agency ORI is missing.\nContact your RMS administrator"},
     };
