@@ -98,7 +98,7 @@ const std::vector<TfrmUcrMain::TValidationCommand>& TfrmUcrMain::ValidationComma
         {"actRape", "&Rape", "Rape", nullptr},
         {"actSodomy", "&Sodomy", "Sodomy", nullptr},
         {"actFondling", "&Fondling", "Fondling", nullptr},
-        {"actRobbery", "&Robbery", "Robbery", nullptr},
+        {"actRobbery", "R&obbery", "Robbery", nullptr},
         {"actAggAssault", "&Aggravated Assault/Stalking", "Aggravated Assault/Stalking", nullptr},
         {"actSimpleAssault", "S&imple Assault", "Simple Assault", nullptr},
         {"actThreat", "&Threat/Intimidation/Stalking", "Threat/Intimidation/Stalking", nullptr},
@@ -113,8 +113,8 @@ const std::vector<TfrmUcrMain::TValidationCommand>& TfrmUcrMain::ValidationComma
         {"actFromBuilding", "From Bui&lding", "Larceny - From Building", kLarceny},
         {"actCoinMachine", "&Coin Operated Machine", "Larceny - Coin Operated Machine", kLarceny},
         {"actLarcAllOther", "&All Other", "Larceny - All Other", kLarceny},
-        {"actVehTheft", "&Motor Vehicle Theft", "Motor Vehicle Theft", nullptr},
-        {"actArson", "&Arson", "Arson", nullptr},
+        {"actVehTheft", "Motor &Vehicle Theft", "Motor Vehicle Theft", nullptr},
+        {"actArson", "Arso&n", "Arson", nullptr},
         {"actDvAll", "All Categories", "DV - All Categories", kDv},
         {"actDvHomicide", "Homicide", "DV - Homicide", kDv},
         {"actDvManslaughter", "Manslaughter", "DV - Manslaughter", kDv},
@@ -348,24 +348,28 @@ void TfrmUcrMain::CreateButtons() {
     row->setContentsMargins(8, 7, 16, 7);
     row->setSpacing(6);
     row->addStretch(1);
-    const auto makeButton = [panel, row](const char* name, QAction* action, int width) {
-        auto* button = new QPushButton(action->text(), panel);
+    // Text: the button's caption when it differs from its command's.
+    const auto makeButton = [panel, row](const char* name, QAction* action, int width, const QString& text = {}) {
+        auto* button = new QPushButton(text.isEmpty() ? action->text() : text, panel);
         button->setObjectName(QLatin1String(name));
         button->setMinimumSize(width, 41);
         button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+        // Enter on the focused button presses it, as Space does.
+        button->setAutoDefault(true);
         row->addWidget(button);
         button->setEnabled(action->isEnabled());
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        QObject::connect(action, &QAction::changed, button, [button, action] {
-            button->setEnabled(action->isEnabled());
-            button->setText(action->text());
-        });
+        QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
         return button;
     };
     btnExport = makeButton("btnExport", actExportText, 100);
-    btnPrint = makeButton("btnPrint", actPrint, 80);
+    // Alt+P opens the Options menu; the button takes Alt+R.
+    btnPrint = makeButton("btnPrint", actPrint, 80, QStringLiteral("P&rint"));
     btnDelete = makeButton("btnDelete", actDelete, 80);
     btnExit = makeButton("btnExit", actExit, 80);
+    // Alt+X is the Exit command's own shortcut; the button shows it
+    // without claiming it a second time.
+    btnExit->setShortcut(QKeySequence());
     btnExit->installEventFilter(this);
 }
 

@@ -16,6 +16,7 @@
 #include "support/TestInstallation.h"
 #include "WhenModal.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -180,6 +182,97 @@ TEST_F(MainWindow, EveryEnabledCommandIsConnected) {
         EXPECT_TRUE(commands.contains(QString::fromLatin1(command))) << command;
     }
     EXPECT_GT(commands.size(), 20) << commands.join(u'|').toStdString();
+}
+
+// Every key the window answers to belongs to one command: the menus'
+// mnemonics, the buttons' and the commands' shortcuts never collide, and
+// within each menu its items' mnemonics differ.
+TEST_F(MainWindow, NoTwoCommandsShareAKey) {
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    std::map<QString, QStringList> owners;
+    const auto own = [&owners](const QKeySequence& key, const QString& owner) {
+        if (!key.isEmpty()) owners[key.toString(QKeySequence::PortableText)] << owner;
+    };
+    for (QAction* menu : frmUcrMain->menuBar()->actions()) own(QKeySequence::mnemonic(menu->text()), menu->text());
+    for (QAbstractButton* button : frmUcrMain->findChildren<QAbstractButton*>()) {
+        if (button->window() == frmUcrMain && button->isVisible()) own(button->shortcut(), button->objectName());
+    }
+    for (QAction* action : frmUcrMain->findChildren<QAction*>()) {
+        for (const QKeySequence& key : action->shortcuts()) own(key, action->objectName() + u' ' + action->text());
+    }
+    for (const auto& [key, who] : owners) EXPECT_EQ(who.size(), 1) << key.toStdString() << ": " << who.join(u", ").toStdString();
+    EXPECT_TRUE(owners.count(QStringLiteral("Alt+P")) && owners.count(QStringLiteral("Alt+X")));
+
+    for (QMenu* menu : frmUcrMain->findChildren<QMenu*>()) {
+        QStringList mnemonics;
+        for (QAction* item : menu->actions()) {
+            const QString key = QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+            if (key.isEmpty()) continue;
+            EXPECT_FALSE(mnemonics.contains(key)) << menu->title().toStdString() << ": " << key.toStdString();
+            mnemonics << key;
+        }
+    }
+}
+
+// The keys do what they show: Alt+P opens Options, Alt+X asks to exit, the
+// buttons' mnemonics and Enter on a focused button press it.
+TEST_F(MainWindow, EveryShownKeyWorks) {
+    SetLevels("FA", "FA");
+    ASSERT_TRUE(Start());
+    frmUcrMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmUcrMain));
+    QMenu* options = nullptr;
+    for (QAction* menu : frmUcrMain->menuBar()->actions())
+        if (menu->text() == u"O&ptions") options = menu->menu();
+    ASSERT_NE(options, nullptr);
+    bool optionsOpened = false;
+    QTimer closeMenu;
+    QObject::connect(&closeMenu, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() == options) {
+            optionsOpened = true;
+            options->close();
+        }
+    });
+    closeMenu.start(20);
+    QTest::keyClick(frmUcrMain, Qt::Key_P, Qt::AltModifier);
+    QTest::qWait(200);
+    if (QApplication::activePopupWidget() == options) optionsOpened = true;
+    if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    EXPECT_TRUE(optionsOpened);
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Press;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); }, "There are no reports to delete."},
+        {"Alt+X", [] { QTest::keyClick(frmUcrMain, Qt::Key_X, Qt::AltModifier); }, "Are you sure you want to exit?"},
+        {"Alt+R", [] { QTest::keyClick(frmUcrMain, Qt::Key_R, Qt::AltModifier); }, "There are no reports to print."},
+        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); }, "There are no reports to delete."},
+        {"Enter on Print",
+         [] {
+             frmUcrMain->btnPrint->setFocus();
+             QTest::keyClick(frmUcrMain->btnPrint, Qt::Key_Return);
+         },
+         "There are no reports to print."},
+        {"Enter on Delete",
+         [] {
+             frmUcrMain->btnDelete->setFocus();
+             QTest::keyClick(frmUcrMain->btnDelete, Qt::Key_Enter);
+         },
+         "There are no reports to delete."},
+    };
+    for (const TCase& c : cases) {
+        FMessages.Shown.clear();
+        FMessages.Answers = {TQmModalResult::No};
+        c.Press();
+        // A mnemonic presses its button as a click would look: a moment later.
+        QTest::qWaitFor([this] { return !FMessages.Shown.empty(); }, 1000);
+        EXPECT_EQ(FMessages.Texts(), QStringList{QLatin1String(c.Message)}) << c.Name;
+    }
+    EXPECT_TRUE(frmUcrMain->isVisible());
 }
 
 TEST_F(MainWindow, EmptyListMessagesForPrintAndDelete) {
@@ -392,12 +485,16 @@ TEST_F(MainWindow, TheWindowKeepsTheSizeTheUserGaveIt) {
     const auto placementOff = qScopeGuard([] { TfrmUcrMain::SetPlacementFile({}); });
     ASSERT_TRUE(Start());
     const QSize first = frmUcrMain->size();
-    for (int i = 0; i < 5; ++i) frmUcrMain->actRefresh->trigger();
+    // The list is shown again after every run, and re-read on F5.
+    for (int i = 0; i < 5; ++i) {
+        frmUcrMain->RefreshReportList();
+        frmUcrMain->actRefresh->trigger();
+    }
     EXPECT_EQ(frmUcrMain->size(), first);
     const QSize chosen = first + QSize(120, 80);
     frmUcrMain->resize(chosen);
     AddReport(QStringLiteral("20260102090000"));
-    frmUcrMain->actRefresh->trigger();
+    frmUcrMain->RefreshReportList(QStringLiteral("20260102090000"));
     EXPECT_EQ(frmUcrMain->size(), chosen);
 
     FMessages.Answers = {TQmModalResult::Yes};
