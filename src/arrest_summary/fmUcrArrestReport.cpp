@@ -48,7 +48,8 @@ void TfrmUcrArrestReport::ReportOutcome(const TArrestRunResult& result) {
             ReportCancelled(QStringLiteral("Arrest Submission Report"));
             return;
         case EOffenseRunOutcome::NothingSelected:
-            ShowMessage(result.Counters.Text() + QStringLiteral("No Report Generated."));
+            ShowMessage(result.Counters.Text() + NoReportGeneratedText(ESelectedRecords::Arrests,
+                                                                       ChoicesFromDialog(*frmDateRange)));
             return;
         case EOffenseRunOutcome::Completed:
             break;

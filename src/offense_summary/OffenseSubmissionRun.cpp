@@ -32,6 +32,15 @@ QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const 
            (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + PeriodInWords(dateFrom, dateTo);
 }
 
+QString NoReportGeneratedText(ESelectedRecords records, const TUcrHeaderChoices& choices) {
+    const QString agency = choices.AgencyName.isEmpty() ? QStringLiteral("All Agencies") : choices.AgencyName;
+    const QString none = records == ESelectedRecords::Offenses
+                             ? QStringLiteral("No offense of %1 was reported or cleared from %2.")
+                             : QStringLiteral("No arrest of %1 was made from %2.");
+    return QStringLiteral("No Report Generated.\n") + none.arg(agency, PeriodInWords(choices.DateFrom, choices.DateTo)) +
+           QStringLiteral(" Check the agency and the period.");
+}
+
 namespace {
 
 const QString kKindText = QStringLiteral("Offense Submission Report");

@@ -110,3 +110,10 @@ private:
 // agency abbreviation or "All Agencies", a blank and the period in words
 // ("1 January 2025 to 31 December 2025").
 QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const QDate& dateTo);
+
+// What records a run selects, for the message of a run that found none.
+enum class ESelectedRecords { Offenses, Arrests };
+// "No Report Generated." and, on a line of its own, that the agency (its
+// name, or "All Agencies") has no such records in the period, in words, and
+// what to check.
+QString NoReportGeneratedText(ESelectedRecords records, const TUcrHeaderChoices& choices);

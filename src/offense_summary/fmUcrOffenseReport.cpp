@@ -64,7 +64,8 @@ void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TOffen
             ReportCancelled(reportName);
             return;
         case EOffenseRunOutcome::NothingSelected:
-            ShowMessage(result.Counters.Text() + QStringLiteral("No Report Generated."));
+            ShowMessage(result.Counters.Text() + NoReportGeneratedText(ESelectedRecords::Offenses,
+                                                                       ChoicesFromDialog(*frmDateRange)));
             return;
         case EOffenseRunOutcome::Completed:
             break;

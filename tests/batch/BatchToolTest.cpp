@@ -626,7 +626,8 @@ TEST_P(BatchTool, ArrestStoresAReportInBothVariants) {
         const QString reportNo = run.Out.trimmed();
         EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"), {reportNo})
                       .toString(),
-                  QStringLiteral("Arrest Submission Report"));
+                  variant.isEmpty() ? QStringLiteral("Arrest Submission Report")
+                                    : QStringLiteral("Arrest Submission Report (Jail Book)"));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRArr WHERE UcrReportNo = :R"), {reportNo}),
                   Count(QStringLiteral("SELECT COUNT(*) FROM URCfgArr WHERE State = 'FL'")));
         EXPECT_GT(Count(QStringLiteral("SELECT Race_White + Race_Black + Race_Indian + Race_Oriental FROM UCRArr "
@@ -638,7 +639,8 @@ TEST_P(BatchTool, ArrestStoresAReportInBothVariants) {
                                  kEmptyTo, QStringLiteral("--jailbook")});
     EXPECT_EQ(empty.Exit, 3) << empty;
     EXPECT_TRUE(empty.Err.contains(QStringLiteral(
-        "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.")))
+        "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.\nNo arrest of All "
+        "Agencies was made from ")))
         << empty;
     EXPECT_EQ(ReportCount(), 2);
 }

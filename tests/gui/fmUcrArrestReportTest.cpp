@@ -147,7 +147,8 @@ TEST_F(ArrestReport, EmptyPeriodGeneratesNoReport) {
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
-              "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.");
+              "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.\nNo arrest of "
+              "All Agencies was made from 1 January 2025 to 31 December 2025. Check the agency and the period.");
     for (const char* table : {"UCR", "UCRArr", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }

@@ -173,7 +173,8 @@ TEST_F(OffenseReport, EmptyPeriodGeneratesNoReport) {
     EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
               "0 Offense Reports Processed.\n0 Clearances Processed.\n0 Property Recovery Items Processed.\n"
-              "0 Vehicle Recovery Items Processed.\nNo Report Generated.");
+              "0 Vehicle Recovery Items Processed.\nNo Report Generated.\nNo offense of All Agencies was reported or "
+              "cleared from 1 January 2025 to 31 December 2025. Check the agency and the period.");
     for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     EXPECT_GE(FBusyShown, 1);
     ExpectIdle();

@@ -21,7 +21,7 @@ EBatchExit RunArrest(const TBatchCommandLine& line) {
         result = TArrestSubmissionRun(*dtmUCR).Run(choices, kind, progress);
         lateCancel = progress.CancelRequested();
     }
-    return ReportRunOutcome(result, lateCancel);
+    return ReportRunOutcome(result, lateCancel, ESelectedRecords::Arrests, choices);
 }
 
 }  // namespace

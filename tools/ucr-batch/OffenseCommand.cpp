@@ -19,7 +19,7 @@ EBatchExit RunOffense(const TBatchCommandLine& line) {
         result = run.Run(choices, progress);
         lateCancel = progress.CancelRequested();
     }
-    return ReportRunOutcome(result, lateCancel);
+    return ReportRunOutcome(result, lateCancel, ESelectedRecords::Offenses, choices);
 }
 
 }  // namespace

@@ -10,9 +10,10 @@ QString MessageCountText(int count);
 
 // Result: a run's result with Outcome, ReportNo, Counters (with Text())
 // and MessageCount. LateCancel: Ctrl-C was pressed after the run's last
-// chance to honour it.
+// chance to honour it. Records and Choices: what the run looked for.
 template <typename Result>
-EBatchExit ReportRunOutcome(const Result& result, bool lateCancel) {
+EBatchExit ReportRunOutcome(const Result& result, bool lateCancel, ESelectedRecords records,
+                            const TUcrHeaderChoices& choices) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Completed:
             QmStdOut() << result.ReportNo << Qt::endl;
@@ -23,7 +24,7 @@ EBatchExit ReportRunOutcome(const Result& result, bool lateCancel) {
             }
             return EBatchExit::Done;
         case EOffenseRunOutcome::NothingSelected:
-            QmStdErr() << result.Counters.Text() << "No Report Generated." << Qt::endl;
+            QmStdErr() << result.Counters.Text() << NoReportGeneratedText(records, choices) << Qt::endl;
             return EBatchExit::NothingSelected;
         case EOffenseRunOutcome::Cancelled:
             break;
