@@ -155,3 +155,7 @@ const TQmLogicalDatabase* FindLogicalDatabaseByFile(const QString& fileName) {
     }
     return nullptr;
 }
+
+QString BackendDisplayName(TQmBackend backend) {
+    return backend == TQmBackend::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}

@@ -7,6 +7,9 @@
 
 enum class TQmBackend { SQLite, PostgreSQL };
 
+// The back end's name as users know it: "SQLite", "PostgreSQL".
+QString BackendDisplayName(TQmBackend backend);
+
 // Name=Value pairs of a connection string; names compared without regard
 // to case, the first occurrence of a name wins. A value may be enclosed in
 // double or single quotes; inside, ";" and "=" are part of the value and

@@ -5,6 +5,7 @@
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
+#include "data_access/QmSQLDatabase.h"
 #include "data_access/QmVersionInfo.h"
 #include "export/ExportReportFacts.h"
 #include "export/FDLECSVReporter.h"
@@ -243,7 +244,9 @@ void TfrmUcrMain::CreateMenus() {
     mnuAbout = help->addAction(QStringLiteral("&About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     mnuAbout->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(mnuAbout, &QAction::triggered, this, [] { ShowAboutBox(); });
+    connect(mnuAbout, &QAction::triggered, this, [] {
+        ShowAboutBox(dtmUCR && dtmUCR->dbUCR() ? BackendDisplayName(dtmUCR->dbUCR()->Dialect().Backend()) : QString());
+    });
 
     // Every command ends with the list as stored now (connected after the
     // command itself, so it runs when the command has finished).

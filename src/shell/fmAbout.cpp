@@ -225,15 +225,22 @@ void TfrmAbout::showEvent(QShowEvent* event) {
 void TfrmAbout::FormShow() {
     const TQmVersionInfo version(FFilename);
     const TQmApplicationInfo& info = QmApplicationInfo();
-    const QString group = info.LongGroupName().isEmpty() ? version.ProductName() : info.LongGroupName();
-    const QString module = info.LongName().isEmpty() ? version.FileDescription() : info.LongName();
+    // The product is the module, its description the suite it belongs to
+    // (as the splash window shows them).
+    const QString group = info.LongGroupName().isEmpty() ? version.FileDescription() : info.LongGroupName();
+    const QString module = info.LongName().isEmpty() ? version.ProductName() : info.LongName();
     setWindowTitle(QStringLiteral("About ") + module);
     lblPROGRAM_GROUP->setText(group);
     lblMODULE_NAME->setText(module);
     lblVERSION_NO->setText(QFileInfo(FFilename).fileName() + u' ' + version.FileVersion());
-    lblQuelmarkIni->setText(ConfigFileText(FFilename));
-    lblQuelmarkIni->setToolTip(lblQuelmarkIni->text());
-    lblDBAccessTypes->setText(DBAccessTypeText(version.Value(QStringLiteral("DataAccessMethod"))));
+    // A long path keeps its beginning and its file name; the whole on hover.
+    const QString configFile = ConfigFileText(FFilename);
+    lblQuelmarkIni->setText(
+        lblQuelmarkIni->fontMetrics().elidedText(configFile, Qt::ElideMiddle, lblQuelmarkIni->width()));
+    lblQuelmarkIni->setToolTip(configFile);
+    lblDBAccessTypes->setText(FDatabaseAccessType.isEmpty()
+                                  ? DBAccessTypeText(version.Value(QStringLiteral("DataAccessMethod")))
+                                  : FDatabaseAccessType);
     memLegal->setPlainText(memLegal->toPlainText().trimmed());
     memWarning->setPlainText(memWarning->toPlainText().remove(u'\r').replace(u'\n', u' ').trimmed());
     QTextCursor all(memWarning->document());
@@ -265,6 +272,14 @@ void TfrmAbout::btnFileVersionsClick() {
     pgcAbout->setCurrentWidget(tsFileVersions);
     btnOk2->setDefault(true);
     btnOk2->setFocus();
+}
+
+void TfrmAbout::reject() {
+    if (pgcAbout->currentWidget() == tsFileVersions) {
+        btnOk2Click();
+        return;
+    }
+    TOrvThemeForm<QDialog>::reject();
 }
 
 void TfrmAbout::btnOk2Click() {
@@ -305,7 +320,8 @@ QStringList TfrmAbout::ColumnTexts(int column) const {
     return texts;
 }
 
-void ShowAboutBox() {
+void ShowAboutBox(const QString& databaseAccessType) {
     const std::unique_ptr<TfrmAbout> box = std::make_unique<TfrmAbout>(QApplication::activeWindow());
+    box->SetDatabaseAccessType(databaseAccessType);
     box->exec();
 }

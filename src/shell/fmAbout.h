@@ -60,6 +60,14 @@ public:
     QTreeWidget* lvFileVersions = nullptr;
     QPushButton* btnOk2 = nullptr;
 
+    // The back end shown as the database access type; empty (the default):
+    // the build stamp's DataAccessMethod (DBAccessTypeText).
+    void SetDatabaseAccessType(const QString& type) { FDatabaseAccessType = type; }
+
+public slots:
+    // Esc on the File Versions page goes back to the first page.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -73,9 +81,12 @@ private:
     void BuildFileVersionsPage();
 
     QString FFilename;
+    QString FDatabaseAccessType;
     int iSortColumn = 0;
     bool bSortDescending = false;
 };
 
-// Creates the About box, shows it modally and frees it.
-void ShowAboutBox();
+// Creates the About box, shows it modally and frees it. DatabaseAccessType:
+// the installation's back end ("SQLite", "PostgreSQL"); empty: the
+// program's build stamp says.
+void ShowAboutBox(const QString& databaseAccessType = {});

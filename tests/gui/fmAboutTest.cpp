@@ -46,11 +46,12 @@ TEST_F(AboutBox, ShowsTheProgramItsConfigurationAndSqlServer) {
     TfrmAbout box;
     box.show();
     EXPECT_EQ(box.size(), QSize(668, 360));
-    EXPECT_EQ(box.windowTitle().toStdString(), "About Quelmark Records Management");
-    EXPECT_EQ(box.lblPROGRAM_GROUP->text().toStdString(), "Uniform Crime Reporting");
-    EXPECT_EQ(box.lblMODULE_NAME->text().toStdString(), "Quelmark Records Management");
+    // The module and the suite it belongs to, as the splash window names them.
+    EXPECT_EQ(box.windowTitle().toStdString(), "About Uniform Crime Reporting");
+    EXPECT_EQ(box.lblPROGRAM_GROUP->text().toStdString(), "Quelmark Records Management");
+    EXPECT_EQ(box.lblMODULE_NAME->text().toStdString(), "Uniform Crime Reporting");
     EXPECT_EQ(box.lblVERSION_NO->text().toStdString(), "ucr_gui_tests 1.0.0.0");
-    EXPECT_EQ(box.lblQuelmarkIni->text(), FDir.filePath(QStringLiteral("Quelmark.ini")));
+    EXPECT_EQ(box.lblQuelmarkIni->toolTip(), FDir.filePath(QStringLiteral("Quelmark.ini")));
     // The build stamp has no "DataAccessMethod" key.
     EXPECT_EQ(TQmVersionInfo().Value(QStringLiteral("DataAccessMethod")), TQmVersionInfo::kValueNotAvailable);
     EXPECT_EQ(box.lblDBAccessTypes->text().toStdString(), "SQL Server");
@@ -137,6 +138,37 @@ TEST_F(AboutBox, FileVersionsPageListsTheLoadedModules) {
     EXPECT_TRUE(box.isVisible());
     box.btnOk->click();
     EXPECT_FALSE(box.isVisible());
+}
+
+// Esc on the File Versions page goes back to the first page; there it
+// closes the box.
+TEST_F(AboutBox, EscapeGoesBackBeforeItCloses) {
+    TfrmAbout box;
+    box.show();
+    box.btnFileVersions->click();
+    ASSERT_EQ(box.pgcAbout->currentWidget(), box.tsFileVersions);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(box.pgcAbout->currentWidget(), box.tsAbout);
+    EXPECT_TRUE(box.isVisible());
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+}
+
+// A long configuration path keeps its beginning and file name in the box;
+// the whole path shows on hover.
+TEST_F(AboutBox, ALongConfigurationPathIsShortenedInTheMiddle) {
+    const QString deep = FDir.filePath(QStringLiteral("a-very-long-folder-name-for-the-records-unit/") +
+                                       QStringLiteral("and-another-one-of-the-county-sheriffs-office/Quelmark.ini"));
+    TQuelmarkIni::SetProcessIniFileName(deep);
+    TfrmAbout box;
+    box.show();
+    const QString shown = box.lblQuelmarkIni->text();
+    EXPECT_EQ(box.lblQuelmarkIni->toolTip(), deep);
+    EXPECT_NE(shown, deep);
+    EXPECT_TRUE(shown.startsWith(deep.left(5))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Quelmark.ini"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(box.lblQuelmarkIni->fontMetrics().horizontalAdvance(shown), box.lblQuelmarkIni->width());
 }
 
 TEST_F(AboutBox, ShowAboutBoxIsModal) {

@@ -681,12 +681,16 @@ TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
 TEST_F(MainWindow, AboutCommandShowsTheAboutBoxWithTheInstallationsConfiguration) {
     ASSERT_TRUE(Start());
     QString configFile;
-    WhenModal<TfrmAbout>([&configFile](TfrmAbout* box) {
-        configFile = box->lblQuelmarkIni->text();
+    QString accessType;
+    WhenModal<TfrmAbout>([&](TfrmAbout* box) {
+        configFile = box->lblQuelmarkIni->toolTip();
+        accessType = box->lblDBAccessTypes->text();
         box->btnOk->click();
     });
     frmUcrMain->mnuAbout->trigger();
     EXPECT_EQ(configFile, FInstall.IniFile());
+    // The installation's back end, not the build's.
+    EXPECT_EQ(accessType.toStdString(), "SQLite");
 }
 
 // The folder browser, when it opens: chooses Folder (empty: cancels) and
