@@ -1,9 +1,27 @@
 #include "reports/LayoutBlocks.h"
 
+#include <algorithm>
+
 #include "reports/PrintTexts.h"
 
 namespace {
 constexpr double kCellPadding = 0.8;
+// What a value too wide for the usual padding keeps from the edges.
+constexpr double kTightPadding = 0.3;
+constexpr double kSmallestPoints = 5;
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// True when Text fits Width millimetres without measuring it: no character
+// of Latin text in these fonts is wider than 1.1 times the font's size.
+bool SurelyFits(const QString& text, const TRbFont& font, double width) {
+    return text.size() * 1.1 * font.Points * kMmPerPoint <= width;
+}
+}  // namespace
+
+TRbFont FittedFont(const QString& text, TRbFont font, double width) {
+    while (font.Points > kSmallestPoints && RbTextWidth(text, font) > width)
+        font.Points = std::max(kSmallestPoints, font.Points - 0.5);
+    return font;
 }
 
 void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, double bottom) {
@@ -14,16 +32,26 @@ TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& value
                  double height, TRbFont font) {
     const double line = RbLineHeight(font);
     const double top = (height - line) / 2;
-    TRbRow row(height);
+    TRbRow row;  // as high as its texts until the end
     for (size_t i = 0; i < columns.size() && i < static_cast<size_t>(values.size()); ++i) {
         const TRbColumn& column = columns[i];
         const QString& value = values[static_cast<int>(i)];
-        const double width = column.Width - 2 * kCellPadding;
+        double width = column.Width - 2 * kCellPadding;
         if (column.Wrap) {
             row.AddMemo(column.X + kCellPadding, top, width, value, font, column.Align);
-        } else {
-            row.AddText(column.X + kCellPadding, top, width, value, font, column.Align);
+            continue;
         }
+        double x = column.X + kCellPadding;
+        double y = top;
+        TRbFont fitted = font;
+        if (!SurelyFits(value, font, width) && RbTextWidth(value, font) > width) {
+            x = column.X + kTightPadding;
+            width = column.Width - 2 * kTightPadding;
+            fitted = FittedFont(value, font, width);
+            // A smaller size keeps the line's baseline.
+            y += RbAscent(font) - RbAscent(fitted);
+        }
+        row.AddText(x, y, width, value, fitted, column.Align);
     }
     const double bottom = std::max(height, row.Height() + top);
     if (!edges.empty()) {

@@ -20,10 +20,16 @@ struct TRbColumn {
 TRbRowSource RowsFrom(TStoredRowSource source,
                       std::function<void(const TStoredRow& row, IRbRowSink& sink)> make);
 
-// A table line at least Height high: each value in its column (kept 0.8 mm
-// from the column's edges), vertical rules at Edges, a rule under the line.
+// A table line Height high, higher only where a wrapping value needs it:
+// each value in its column, kept 0.8 mm from the column's edges (a value
+// that does not wrap and is wider than that comes to 0.3 mm of them, and is
+// set smaller when it still does not fit, see FittedFont), vertical rules
+// at Edges, a rule under the line.
 TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
                  double height, TRbFont font = {});
+// Font, or a smaller size of it (in half points, down to 5 pt) when Text
+// is wider than Width millimetres at Font's size.
+TRbFont FittedFont(const QString& text, TRbFont font, double width);
 // Vertical rules at Edges from Top to Bottom of Row.
 void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, double bottom);
 

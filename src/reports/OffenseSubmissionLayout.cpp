@@ -15,6 +15,10 @@ QString Count(const TStoredRow& row, const char* column) {
     return PrintedNumber(row.Number(QLatin1String(column)));
 }
 
+QString Amount(const TStoredRow& row, const char* column) {
+    return PrintedAmount(row.Number(QLatin1String(column)));
+}
+
 // The introduction and the lines of facts.
 TRbRow FactsRow(const TPrintedReport& report) {
     const TUcrHeader& header = report.Header;
@@ -55,8 +59,8 @@ TRbRow PropertyBlock(const std::vector<TStoredRow>& property) {
     AddColumnRules(block, edges, titles, y);
     for (const TStoredRow& row : property) {
         const TRbRow line = TableLine(columns,
-                                      {row.Text(QStringLiteral("PropertyName")), Count(row, "Stolen_Value"),
-                                       Count(row, "Recovered_Value")},
+                                      {row.Text(QStringLiteral("PropertyName")),
+                                       Amount(row, "Stolen_Value"), Amount(row, "Recovered_Value")},
                                       edges, kLine, kText);
         block.Merge(line, QPointF(0, y));
         y += line.Height();
@@ -101,6 +105,8 @@ const std::vector<TRbColumn>& ArsonColumns() {
 
 TRbSection ArsonSection(const std::vector<TStoredRow>& arson) {
     TRbSection section;
+    section.KeepTogether = true;
+    section.RepeatHeading = true;
     TRbRow heading;
     heading.AddText(0, 2, 100, QStringLiteral("Arson"), kHeading);
     const double titles = 7.2;
@@ -114,12 +120,13 @@ TRbSection ArsonSection(const std::vector<TStoredRow>& arson) {
     heading.SetHeight(titles + kLine + 0.3);
     section.Heading.push_back(std::move(heading));
     for (const TStoredRow& row : arson) {
-        section.Rows.push_back(TableLine(ArsonColumns(),
-                                         {row.Text(QStringLiteral("LocationName")), Count(row, "Total_Inhabited"),
-                                          Count(row, "Total_Abandoned"), Count(row, "Attempted"),
-                                          Count(row, "Total_Dollar_Loss"), Count(row, "Adult_Cleared"),
-                                          Count(row, "Juvenile_Cleared")},
-                                         {}, kLine, kText));
+        section.Rows.push_back(
+            TableLine(ArsonColumns(),
+                      {row.Text(QStringLiteral("LocationName")), Count(row, "Total_Inhabited"),
+                       Count(row, "Total_Abandoned"), Count(row, "Attempted"),
+                       Amount(row, "Total_Dollar_Loss"), Count(row, "Adult_Cleared"),
+                       Count(row, "Juvenile_Cleared")},
+                      {}, kLine, kText));
     }
     return section;
 }
@@ -129,6 +136,7 @@ struct TOffenseColumn {
     TRbColumn Column;
     const char* Lower;  // title in the lowest title row
     const char* Value;  // the line's column; nullptr: the classification
+    bool Amount = false;  // dollars
 };
 
 const std::vector<TOffenseColumn>& OffenseColumns() {
@@ -139,7 +147,7 @@ const std::vector<TOffenseColumn>& OffenseColumns() {
         {{56.6, 10.1}, "Except", "Clear_by_Exception"},
         {{67.2, 10.1}, "Adult", "Clear_for_Adult"},
         {{77.8, 10.1}, "Juv", "Clear_for_Juvenile"},
-        {{88.6, 13.2}, "", "Total_Prop_Value"},
+        {{88.6, 13.2}, "", "Total_Prop_Value", true},
         {{102.1, 11.1}, "Firearm", "Firearm"},
         {{113.5, 11.1}, "Knife", "Knife"},
         {{124.9, 11.1}, "", "OtherWeapon"},
@@ -204,6 +212,7 @@ TRbRow OffenseTitles() {
 TRbSection OffenseTableSection(const std::vector<TStoredRow>& offenses) {
     TRbSection section;
     section.KeepTogether = true;
+    section.RepeatHeading = true;
     TRbRow spaced(3);
     spaced.Merge(OffenseTitles(), QPointF(0, 3));
     section.Heading.push_back(std::move(spaced));
@@ -212,8 +221,13 @@ TRbSection OffenseTableSection(const std::vector<TStoredRow>& offenses) {
     const std::vector<double> edges = OffenseEdges();
     for (const TStoredRow& row : offenses) {
         QStringList values;
-        for (const TOffenseColumn& column : OffenseColumns())
-            values << (column.Value ? Count(row, column.Value) : row.Text(QStringLiteral("Classification")));
+        for (const TOffenseColumn& column : OffenseColumns()) {
+            if (!column.Value) {
+                values << row.Text(QStringLiteral("Classification"));
+            } else {
+                values << (column.Amount ? Amount(row, column.Value) : Count(row, column.Value));
+            }
+        }
         section.Rows.push_back(TableLine(columns, values, edges, kLine, kText));
     }
     return section;

@@ -51,6 +51,13 @@ TRbRow ListHeading(const QString& heading, const std::vector<std::pair<TRbColumn
     return row;
 }
 
+// A total of a closing line (8 pt bold) in its box of kTotalWidth that
+// starts at X.
+constexpr double kTotalWidth = 8;
+void AddTotal(TRbRow& totals, double x, const QString& total, ERbAlign align) {
+    totals.AddText(x, 1.5, kTotalWidth, total, kLabel, align);
+}
+
 // One list line followed by a rule; Description wraps.
 TRbRow ListLine(const std::vector<TRbColumn>& columns, const QStringList& values) {
     TRbRow row = TableLine(columns, values, {}, kLine, kText);
@@ -60,6 +67,7 @@ TRbRow ListLine(const std::vector<TRbColumn>& columns, const QStringList& values
 
 TRbSection OffensesSection(TStoredRowSource rows) {
     TRbSection section;
+    section.RepeatHeading = true;
     section.Heading.push_back(ListHeading(QStringLiteral("Offenses"),
                                           {{{0, 30, ERbAlign::Left}, "Offense Number"},
                                            {{31.8, 17, ERbAlign::Left}, "Reported"},
@@ -81,13 +89,13 @@ TRbSection OffensesSection(TStoredRowSource rows) {
                                         PrintedDateTime(row.DateTime(QStringLiteral("DateRep"))),
                                         PrintedNumber(row.Number(QStringLiteral("Count"))),
                                         row.Text(QStringLiteral("Description")),
-                                        PrintedNumber(row.Number(QStringLiteral("VALUE"))),
+                                        PrintedAmount(row.Number(QStringLiteral("VALUE"))),
                                         row.Text(QStringLiteral("Weapon"))}));
         });
         TRbRow totals(6);
         totals.AddText(1.3, 1, 30, QStringLiteral("Totals:"), kHeading);
-        totals.AddText(46.6, 1.5, 8, QString::number(count), kLabel, ERbAlign::Center);
-        totals.AddText(131.4, 1.5, 17.5, QString::number(value), kLabel, ERbAlign::Right);
+        AddTotal(totals, 50.6, QString::number(count), ERbAlign::Center);
+        totals.AddText(131.4, 1.5, 17.5, PrintedAmount(value), kLabel, ERbAlign::Right);
         totals.SetHeight(7);
         sink.Add(std::move(totals));
     };
@@ -97,15 +105,15 @@ TRbSection OffensesSection(TStoredRowSource rows) {
 TRbRow ClearanceTotalsRow(const TClearanceTotals& sums) {
     TRbRow totals(7);
     totals.AddText(1.3, 1, 30, QStringLiteral("Totals:"), kHeading);
-    totals.AddText(46.8, 1.5, 8, QString::number(sums.Count), kLabel, ERbAlign::Center);
+    AddTotal(totals, 50.8, QString::number(sums.Count), ERbAlign::Center);
     const std::tuple<double, const char*, double, qint64, ERbAlign> parts[] = {
         {91.8, "Adult:", 101.1, sums.Adult, ERbAlign::Left},
         {114.0, "Juvenile:", 127.3, sums.Juvenile, ERbAlign::Left},
-        {153.5, "Arrest:", 160.5, sums.Arrest, ERbAlign::Center},
-        {176.2, "Exceptional:", 190.7, sums.Exceptional, ERbAlign::Center}};
+        {153.5, "Arrest:", 163.5, sums.Arrest, ERbAlign::Center},
+        {176.2, "Exceptional:", 193.7, sums.Exceptional, ERbAlign::Center}};
     for (const auto& [labelX, label, valueX, value, align] : parts) {
         totals.AddText(labelX, 1.5, valueX - labelX, QLatin1String(label), kLabel);
-        totals.AddText(valueX, 1.5, 8, QString::number(value), kLabel, align);
+        AddTotal(totals, valueX, QString::number(value), align);
     }
     totals.SetHeight(8);
     return totals;
@@ -113,6 +121,7 @@ TRbRow ClearanceTotalsRow(const TClearanceTotals& sums) {
 
 TRbSection ClearancesSection(TStoredRowSource cleared) {
     TRbSection section;
+    section.RepeatHeading = true;
     section.Heading.push_back(
         ListHeading(QStringLiteral("Clearances"), {{{0, 30, ERbAlign::Left}, "Offense Number"},
                                                    {{31.8, 20, ERbAlign::Left}, "Cleared"},

@@ -26,6 +26,12 @@ QString PrintedDateTime(const QDateTime& value) {
 
 QString PrintedNumber(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
 
+QString PrintedAmount(std::optional<qint64> value) {
+    if (!value) return {};
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(*value);
+}
+
 QString PrintedPageNumber(int page, int pageCount) {
     return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
 }

@@ -20,5 +20,9 @@ QString PrintedDateTime(const QDateTime& value);
 QString PrintedDate(const QDate& value);
 // The number in decimal; empty when there is none.
 QString PrintedNumber(std::optional<qint64> value);
+// An amount of dollars in decimal with a comma between thousands
+// ("414,603,846") whatever the workstation's language; empty when there is
+// none.
+QString PrintedAmount(std::optional<qint64> value);
 // "Page N of M".
 QString PrintedPageNumber(int page, int pageCount);

@@ -86,6 +86,14 @@ double RbTextHeight(const QString& text, const TRbFont& font, double width) {
     return RbWrapText(text, font, width).size() * RbLineHeight(font);
 }
 
+double RbTextWidth(const QString& text, const TRbFont& font) {
+    return ToMm(QFontMetricsF(FontOf(font, font.Points), &MeasureDevice()).horizontalAdvance(text));
+}
+
+double RbAscent(const TRbFont& font) {
+    return ToMm(QFontMetricsF(FontOf(font, font.Points), &MeasureDevice()).ascent());
+}
+
 void TRbRow::Reach(double bottom) { FHeight = std::max(FHeight, bottom); }
 
 void TRbRow::AddText(double x, double y, double width, const QString& text, TRbFont font, ERbAlign align) {

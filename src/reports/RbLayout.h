@@ -84,6 +84,11 @@ double RbLineHeight(const TRbFont& font);
 QStringList RbWrapText(const QString& text, const TRbFont& font, double width);
 // The height of Text word-wrapped into Width millimetres.
 double RbTextHeight(const QString& text, const TRbFont& font, double width);
+// The width of Text printed on one line, in millimetres.
+double RbTextWidth(const QString& text, const TRbFont& font);
+// The distance from the top of a line of Font to its baseline, in
+// millimetres.
+double RbAscent(const TRbFont& font);
 
 // Receives the rows a row source produces, in print order.
 class IRbRowSink {

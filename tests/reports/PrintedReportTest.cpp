@@ -2,12 +2,20 @@
 // to PDF from a real store on every back end and read back as text.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "data_access/QmDbRoutines.h"
 #include "data_access/TestFiles.h"
+#include "export/FDLECSVReporter.h"
 #include "reports/ArresteeLayout.h"
+#include "reports/LayoutBlocks.h"
 #include "reports/OffenseValidationLayout.h"
 #include "reports/PdfText.h"
 #include "reports/PrintTexts.h"
@@ -24,6 +32,13 @@ const QString kUcr = QStringLiteral("UCR");
 const QString kArrest = QStringLiteral("ARREST");
 const TPrintTitle kTitle{QStringLiteral("Pine County Sheriff's Office"), QStringLiteral("Sheriff Jo Ann Marsh")};
 
+// The index of the first of Lines in which Pattern matches; -1 when none.
+qsizetype IndexOf(const QStringList& lines, const QRegularExpression& pattern) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (pattern.match(lines[i]).hasMatch()) return i;
+    return -1;
+}
+
 TEST(PrintTexts, SharedRules) {
     EXPECT_EQ(PrintedAgency(QString()), u"All Agencies");
     EXPECT_EQ(PrintedAgency(QStringLiteral("  ")), u"All Agencies");
@@ -39,6 +54,56 @@ TEST(PrintTexts, SharedRules) {
     EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(0, 0))), u"03/05/2025");
     EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9))), u"03/05/2025 2:07:09 PM");
     EXPECT_EQ(PrintedDateTime(QDateTime()), u"");
+    // Amounts group their thousands with commas whatever the workstation's
+    // language.
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::pair<std::optional<qint64>, const char*> amounts[] = {
+        {414603846, "414,603,846"}, {1000, "1,000"},   {999, "999"}, {0, "0"},
+        {-1234567, "-1,234,567"},   {std::nullopt, ""}};
+    for (const auto& [amount, text] : amounts)
+        EXPECT_EQ(PrintedAmount(amount), QLatin1String(text)) << text;
+    QLocale::setDefault(language);
+    EXPECT_EQ(PrintedNumber(414603846), u"414603846");
+}
+
+// A table line is as high as asked unless a value wraps; a value too wide
+// for its cell comes closer to the column's edges, then is set smaller, and
+// stays inside its column.
+TEST(LayoutBlocks, TableLineHeightAndFit) {
+    const TRbFont font{8, false};
+    constexpr double kLine = 3.9;
+    struct TCase {
+        const char* Name;
+        TRbColumn Column;
+        const char* Value;
+        int Lines;      // of the value as printed
+        bool FullSize;  // at the line's font size
+    };
+    const TCase cases[] = {
+        {"a short amount", {0, 13.2}, "971,034", 1, true},
+        {"an amount wider than the padded cell", {0, 13.2}, "2,243,855", 1, true},
+        {"an amount wider than the column", {0, 13.2}, "414,603,846", 1, false},
+        {"an empty value", {0, 13.2}, "", 1, true},
+        {"a text that wraps",
+         {0, 35.3, ERbAlign::Left, true},
+         "Burglary - Unlawful Entry, No Force",
+         2,
+         true},
+    };
+    for (const TCase& c : cases) {
+        const TRbRow row =
+            TableLine({c.Column}, {QLatin1String(c.Value)}, {0, c.Column.Width}, kLine, font);
+        const double textHeight = c.Lines * RbLineHeight(font);
+        EXPECT_NEAR(row.Height(), textHeight + kLine - RbLineHeight(font), 1e-6) << c.Name;
+        ASSERT_EQ(row.Texts().size(), static_cast<size_t>(c.Lines)) << c.Name;
+        for (const TRbText& text : row.Texts()) {
+            EXPECT_EQ(text.Font.Points == font.Points, c.FullSize) << c.Name;
+            EXPECT_GE(text.Box.left(), c.Column.X + 0.3 - 1e-9) << c.Name;
+            EXPECT_LE(text.Box.right(), c.Column.X + c.Column.Width - 0.3 + 1e-9) << c.Name;
+            EXPECT_LE(RbTextWidth(text.Text, text.Font), text.Box.width()) << c.Name;
+        }
+    }
 }
 
 TEST(PrintTexts, LayoutByTypePrefix) {
@@ -187,7 +252,8 @@ TEST_P(PrintedReports, OffenseSubmissionForm) {
     EXPECT_TRUE(lines.contains(QStringLiteral("77"))) << all.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Stolen Local and Recovered Locally 28")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Stolen in Other Jurisdiction and Recovered Locally 11")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Single Occupancy Residential 8 63019"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Single Occupancy Residential 8 63,019")))
+        << all.toStdString();
 
     // The errors: each once, in order, two columns side by side, over
     // several pages.
@@ -306,11 +372,9 @@ TEST_P(PrintedReports, ValidationListingOverManyPages) {
     EXPECT_EQ(numbers, expected);
     const QStringList lines = SimplifiedLines(PdfText(file));
     const QString totals = lines.filter(QStringLiteral("Totals:")).join(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 150 11325"))) << totals.toStdString();
-    // Three digits centred under "Arrest:" read back without the blank.
-    EXPECT_TRUE(totals.contains(QRegularExpression(
-        QStringLiteral("^Totals: 150 Adult: 150 Juvenile: 0 Arrest: ?150 Exceptional: 0$"),
-        QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 150 11,325"))) << totals.toStdString();
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("Totals: 150 Adult: 150 Juvenile: 0 Arrest: 150 Exceptional: 0")))
         << totals.toStdString();
     EXPECT_TRUE(PdfText(file).contains(QStringLiteral("GPD2500040: message number 40")));
 }
@@ -450,6 +514,260 @@ TEST_P(PrintedReports, ArresteeListingOverManyPages) {
     for (int i = 1; i <= kPersons; ++i)
         expected << QStringLiteral("PERSON%1").arg(i, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(names, expected);
+}
+
+// Every page a table continues on starts, under the page header, with the
+// table's titles; every page that holds lines of a table has its titles
+// above them.
+TEST_P(PrintedReports, ContinuedTablesRepeatTheirTitles) {
+    const QString offense = QStringLiteral("20250705120000");
+    InsertReport(offense, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"));
+    for (int i = 0; i < 90; ++i)
+        Insert(kUcr, "UCROff",
+               {{"UcrReportNo", offense},
+                {"Offense_Type", 9000 + i},
+                {"Total_No_Offenses", 7000 + i}});
+    const QString validation = QStringLiteral("20250706120000");
+    InsertReport(validation, QStringLiteral("Offense Validation - All Categories"),
+                 QStringLiteral("GPD"));
+    for (int i = 1; i <= 120; ++i) {
+        for (const bool cleared : {false, true}) {
+            Insert(kUcr, "UCRVal",
+                   {{"UcrReportNo", validation},
+                    {"OffNo", QStringLiteral("%1%2")
+                                  .arg(cleared ? "CLR" : "OPN")
+                                  .arg(i, 4, 10, QLatin1Char('0'))},
+                    {"Count", 1},
+                    {"Value", i},
+                    {"Description", "Burglary - Residence"},
+                    {"DateRep", QDate(2025, 1, 1).addDays(i)},
+                    {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
+                    {"AJ", "A"},
+                    {"Clearance", "Arrest"}});
+        }
+    }
+    const QString arrest = QStringLiteral("20250707120000");
+    InsertReport(arrest, QStringLiteral("Arrest Submission Report"), QStringLiteral("GPD"));
+    for (int i = 0; i < 60; ++i) {
+        Insert(kUcr, "UCRArr",
+               {{"UcrReportNo", arrest},
+                {"Arrest_Type", 100 + i},
+                {"Description", QStringLiteral("Class %1").arg(i, 3, 10, QLatin1Char('0'))},
+                {"Adult_Male", 1}});
+    }
+
+    struct TTable {
+        const char* Name;
+        QString ReportNo;
+        const char* Titles;  // the first line of its titles
+        const char* Line;    // any of its lines
+    };
+    const TTable tables[] = {
+        {"offense table", offense, "^Total Total Clearances Total Weapon Domestic Violence$",
+         "^70\\d\\d$"},
+        {"validation offenses", validation, "^Offenses$", "^OPN\\d{4} "},
+        {"validation clearances", validation, "^Clearances$", "^CLR\\d{4} "},
+        {"arrest table", arrest, "^Total JUVENILES ADULTS RACE$", "^Class \\d{3} "},
+    };
+    std::map<QString, QString> files;
+    for (const TTable& table : tables) {
+        if (!files.count(table.ReportNo)) files[table.ReportNo] = Print(table.ReportNo);
+        const QString file = files[table.ReportNo];
+        const QRegularExpression titles(QLatin1String(table.Titles));
+        const QRegularExpression line(QLatin1String(table.Line));
+        int pagesWithLines = 0;
+        for (int page = 1; page <= PdfPageCount(file); ++page) {
+            QStringList lines = SimplifiedLines(PdfText(file, page));
+            lines.removeAll(QString());
+            const qsizetype first = IndexOf(lines, line);
+            if (first < 0) continue;
+            const qsizetype title = IndexOf(lines, titles);
+            const std::string where = std::string(table.Name) + ", page " + std::to_string(page) +
+                                      ":\n" + lines.join(u'\n').toStdString();
+            EXPECT_GE(title, 0) << where;
+            EXPECT_LT(title, first) << where;
+            // A continuation page: the page header's one line, then the titles.
+            if (pagesWithLines > 0) EXPECT_EQ(title, 1) << where;
+            ++pagesWithLines;
+        }
+        EXPECT_GE(pagesWithLines, 2) << table.Name;
+    }
+}
+
+// The arson block is never split: it prints under the property block when
+// it fits on the rest of the first page, else whole on the next page, under
+// its titles.
+TEST_P(PrintedReports, ArsonBlockIsNeverSplit) {
+    struct TCase {
+        const char* Name;
+        int PropertyLines;
+        int ArsonPage;
+    };
+    const TCase cases[] = {
+        {"below a property block of every type", 16, 1},
+        {"below a property block too high for it", 30, 2},
+    };
+    int report = 0;
+    for (const TCase& c : cases) {
+        const QString reportNo = QStringLiteral("2025070512000%1").arg(report++);
+        InsertReport(reportNo, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"));
+        for (int i = 0; i < c.PropertyLines; ++i)
+            Insert(kUcr, "UCRPrp",
+                   {{"UcrReportNo", reportNo}, {"Property_Type", 100 + i}, {"Stolen_Value", 10}});
+        for (int i = 0; i < 11; ++i) {
+            Insert(kUcr, "UCRArson",
+                   {{"UcrReportNo", reportNo},
+                    {"Location_Type", 100 + i},
+                    {"Total_Inhabited", 8000 + i}});
+        }
+        const QString file = Print(reportNo);
+        const QRegularExpression arsonLine(QStringLiteral("(^| )80\\d\\d$"));
+        const QString titles = QStringLiteral(
+            "Location Total Inhabited Total Abandoned Attempted Total Dollar Loss Adult Cleared "
+            "Juvenile Cleared");
+        for (int page = 1; page <= PdfPageCount(file); ++page) {
+            const QStringList lines = SimplifiedLines(PdfText(file, page));
+            const qsizetype arsonLines = lines.filter(arsonLine).size();
+            const std::string where = std::string(c.Name) + ", page " + std::to_string(page) +
+                                      ":\n" + lines.join(u'\n').toStdString();
+            EXPECT_EQ(arsonLines, page == c.ArsonPage ? 11 : 0) << where;
+            if (page != c.ArsonPage) continue;
+            EXPECT_TRUE(lines.contains(QStringLiteral("Arson"))) << where;
+            EXPECT_GE(lines.indexOf(titles), 0) << where;
+            EXPECT_LT(lines.indexOf(titles), IndexOf(lines, arsonLine)) << where;
+        }
+    }
+}
+
+// Amounts print with their thousands grouped; counts do not; the state's
+// files of the same report keep plain numbers.
+TEST_P(PrintedReports, AmountsGroupThousandsOnlyOnPaper) {
+    const QString reportNo = QStringLiteral("20250705120000");
+    const QString type = QStringLiteral("Offense Submission Report");
+    InsertReport(reportNo, type, QStringLiteral("GPD"));
+    Insert(kUcr, "UCROff",
+           {{"UcrReportNo", reportNo},
+            {"Offense_Type", 110},
+            {"Total_No_Offenses", 12345},
+            {"Total_Prop_Value", 414603846}});
+    Insert(kUcr, "UCRPrp",
+           {{"UcrReportNo", reportNo},
+            {"Property_Type", 1},
+            {"Stolen_Value", 54049400},
+            {"Recovered_Value", 1000}});
+    Insert(kUcr, "UCRArson",
+           {{"UcrReportNo", reportNo},
+            {"Location_Type", 100},
+            {"Total_Inhabited", 2},
+            {"Total_Dollar_Loss", 2581864}});
+
+    const QString text = PdfText(Print(reportNo));
+    const QStringList lines = SimplifiedLines(text);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Murder 12345 414,603,846"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Single Occupancy Residential 2 2,581,864")))
+        << text.toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral(" 54,049,400 1,000$"))).size(), 1)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("414603846")));
+
+    QTemporaryDir folder;
+    NewFDLECSVReporter(folder.path(), *FModule, reportNo, [](const TUcrHeader&) {
+        return TReportFactSources{QStringLiteral("Pine County Sheriff"),
+                                  QStringLiteral("FL1234567"), QStringLiteral("Dana Whitlock"),
+                                  QStringLiteral("8505550100")};
+    })->GenerateReport(type);
+    const auto file = [&folder](const char* name) {
+        QFile in(QDir(folder.path()).filePath(QLatin1String(name)));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name;
+        return QString::fromLatin1(in.readAll());
+    };
+    EXPECT_TRUE(file("Offense.txt").contains(QStringLiteral(", 12345, ")));
+    EXPECT_TRUE(file("Offense.txt").contains(QStringLiteral(", 414603846\r\n")))
+        << file("Offense.txt").toStdString();
+    EXPECT_TRUE(file("Property.txt").contains(QStringLiteral(", 54049400, 1000\r\n")))
+        << file("Property.txt").toStdString();
+    EXPECT_TRUE(file("Arson.txt").contains(QStringLiteral(", 2581864, ")))
+        << file("Arson.txt").toStdString();
+}
+
+// The totals of the validation listing print where the layout places them
+// (millimetres from the left margin), each clear of its label.
+TEST_P(PrintedReports, ValidationTotalsAtTheirPlaces) {
+    const QString reportNo = QStringLiteral("20250706120000");
+    InsertReport(reportNo, QStringLiteral("Offense Validation - Larceny - Bicycles"),
+                 QStringLiteral("GPD"));
+    const auto row = [&](const char* offNo, int count, qint64 value, bool cleared, const char* aj,
+                         const char* clearance) {
+        Insert(kUcr, "UCRVal",
+               {{"UcrReportNo", reportNo},
+                {"OffNo", offNo},
+                {"Count", count},
+                {"Value", value},
+                {"Description", "Larceny - Bicycles"},
+                {"DateRep", QDate(2025, 2, 3)},
+                {"ClearDate", cleared ? QVariant(QDate(2025, 3, 1).startOfDay()) : QVariant()},
+                {"AJ", aj},
+                {"Clearance", clearance}});
+    };
+    row("OPEN0001", 2, 1234567, false, "", "");
+    row("OPEN0002", 1, 413369279, false, "", "");
+    row("CLR0001", 3, 0, true, "A", "Arrest");
+    row("CLR0002", 2, 0, true, "J", "Exceptional");
+
+    const QString file = Print(reportNo);
+    const QStringList lines = SimplifiedLines(PdfText(file, 1));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("OPEN0001 02/03/2025 2 Larceny - Bicycles 1,234,567")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 3 414,603,846")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Totals: 5 Adult: 3 Juvenile: 2 Arrest: 3 Exceptional: 2")))
+        << lines.join(u'\n').toStdString();
+
+    // The two closing lines, their words left to right.
+    const std::vector<TPdfWord> words = PdfWords(file, 1);
+    std::vector<std::vector<TPdfWord>> totals;
+    for (const TPdfWord& word : words) {
+        if (word.Text != u"Totals:") continue;
+        std::vector<TPdfWord> line;
+        for (const TPdfWord& other : words)
+            if (std::abs(other.Box.center().y() - word.Box.center().y()) < 3) line.push_back(other);
+        std::sort(line.begin(), line.end(),
+                  [](const TPdfWord& a, const TPdfWord& b) { return a.Box.left() < b.Box.left(); });
+        totals.push_back(line);
+    }
+    ASSERT_EQ(totals.size(), 2u);
+    enum EAnchor { Left, Center, Right };
+    struct TCase {
+        int Line;           // 0: offenses, 1: clearances
+        const char* After;  // the word before the total
+        const char* Total;
+        EAnchor Anchor;
+        double X;  // millimetres
+    };
+    const TCase cases[] = {
+        {0, "Totals:", "3", Center, 50.6 + 4},       {0, "3", "414,603,846", Right, 131.4 + 17.5},
+        {1, "Totals:", "5", Center, 50.8 + 4},       {1, "Adult:", "3", Left, 101.1},
+        {1, "Juvenile:", "2", Left, 127.3},          {1, "Arrest:", "3", Center, 163.5 + 4},
+        {1, "Exceptional:", "2", Center, 193.7 + 4},
+    };
+    constexpr double kPointsPerMm = 72 / 25.4;
+    constexpr double kMargin = 6.35;
+    for (const TCase& c : cases) {
+        const std::vector<TPdfWord>& line = totals[c.Line];
+        const auto after = std::find_if(line.begin(), line.end(), [&c](const TPdfWord& word) {
+            return word.Text == QLatin1String(c.After);
+        });
+        ASSERT_TRUE(after != line.end() && after + 1 != line.end()) << c.After;
+        const TPdfWord& total = *(after + 1);
+        EXPECT_EQ(total.Text, QLatin1String(c.Total)) << c.After;
+        const double at = c.Anchor == Left    ? total.Box.left()
+                          : c.Anchor == Right ? total.Box.right()
+                                              : total.Box.center().x();
+        EXPECT_NEAR(at / kPointsPerMm - kMargin, c.X, 0.3) << c.After << " " << c.Total;
+        EXPECT_LT(after->Box.right(), total.Box.left()) << c.After << " " << c.Total;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrintedReports, ::testing::ValuesIn(TestBackends()),
