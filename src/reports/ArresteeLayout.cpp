@@ -67,6 +67,14 @@ TRbRow ArresteeLine(const TStoredRow& row, QStringList& above) {
     return line;
 }
 
+// Said under the titles when the date range holds no arrest.
+TRbRow NoArrestsLine() {
+    TRbRow line(2 * kLine);
+    line.AddText(0, kLine / 2, 200, QStringLiteral("No arrests were made in this date range."), kText);
+    line.SetHeight(2 * kLine);
+    return line;
+}
+
 TRbRow GroupRule() {
     TRbRow rule(1.5);
     rule.AddRule(0, 249.5, 0.7);
@@ -96,6 +104,7 @@ TRbSection PersonGroups(TStoredRowSource rows) {
             // Every line is one line high: measuring needs no texts.
             sink.Add(sink.Measuring() ? TRbRow(kLine) : ArresteeLine(row, above));
         });
+        if (!open) sink.Add(sink.Measuring() ? TRbRow(2 * kLine) : NoArrestsLine());
         if (open) {
             sink.Add(GroupRule());
             sink.EndGroup();

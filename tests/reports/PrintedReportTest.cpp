@@ -461,6 +461,18 @@ TEST_P(PrintedReports, ArresteeListing) {
     }
 }
 
+// A date range without arrests says so under the titles.
+TEST_P(PrintedReports, AnEmptyArresteeListingSaysSo) {
+    const TRbLayout layout = ArresteeLayout(ReadArrestees(*FModule, QDate(2031, 1, 1), QDate(2031, 1, 31)),
+                                            QStringLiteral("1/1/2031 to 1/31/2031"),
+                                            QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const QString file = FOut.filePath(QStringLiteral("no-arrestees.pdf"));
+    EXPECT_EQ(RbWritePdf(layout, file, layout.Name), 1);
+    const QString text = SimplifiedLines(PdfText(file)).join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("No arrests were made in this date range."))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("JAILBOOK NO")), text.indexOf(QStringLiteral("No arrests were made")));
+}
+
 // Persons over several pages, streamed from the arrest database: each
 // person's lines kept together (every page after the first begins with a
 // name), each name once, the page count right on the first and last page.
