@@ -31,7 +31,8 @@ void TfrmUcrArrestReport::DoReport(EArrestReportKind kind) {
     try {
         const auto hideWindow = qScopeGuard([this] { hide(); });
         TQmBusyCursor busy;
-        QCoreApplication::processEvents();
+        // Seen at once: selecting a large period's records takes a while.
+        ShowStarting();
         result = TArrestSubmissionRun(*dtmUCR).Run(ChoicesFromDialog(*frmDateRange), kind, *this);
     } catch (const EQmError& e) {
         controls.Resume();

@@ -45,7 +45,8 @@ bool TfrmUcrOffenseReport::RunFromDialog(const QString& reportName, Run run) {
     try {
         const auto hideWindow = qScopeGuard([this] { hide(); });
         TQmBusyCursor busy;
-        QCoreApplication::processEvents();
+        // Seen at once: selecting a large period's records takes a while.
+        ShowStarting();
         result = run(ChoicesFromDialog(*frmDateRange));
     } catch (const EQmError& e) {
         controls.Resume();

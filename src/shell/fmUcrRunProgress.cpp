@@ -148,6 +148,13 @@ bool TfrmUcrRunProgress::BeginRun() {
     return true;
 }
 
+void TfrmUcrRunProgress::ShowStarting() {
+    ResetProgress(1);
+    FPendingText = QStringLiteral("Selecting the records of the period...");
+    Flush();
+    ShowCentred();
+}
+
 void TfrmUcrRunProgress::EndRun() {
     FRunning = false;
     if (FRunGoing == this) FRunGoing = nullptr;

@@ -104,6 +104,9 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Shows the window at once when the run starts, before its first read:
+    // "Selecting the records of the period..." and an empty gauge.
+    void ShowStarting();
     // Starts a run: false while one of any window is going. Resets caption, panel text
     // and gauge. The run ends with EndRun, which emits runEnded.
     bool BeginRun();

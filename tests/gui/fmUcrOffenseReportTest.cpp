@@ -163,10 +163,29 @@ TEST_F(OffenseReport, CancellingTheDialogOrTheConfirmationEndsQuietly) {
     }
 }
 
+// Shows what the progress window says when it appears.
+class TShownText : public QObject {
+public:
+    explicit TShownText(TfrmUcrRunProgress* window) : FWindow(window) { window->installEventFilter(this); }
+    QStringList Texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWindow && event->type() == QEvent::Show) Texts << FWindow->pnlDesc->text();
+        return false;
+    }
+
+private:
+    TfrmUcrRunProgress* FWindow;
+};
+
 TEST_F(OffenseReport, EmptyPeriodGeneratesNoReport) {
     AddMurder(QStringLiteral("GPD24000001"), QDate(2024, 6, 1));
     AcceptPeriod();
+    // The window shows at once, before the first read, saying what happens.
+    TShownText shown(frmUcrOffenseReport);
     Run();
+    EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("Selecting the records of the period...")});
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[0].Kind, u"Confirmation");
     EXPECT_EQ(FMessages.Shown[0].Text, kVerifyAll);
