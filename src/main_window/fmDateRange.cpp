@@ -20,7 +20,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -101,9 +103,27 @@ QLabel* NewFieldLabel(QWidget* parent, const QString& text) {
 
 // --- TDateOnlyEdit ---------------------------------------------------------------
 
+namespace {
+
+// The style's drop-down arrow, as the lists of the dialog show it.
+QIcon DropDownIcon(const QWidget& field) {
+    const qreal ratio = field.devicePixelRatioF();
+    QPixmap pixmap(QSize(12, 12) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(&field);
+    option.rect = QRect(0, 0, 12, 12);
+    field.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &field);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 TDateOnlyEdit::TDateOnlyEdit(QWidget* parent)
     : QLineEdit(parent), FDisplayFormat(FourDigitYearFormat(QLocale())) {
-    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* calendar = addAction(DropDownIcon(*this), QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Choose the date from a calendar (Alt+Down)"));
     connect(calendar, &QAction::triggered, this, &TDateOnlyEdit::ShowCalendar);
     setToolTip(QStringLiteral("Type the date as %1 or %2")
@@ -369,6 +389,12 @@ void TfrmDateRange::accept() {
     lblProblem->setText(problem);
     lblProblem->setVisible(!problem.isEmpty());
     if (!problem.isEmpty()) {
+        // As high as its lines at the dialog's width: the layout alone would
+        // not ask a word-wrapped label for more.
+        const QMargins margins = FGrid->contentsMargins();
+        lblProblem->setMinimumHeight(lblProblem->heightForWidth(width() - margins.left() - margins.right()));
+        FGrid->activate();
+        resize(size().expandedTo(minimumSizeHint()));
         TDateOnlyEdit* field = DateFrom().isValid() && !DateTo().isValid() ? edDateTo : edDateFrom;
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
@@ -399,6 +425,7 @@ void TfrmDateRange::done(int result) {
 
 void TfrmDateRange::FormShow() {
     lblProblem->hide();
+    lblProblem->setMinimumHeight(0);
     if (!FDatesSet) {
         const auto [from, to] = LastCompleteHalfYear(QDate::currentDate());
         SetDates(from, to);

@@ -195,6 +195,12 @@ TEST_P(WindowFit, MainWindowAndItsDialogs) {
     frmDateRange->dlcSub1GEO->setCurrentIndex(0);
     frmDateRange->dlcCounty->setEditText(QStringLiteral("SANTA ROSA"));
     Check(frmDateRange, "DateRange");
+    // A reversed period is refused with its reason under the fields.
+    frmDateRange->edDateFrom->setText(QStringLiteral("1/1/2030"));
+    frmDateRange->edDateTo->setText(QStringLiteral("6/30/2026"));
+    frmDateRange->btnOK->click();
+    ASSERT_TRUE(frmDateRange->lblProblem->isVisible());
+    Check(frmDateRange, "DateRangeRefused");
     frmDateRange->hide();
 
     bool prompted = false;
