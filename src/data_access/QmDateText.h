@@ -2,9 +2,17 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 // "1 January 2025"; empty for an invalid date.
 QString DateInWords(const QDate& date);
 // "1 January 2025 to 31 December 2025".
 QString PeriodInWords(const QDate& from, const QDate& to);
+
+// Locale's short date format with a four-digit year.
+QString FourDigitYearFormat(const QLocale& locale);
+// A date as a person types it: ISO form (2025-12-31), or Locale's short
+// format with a year of four digits or of two (read as 2000 to 2099).
+// Invalid when Text is neither, or names no day of the calendar.
+QDate ReadTypedDate(const QString& text, const QLocale& locale);

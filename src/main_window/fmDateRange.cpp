@@ -131,12 +131,6 @@ TDateOnlyEdit::TDateOnlyEdit(QWidget* parent)
     setDate(QDate::currentDate());
 }
 
-QString TDateOnlyEdit::FourDigitYearFormat(const QLocale& locale) {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression year(QStringLiteral("y+"));
-    return format.replace(year, QStringLiteral("yyyy"));
-}
-
 QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
     QDate date = QDate::fromString(text.trimmed(), format);
     if (!date.isValid()) return date;
@@ -144,20 +138,6 @@ QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
     const bool twoDigitYear = format.contains(QLatin1String("yy")) && !format.contains(fourDigitYear);
     if (twoDigitYear) date = QDate(2000 + date.year() % 100, date.month(), date.day());
     return date;
-}
-
-QDate TDateOnlyEdit::ReadTypedDate(const QString& text, const QLocale& locale) {
-    const QString typed = text.trimmed();
-    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (iso.match(typed).hasMatch()) return QDate::fromString(typed, Qt::ISODate);
-    const QString fourDigits = FourDigitYearFormat(locale);
-    // A four-digit year must have four digits, not two read as years 1-99.
-    static const QRegularExpression fourDigitYear(QStringLiteral("\\d{4}"));
-    if (fourDigitYear.match(typed).hasMatch()) return locale.toDate(typed, fourDigits);
-    QString twoDigits = fourDigits;
-    twoDigits.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
-    const QDate date = locale.toDate(typed, twoDigits);
-    return date.isValid() ? QDate(2000 + date.year() % 100, date.month(), date.day()) : QDate();
 }
 
 QDate TDateOnlyEdit::date() const { return ReadTypedDate(text(), QLocale()); }

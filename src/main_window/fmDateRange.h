@@ -29,9 +29,9 @@ class QPushButton;
 class TQmMSQuery;
 class TQmSQLDatabase;
 
-// A date field that reads what was typed as a whole: the workstation's
-// short date format (two-digit years read as 2000 to 2099) or ISO form
-// (2025-12-31). It shows the short format with a four-digit year; a date
+// A date field that reads what was typed as a whole (ReadTypedDate): the
+// workstation's short date format (two-digit years read as 2000 to 2099)
+// or ISO form (2025-12-31). It shows the short format with a four-digit year; a date
 // picked from its calendar (the button, or Alt+Down) replaces the text.
 // Text that is no date leaves Date() invalid until it is corrected.
 class TDateOnlyEdit : public QLineEdit {
@@ -49,11 +49,6 @@ public:
     // digits the year falls in 2000..2099. Invalid QDate when Text does not
     // match Format.
     static QDate ReadDateText(const QString& text, const QString& format);
-    // Text read as a date of Locale's short format (with a year of two or
-    // four digits) or in ISO form; invalid when it is neither.
-    static QDate ReadTypedDate(const QString& text, const QLocale& locale);
-    // Locale's short date format with a four-digit year.
-    static QString FourDigitYearFormat(const QLocale& locale);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

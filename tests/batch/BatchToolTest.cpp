@@ -349,9 +349,16 @@ TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
                   QStringLiteral("--agency"), QStringLiteral("NOPE")}),
          "The agency \"NOPE\" is not in the agency table."},
         {"delete without report", {QStringLiteral("delete")}, "Give --report NO."},
+        // Dates in the locale's short form pass as in the desktop's fields
+        // (the agency is refused next).
+        {"short dates of the locale",
+         offense({QStringLiteral("--from"), QStringLiteral("1 Jan 2025"), QStringLiteral("--to"),
+                  QStringLiteral("31 Dec 25"), QStringLiteral("--agency"), QStringLiteral("NOPE")}),
+         "The agency \"NOPE\" is not in the agency table."},
     };
     for (const TCase& c : cases) {
-        const TBatchRun run = Run(c.Arguments);
+        // The C locale: "01/01/2025" is none of its dates.
+        const TBatchRun run = Run(c.Arguments, {{QStringLiteral("LC_ALL"), QStringLiteral("C")}});
         EXPECT_EQ(run.Exit, 1) << c.Name << "\n" << run;
         EXPECT_TRUE(run.Err.contains(QLatin1String(c.Message))) << c.Name << "\n" << run;
         EXPECT_TRUE(run.Err.contains(QStringLiteral("Usage: ucr-batch"))) << c.Name << "\n" << run;

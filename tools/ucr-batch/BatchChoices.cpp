@@ -1,9 +1,10 @@
 #include "BatchChoices.h"
 
-#include <QRegularExpression>
+#include <QLocale>
 #include <optional>
 
 #include "BatchCommandLine.h"
+#include "data_access/QmDateText.h"
 #include "data_access/QmDbRoutines.h"
 #include "master_config/dmMastCfg.h"
 #include "ucr_data/DataModules.h"
@@ -22,12 +23,9 @@ const QString kDistrict = QStringLiteral("district");
 QDate RequiredDate(const TBatchCommandLine& line, const QString& option) {
     if (!line.IsSet(option)) FailUsage(QStringLiteral("Give --%1 YYYY-MM-DD.").arg(option));
     const QString text = line.Value(option);
-    // Exactly four digits of year, two of month and two of day: QDate's
-    // form alone also reads a sign or a longer year, which no period has.
-    static const QRegularExpression kForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    const QDate date = kForm.match(text).hasMatch()
-                           ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd"))
-                           : QDate();
+    // As the desktop's date fields read it: ISO form, or the short date of
+    // the locale.
+    const QDate date = ReadTypedDate(text, QLocale());
     if (!date.isValid())
         FailUsage(QStringLiteral("--%1 \"%2\" is no date; write it as YYYY-MM-DD.").arg(option, text));
     return date;
