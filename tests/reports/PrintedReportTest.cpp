@@ -49,6 +49,9 @@ TEST(PrintTexts, SharedRules) {
         {"Offense Submission Report   County: LEON  Zone: 4", "County: LEON  Zone: 4"},
         {"Arrest Submission Report   County: Pine", "County: Pine"},
         {"Arrest Submission Report", ""},
+        // The jail-book variant says so where the scope prints.
+        {"Arrest Submission Report (Jail Book)", "(Jail Book)"},
+        {"Arrest Submission Report (Jail Book)   County: Pine", "(Jail Book)   County: Pine"},
     };
     for (const auto& [type, suffix] : suffixes) EXPECT_EQ(PrintedTypeSuffix(QLatin1String(type)), QLatin1String(suffix)) << type;
     EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(0, 0))), u"03/05/2025");
