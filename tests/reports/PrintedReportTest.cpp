@@ -168,6 +168,25 @@ protected:
                 {"ReportCompleted", QDateTime(QDate(2025, 7, 5), QTime(12, 1))}});
     }
 
+    // Count burglaries of a validation listing, each reported and cleared
+    // (offense numbers OPN0001... and CLR0001..., values 1...).
+    void InsertValidationRows(const QString& reportNo, int count) const {
+        for (int i = 1; i <= count; ++i) {
+            for (const bool cleared : {false, true}) {
+                Insert(kUcr, "UCRVal",
+                       {{"UcrReportNo", reportNo},
+                        {"OffNo", QStringLiteral("%1%2").arg(cleared ? "CLR" : "OPN").arg(i, 4, 10, QLatin1Char('0'))},
+                        {"Count", 1},
+                        {"Value", i},
+                        {"Description", "Burglary - Residence"},
+                        {"DateRep", QDate(2025, 1, 1).addDays(i)},
+                        {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
+                        {"AJ", "A"},
+                        {"Clearance", "Arrest"}});
+            }
+        }
+    }
+
     void InsertErrors(const QString& reportNo, int count) const {
         for (int i = 1; i <= count; ++i) {
             Insert(kUcr, "UCRError",
@@ -337,22 +356,7 @@ TEST_P(PrintedReports, ValidationListingOverManyPages) {
     InsertReport(reportNo, QStringLiteral("Offense Validation - All Categories"),
                  QStringLiteral("GPD"));
     constexpr int kRows = 150;
-    for (int i = 1; i <= kRows; ++i) {
-        for (const bool cleared : {false, true}) {
-            Insert(kUcr, "UCRVal",
-                   {{"UcrReportNo", reportNo},
-                    {"OffNo", QStringLiteral("%1%2")
-                                  .arg(cleared ? "CLR" : "OPN")
-                                  .arg(i, 4, 10, QLatin1Char('0'))},
-                    {"Count", 1},
-                    {"Value", i},
-                    {"Description", "Burglary - Residence"},
-                    {"DateRep", QDate(2025, 1, 1).addDays(i)},
-                    {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
-                    {"AJ", "A"},
-                    {"Clearance", "Arrest"}});
-        }
-    }
+    InsertValidationRows(reportNo, kRows);
     InsertErrors(reportNo, 40);
 
     const QString file = Print(reportNo);
@@ -545,22 +549,7 @@ TEST_P(PrintedReports, ContinuedTablesRepeatTheirTitles) {
     const QString validation = QStringLiteral("20250706120000");
     InsertReport(validation, QStringLiteral("Offense Validation - All Categories"),
                  QStringLiteral("GPD"));
-    for (int i = 1; i <= 120; ++i) {
-        for (const bool cleared : {false, true}) {
-            Insert(kUcr, "UCRVal",
-                   {{"UcrReportNo", validation},
-                    {"OffNo", QStringLiteral("%1%2")
-                                  .arg(cleared ? "CLR" : "OPN")
-                                  .arg(i, 4, 10, QLatin1Char('0'))},
-                    {"Count", 1},
-                    {"Value", i},
-                    {"Description", "Burglary - Residence"},
-                    {"DateRep", QDate(2025, 1, 1).addDays(i)},
-                    {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
-                    {"AJ", "A"},
-                    {"Clearance", "Arrest"}});
-        }
-    }
+    InsertValidationRows(validation, 120);
     const QString arrest = QStringLiteral("20250707120000");
     InsertReport(arrest, QStringLiteral("Arrest Submission Report"), QStringLiteral("GPD"));
     for (int i = 0; i < 60; ++i) {
