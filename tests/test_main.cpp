@@ -1,11 +1,10 @@
 // Test runner: a GUI application (offscreen) for the Qt SQL drivers and the
 // fonts of the printed layouts, a pinned locale and time zone so that
 // results do not depend on the machine.
-#include <QGuiApplication>
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QLocale>
 #include <cstdlib>
 
 int main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "QmLoginProcedures.h"
 
+#include <QDateTime>
+
 #include "QmPasswordHash.h"
 #include "QmPasswordPolicy.h"
 #include "data_access/QmDbRoutines.h"
@@ -7,8 +9,6 @@
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSQLiteFunctions.h"
-
-#include <QDateTime>
 
 namespace {
 
@@ -20,11 +20,14 @@ QVariant Input(const TQmParams& params, const char* name) {
     return param ? param->Value : QVariant();
 }
 
-QString InputText(const TQmParams& params, const char* name) { return Input(params, name).toString(); }
+QString InputText(const TQmParams& params, const char* name) {
+    return Input(params, name).toString();
+}
 
 bool InputFlag(const TQmParams& params, const char* name) { return Input(params, name).toBool(); }
 
-void SetOutput(TQmParams& params, const char* name, TQmParamDirection direction, const QVariant& value) {
+void SetOutput(TQmParams& params, const char* name, TQmParamDirection direction,
+               const QVariant& value) {
     params.Add(QString::fromLatin1(name), direction).Value = value;
 }
 
@@ -77,19 +80,21 @@ QString OpenSession(TQmSQLDatabase& db, const QString& userName, const QString& 
 
 // One LoginHistory row; it never holds a password.
 void AddHistory(TQmSQLDatabase& db, const QString& userName, bool success, bool primaryLogin,
-                const QString& moduleName, const QString& moduleVersion, const QString& sessionKey) {
-    db.ExecSQL(QStringLiteral("INSERT INTO LoginHistory (UNIQUEKEY, UserName, LoginTime, Success, "
-                              "PrimaryLogin, ModuleName, ModuleVersion, LoginSessionKey) VALUES "
-                              "(:UNIQUEKEY, :UserName, %1, :Success, :PrimaryLogin, "
-                              ":ModuleName, :ModuleVersion, :LoginSessionKey)")
-                   .arg(db.Dialect().LocalNow()),
-               {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
-                {QStringLiteral("UserName"), userName.left(kUserNameLength)},
-                {QStringLiteral("Success"), success},
-                {QStringLiteral("PrimaryLogin"), primaryLogin},
-                {QStringLiteral("ModuleName"), moduleName.left(kModuleLength)},
-                {QStringLiteral("ModuleVersion"), moduleVersion.left(kModuleLength)},
-                {QStringLiteral("LoginSessionKey"), sessionKey.isEmpty() ? QVariant() : sessionKey}});
+                const QString& moduleName, const QString& moduleVersion,
+                const QString& sessionKey) {
+    db.ExecSQL(
+        QStringLiteral("INSERT INTO LoginHistory (UNIQUEKEY, UserName, LoginTime, Success, "
+                       "PrimaryLogin, ModuleName, ModuleVersion, LoginSessionKey) VALUES "
+                       "(:UNIQUEKEY, :UserName, %1, :Success, :PrimaryLogin, "
+                       ":ModuleName, :ModuleVersion, :LoginSessionKey)")
+            .arg(db.Dialect().LocalNow()),
+        {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+         {QStringLiteral("UserName"), userName.left(kUserNameLength)},
+         {QStringLiteral("Success"), success},
+         {QStringLiteral("PrimaryLogin"), primaryLogin},
+         {QStringLiteral("ModuleName"), moduleName.left(kModuleLength)},
+         {QStringLiteral("ModuleVersion"), moduleVersion.left(kModuleLength)},
+         {QStringLiteral("LoginSessionKey"), sessionKey.isEmpty() ? QVariant() : sessionKey}});
 }
 
 // qmsp_Login: accepted when the user exists and the password verifies.
@@ -104,12 +109,14 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
     {
         TQmMSQuery user;
         user.SetConnection(&db);
-        user.SetSQL(QStringLiteral("SELECT EncryptedPassword, PwdLastChanged, PwdChangeNow FROM USERS "
-                                   "WHERE UserName = :UserName"));
+        user.SetSQL(
+            QStringLiteral("SELECT EncryptedPassword, PwdLastChanged, PwdChangeNow FROM USERS "
+                           "WHERE UserName = :UserName"));
         user.ParamByName(QStringLiteral("UserName")).Value = userName;
         user.Open();
         const QString stored =
-            user.Eof() ? QString() : user.FieldByName(QStringLiteral("EncryptedPassword")).AsString();
+            user.Eof() ? QString()
+                       : user.FieldByName(QStringLiteral("EncryptedPassword")).AsString();
         if (stored.isEmpty()) {
             // No user or no password: spend one hash all the same, so that
             // the answer takes as long as for a wrong password.
@@ -118,10 +125,12 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
             accepted = QmPasswordHash::VerifyPassword(stored, InputText(params, "Password"));
         }
         if (accepted) {
-            const QDateTime lastChanged = user.FieldByName(QStringLiteral("PwdLastChanged")).AsDateTime();
-            expired = user.FieldByName(QStringLiteral("PwdChangeNow")).AsBoolean() ||
-                      !lastChanged.isValid() ||
-                      TQmPasswordPolicy::Read(db).IsTooOld(lastChanged, QDateTime::currentDateTime());
+            const QDateTime lastChanged =
+                user.FieldByName(QStringLiteral("PwdLastChanged")).AsDateTime();
+            expired =
+                user.FieldByName(QStringLiteral("PwdChangeNow")).AsBoolean() ||
+                !lastChanged.isValid() ||
+                TQmPasswordPolicy::Read(db).IsTooOld(lastChanged, QDateTime::currentDateTime());
         }
     }
 
@@ -132,7 +141,8 @@ void Login(TQmSQLDatabase& db, TQmParams& params) {
         AddHistory(db, userName, accepted, primaryLogin, moduleName, moduleVersion, sessionKey);
     });
     SetOutput(params, "RETURN_VALUE", TQmParamDirection::Result, accepted ? 1 : 0);
-    SetOutput(params, "PasswordExpired", TQmParamDirection::InputOutput, accepted && expired ? 1 : 0);
+    SetOutput(params, "PasswordExpired", TQmParamDirection::InputOutput,
+              accepted && expired ? 1 : 0);
     SetOutput(params, "ErrorMessage", TQmParamDirection::InputOutput,
               accepted ? QString() : QStringLiteral("Invalid user name or password."));
     SetOutput(params, "LoginSessionKey", TQmParamDirection::InputOutput,
@@ -183,7 +193,8 @@ QVariant CheckPassword(const TQmSQLiteFunctionContext& context, const QVariantLi
     // USERS is the connection's own table on EmpMast; other connections
     // find it in the attached EMPMAST.
     const QVariant stored = context.LookupValue(
-        QStringLiteral("SELECT EncryptedPassword FROM USERS WHERE UserName = ?"), {args.at(0).toString()});
+        QStringLiteral("SELECT EncryptedPassword FROM USERS WHERE UserName = ?"),
+        {args.at(0).toString()});
     return QmPasswordHash::VerifyPassword(stored.toString(), args.at(1).toString()) ? 1 : 0;
 }
 
@@ -198,7 +209,8 @@ void RegisterAll() {
     TQmNativeProcedures::Register(QStringLiteral("qmsp_Login"), Login);
     TQmNativeProcedures::Register(QStringLiteral("qmsp_Logout"), Logout);
     TQmNativeProcedures::Register(QStringLiteral("qmsp_WriteLoginHistory"), WriteLoginHistory);
-    TQmNativeProcedures::Register(QStringLiteral("qmsp_CheckPasswordStrength"), CheckPasswordStrength);
+    TQmNativeProcedures::Register(QStringLiteral("qmsp_CheckPasswordStrength"),
+                                  CheckPasswordStrength);
     TQmSQLiteFunctions::Register(QStringLiteral("fnqm_CheckPassword"), 2, CheckPassword);
     TQmSQLiteFunctions::Register(QStringLiteral("fnqm_EncryptPassword"), 1, EncryptPassword);
 }

@@ -1,12 +1,11 @@
 #include "QmPasswordHash.h"
 
-#include "data_access/QmErrors.h"
+#include <sodium.h>
 
 #include <QByteArray>
-
 #include <algorithm>
 
-#include <sodium.h>
+#include "data_access/QmErrors.h"
 
 namespace {
 
@@ -65,8 +64,8 @@ QString RandomPassword(int length) {
             password += QLatin1Char(kAlphabet[randombytes_uniform(sizeof(kAlphabet) - 1)]);
         }
         const bool hasDigit = std::any_of(password.cbegin(), password.cend(), isDigit);
-        const bool hasLetter = std::any_of(password.cbegin(), password.cend(),
-                                           [&](QChar c) { return !isDigit(c); });
+        const bool hasLetter =
+            std::any_of(password.cbegin(), password.cend(), [&](QChar c) { return !isDigit(c); });
         if (hasDigit && hasLetter) return password;
     }
 }

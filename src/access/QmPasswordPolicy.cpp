@@ -1,9 +1,9 @@
 #include "QmPasswordPolicy.h"
 
+#include <algorithm>
+
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -16,8 +16,9 @@ TQmPasswordPolicy TQmPasswordPolicy::Read(TQmSQLDatabase& db) {
     TQmPasswordPolicy policy;
     TQmMSQuery query;
     query.SetConnection(&db);
-    query.SetSQL(QStringLiteral("SELECT MaxAgeDays, MinLength, MaxLength, RequireDigit, "
-                                "RequireLetter FROM PasswordPolicy ORDER BY UNIQUEKEY LIMIT 1"));
+    query.SetSQL(
+        QStringLiteral("SELECT MaxAgeDays, MinLength, MaxLength, RequireDigit, "
+                       "RequireLetter FROM PasswordPolicy ORDER BY UNIQUEKEY LIMIT 1"));
     query.Open();
     if (query.Eof()) return policy;
     const auto readInt = [&](const char* name, int& target) {

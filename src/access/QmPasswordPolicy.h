@@ -12,7 +12,7 @@ class TQmSQLDatabase;
 struct TQmPasswordPolicy {
     int MaxAgeDays = 90;  // days a password stays valid; below 1: no limit
     int MinLength = 8;
-    int MaxLength = 15;   // below 1: no limit
+    int MaxLength = 15;  // below 1: no limit
     bool RequireDigit = true;
     bool RequireLetter = true;
 

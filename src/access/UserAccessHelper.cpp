@@ -13,8 +13,8 @@ constexpr QChar kKeySeparator(28);
 
 TQmSQLDatabase& Require(TQmSQLDatabase* connection, const char* which) {
     if (!connection) {
-        throw EQmError(QStringLiteral("The access helper has no %1 connection.")
-                           .arg(QLatin1String(which)));
+        throw EQmError(
+            QStringLiteral("The access helper has no %1 connection.").arg(QLatin1String(which)));
     }
     return *connection;
 }
@@ -27,10 +27,9 @@ TUserAccessHelper::TUserAccessHelper(TQmSQLDatabase* empMastConnection,
 
 QString TUserAccessHelper::GetLoginPerNo(const QString& loginName) {
     if (loginName.trimmed().isEmpty()) return {};
-    const QVariant perNo =
-        LookupSingleValue(Require(FEmpMastConnection, "EmpMast"),
-                          QStringLiteral("SELECT PerNo FROM Users WHERE UserName = :UserName LIMIT 1"),
-                          {loginName});
+    const QVariant perNo = LookupSingleValue(
+        Require(FEmpMastConnection, "EmpMast"),
+        QStringLiteral("SELECT PerNo FROM Users WHERE UserName = :UserName LIMIT 1"), {loginName});
     return perNo.toString().trimmed().toUpper();
 }
 
@@ -58,7 +57,8 @@ QString TUserAccessCachingHelper::GetLoginPerNo(const QString& loginName) {
 QString TUserAccessCachingHelper::GetAccessLevelByPerNo(const QString& perNo, const QString& suite,
                                                         const QString& module,
                                                         const QString& section) {
-    const QString key = perNo + kKeySeparator + suite + kKeySeparator + module + kKeySeparator + section;
+    const QString key =
+        perNo + kKeySeparator + suite + kKeySeparator + module + kKeySeparator + section;
     const auto hit = FPerNoAccessLevelCache.constFind(key);
     if (hit != FPerNoAccessLevelCache.constEnd()) return hit.value();
     const QString level = TUserAccessHelper::GetAccessLevelByPerNo(perNo, suite, module, section);

@@ -43,8 +43,8 @@ class TUserAccessCachingHelper : public TUserAccessHelper {
 public:
     using TUserAccessHelper::TUserAccessHelper;
 
-    QString GetAccessLevelByPerNo(const QString& perNo, const QString& suite,
-                                  const QString& module, const QString& section) override;
+    QString GetAccessLevelByPerNo(const QString& perNo, const QString& suite, const QString& module,
+                                  const QString& section) override;
     QString GetLoginPerNo(const QString& loginName) override;
 
 private:

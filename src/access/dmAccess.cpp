@@ -1,5 +1,13 @@
 #include "access/dmAccess.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
 #include "QmBuildVersion.h"
 #include "access/QmLoginProcedures.h"
 #include "access/QmLoginUi.h"
@@ -12,14 +20,6 @@
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
 #include "shell/QuelmarkEurekaProcs7.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSqlError>
-
-#include <pwd.h>
-#include <unistd.h>
 
 TdtmAccess* dtmAccess = nullptr;
 
@@ -88,7 +88,9 @@ void WarnLoginNotRecorded(TQmSQLDatabase& db, const TQmParams& params) {
 
 }  // namespace
 
-void TdtmAccess::SetOperatingSystemUserName(const QString& name) { OperatingSystemUserOverride() = name; }
+void TdtmAccess::SetOperatingSystemUserName(const QString& name) {
+    OperatingSystemUserOverride() = name;
+}
 
 TdtmAccess::TdtmAccess(QObject* owner) : QObject(owner) {
     LoadComponents();
@@ -178,8 +180,8 @@ void TdtmAccess::DataModuleCreate() {
     const TIniFile ini(FQmConfigInfo->QuelmarkIni());
     FAllowAllAgencyAccess =
         ini.ReadBool(QStringLiteral("UserAccess"), QStringLiteral("AllowAllAgencyAccess"), true);
-    FUseWindowsAuthentication =
-        ini.ReadBool(QStringLiteral("UserAccess"), QStringLiteral("UseWindowsAuthentication"), false);
+    FUseWindowsAuthentication = ini.ReadBool(QStringLiteral("UserAccess"),
+                                             QStringLiteral("UseWindowsAuthentication"), false);
     FPermissionCaching =
         ini.ReadBool(QStringLiteral("UserAccess"), QStringLiteral("PermissionCaching"), true);
     FAccessHelper = CreateUserAccessHelper(FPermissionCaching, FdbEmpMast, FdbUserAccess);
@@ -194,7 +196,8 @@ void TdtmAccess::ApplyCredentialsFile() {
     if (QFileInfo(FConfigFilename).isFile()) {
         const TIniFile credentials(FConfigFilename);
         user = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Username"), QString());
-        password = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), QString());
+        password =
+            credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), QString());
     }
     // The installation's own file, then the configuration file itself.
     for (const QString& file :
@@ -203,10 +206,11 @@ void TdtmAccess::ApplyCredentialsFile() {
         if (!QFileInfo(file).isFile()) continue;
         const TIniFile ini(file);
         user = ini.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackUsername"), QString());
-        password = ini.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackPassword"), QString());
+        password =
+            ini.ReadString(QStringLiteral("SQL"), QStringLiteral("FallbackPassword"), QString());
     }
-    FQmConfigInfo->SetConnectionStringOverlay(QStringLiteral("Integrated Security=;User ID=") + user +
-                                              QStringLiteral(";Password=") + password);
+    FQmConfigInfo->SetConnectionStringOverlay(QStringLiteral("Integrated Security=;User ID=") +
+                                              user + QStringLiteral(";Password=") + password);
 }
 
 QString TdtmAccess::FallbackLoginFile(const QString& quelmarkIni) {
@@ -239,15 +243,18 @@ QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
         if (primaryLogin && FUseWindowsAuthentication && !windowsUserName.isEmpty()) {
             // The stored texts compare without regard to case; account
             // names do not, so the row must hold the name exactly.
-            auto users = OpenQuery(FdbEmpMast,
-                                   QStringLiteral("SELECT UserName, UseWindowsAuthentication, WindowsUserName "
-                                                  "FROM USERS WHERE WindowsUserName = :WindowsUserName"),
-                                   {{QStringLiteral("WindowsUserName"), windowsUserName}});
+            auto users = OpenQuery(
+                FdbEmpMast,
+                QStringLiteral("SELECT UserName, UseWindowsAuthentication, WindowsUserName "
+                               "FROM USERS WHERE WindowsUserName = :WindowsUserName"),
+                {{QStringLiteral("WindowsUserName"), windowsUserName}});
             while (!users->Eof() &&
-                   users->FieldByName(QStringLiteral("WindowsUserName")).AsString() != windowsUserName) {
+                   users->FieldByName(QStringLiteral("WindowsUserName")).AsString() !=
+                       windowsUserName) {
                 users->Next();
             }
-            if (!users->Eof() && users->FieldByName(QStringLiteral("UseWindowsAuthentication")).AsBoolean()) {
+            if (!users->Eof() &&
+                users->FieldByName(QStringLiteral("UseWindowsAuthentication")).AsBoolean()) {
                 result = users->FieldByName(QStringLiteral("UserName")).AsString();
                 SetUserName(result, false);
                 made = true;
@@ -267,11 +274,12 @@ QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
 
 int TdtmAccess::UserNameColumnLength() {
     FdbEmpMast->Connect();
-    const QVariant length = LookupSingleValue(
-        *FdbEmpMast,
-        QStringLiteral("SELECT %1 AS LENGTH")
-            .arg(FdbEmpMast->Dialect().ColumnLength(QStringLiteral("USERS"), QStringLiteral(":Field"))),
-        {QStringLiteral("USERNAME")});
+    const QVariant length =
+        LookupSingleValue(*FdbEmpMast,
+                          QStringLiteral("SELECT %1 AS LENGTH")
+                              .arg(FdbEmpMast->Dialect().ColumnLength(QStringLiteral("USERS"),
+                                                                      QStringLiteral(":Field"))),
+                          {QStringLiteral("USERNAME")});
     return length.isNull() ? 0 : length.toInt();
 }
 
@@ -300,11 +308,13 @@ QString TdtmAccess::LoginThroughDialog(const QString& dialogCaption, bool primar
         WarnLoginNotRecorded(*FdbEmpMast, p);
 
         if (p.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt() == 0) {
-            QmMessages().ShowTimedMessage(QStringLiteral("Invalid Login Attempt"),
-                                          p.ParamByName(QStringLiteral("ErrorMessage")).Value.toString(), 5);
+            QmMessages().ShowTimedMessage(
+                QStringLiteral("Invalid Login Attempt"),
+                p.ParamByName(QStringLiteral("ErrorMessage")).Value.toString(), 5);
             continue;
         }
-        const QString sessionKey = p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
+        const QString sessionKey =
+            p.ParamByName(QStringLiteral("LoginSessionKey")).Value.toString();
         bool stands = true;
         if (IsSet(p.ParamByName(QStringLiteral("PasswordExpired")).Value)) {
             stands = ui->ShowChangePasswordDialog(
@@ -390,8 +400,9 @@ void TdtmAccess::CallAfterLoginEvents() {
 }
 
 void TdtmAccess::RefreshCanViewJuvenileInfo() {
-    FCanViewJuvenileInfo = GetAccessLevel(FUserName, QStringLiteral("RMS"), QStringLiteral("ALL_APPS"),
-                                          QStringLiteral("VIEWJUV")) == u"FA";
+    FCanViewJuvenileInfo =
+        GetAccessLevel(FUserName, QStringLiteral("RMS"), QStringLiteral("ALL_APPS"),
+                       QStringLiteral("VIEWJUV")) == u"FA";
 }
 
 // --- Access levels ---------------------------------------------------------
@@ -405,7 +416,8 @@ QString TdtmAccess::GetAccessLevel(const QString& loginName, const QString& suit
 QString TdtmAccess::GetAccessLevelByPerNo(const QString& perNo, const QString& suite,
                                           const QString& module, const QString& section) {
     if (!FAccessHelper) return QStringLiteral("XX");
-    return FAccessHelper->GetAccessLevelByPerNo(Upper(perNo), Upper(suite), Upper(module), Upper(section));
+    return FAccessHelper->GetAccessLevelByPerNo(Upper(perNo), Upper(suite), Upper(module),
+                                                Upper(section));
 }
 
 QString TdtmAccess::GetAccessLevelByAgency(const QString& loginName, const QString& suite,
@@ -433,14 +445,17 @@ QString TdtmAccess::GetLoginPERNO(const QString& loginName) {
 }
 
 QString TdtmAccess::EmployeeFact(const QString& loginName, const QString& column) {
-    auto user = OpenQuery(FdbEmpMast, FUsersQueryText + QStringLiteral("\nwhere USERNAME = :UserName"),
-                          {{QStringLiteral("UserName"), loginName}});
+    auto user =
+        OpenQuery(FdbEmpMast, FUsersQueryText + QStringLiteral("\nwhere USERNAME = :UserName"),
+                  {{QStringLiteral("UserName"), loginName}});
     if (user->Eof()) return {};
     auto employee = OpenQuery(
         FdbEmpMast,
-        QStringLiteral("SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID,BADGE_NUMBER "
-                       "FROM EMPMAST WHERE PERNO = :PerNo"),
-        {{QStringLiteral("PerNo"), user->FieldByName(QStringLiteral("PerNo")).AsString().trimmed()}});
+        QStringLiteral(
+            "SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID,BADGE_NUMBER "
+            "FROM EMPMAST WHERE PERNO = :PerNo"),
+        {{QStringLiteral("PerNo"),
+          user->FieldByName(QStringLiteral("PerNo")).AsString().trimmed()}});
     if (employee->Eof()) return {};
     if (column == u"BADGE") {
         return employee->FieldByName(QStringLiteral("EMPID")).AsString().trimmed() + u'/' +
@@ -451,19 +466,32 @@ QString TdtmAccess::EmployeeFact(const QString& loginName, const QString& column
         const QString middle = employee->FieldByName(QStringLiteral("MNAME")).AsString().trimmed();
         const QString last = employee->FieldByName(QStringLiteral("LNAME")).AsString().trimmed();
         if (column == u"LONGNAME_LASTFIRST") {
-            return last + QStringLiteral(", ") + first + (middle.isEmpty() ? QString() : u' ' + middle);
+            return last + QStringLiteral(", ") + first +
+                   (middle.isEmpty() ? QString() : u' ' + middle);
         }
         return first + (middle.isEmpty() ? QString() : u' ' + middle) + u' ' + last;
     }
     return employee->FieldByName(column).AsString().trimmed();
 }
 
-QString TdtmAccess::GetLoginOFFNAME(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("NAME")); }
-QString TdtmAccess::GetLoginOFFRANK(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("RANK")); }
-QString TdtmAccess::GetLoginRank(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("RANK")); }
-QString TdtmAccess::GetLoginOFFBADGE(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("BADGE")); }
-QString TdtmAccess::GetLoginSSN(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("SSN")); }
-QString TdtmAccess::GetUserUnit(const QString& loginName) { return EmployeeFact(loginName, QStringLiteral("UNIT")); }
+QString TdtmAccess::GetLoginOFFNAME(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("NAME"));
+}
+QString TdtmAccess::GetLoginOFFRANK(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("RANK"));
+}
+QString TdtmAccess::GetLoginRank(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("RANK"));
+}
+QString TdtmAccess::GetLoginOFFBADGE(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("BADGE"));
+}
+QString TdtmAccess::GetLoginSSN(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("SSN"));
+}
+QString TdtmAccess::GetUserUnit(const QString& loginName) {
+    return EmployeeFact(loginName, QStringLiteral("UNIT"));
+}
 
 QString TdtmAccess::GetUserLongName(const QString& loginName, bool lastNameFirst) {
     return EmployeeFact(loginName, lastNameFirst ? QStringLiteral("LONGNAME_LASTFIRST")
@@ -477,31 +505,34 @@ QString TdtmAccess::GetLoginName(const QString& perNo) {
 }
 
 bool TdtmAccess::CheckUserExists(const QString& loginName) {
-    auto user = OpenQuery(FdbEmpMast, FUsersQueryText + QStringLiteral("\nwhere USERNAME = :UserName"),
-                          {{QStringLiteral("UserName"), loginName}});
+    auto user =
+        OpenQuery(FdbEmpMast, FUsersQueryText + QStringLiteral("\nwhere USERNAME = :UserName"),
+                  {{QStringLiteral("UserName"), loginName}});
     return !user->Eof();
 }
 
 QString TdtmAccess::GetEmployeeNameByPerNo(const QString& perNo) {
-    return LookupSingleValue(*FdbEmpMast,
-                             QStringLiteral("SELECT \"name\" FROM EmpMast WHERE PerNo = :PerNo LIMIT 1"),
-                             {perNo})
+    return LookupSingleValue(
+               *FdbEmpMast,
+               QStringLiteral("SELECT \"name\" FROM EmpMast WHERE PerNo = :PerNo LIMIT 1"), {perNo})
         .toString();
 }
 
 QString TdtmAccess::GetUserPrimaryAgency(const QString& userName) {
     if (userName.trimmed().isEmpty()) return {};
-    return LookupSingleValue(*FdbEmpMast,
-                             QStringLiteral("SELECT E.PrimaryAgency FROM Users U LEFT JOIN EmpMast E "
-                                            "ON U.PerNo = E.PerNo WHERE U.UserName = :UserName LIMIT 1"),
-                             {userName})
+    return LookupSingleValue(
+               *FdbEmpMast,
+               QStringLiteral("SELECT E.PrimaryAgency FROM Users U LEFT JOIN EmpMast E "
+                              "ON U.PerNo = E.PerNo WHERE U.UserName = :UserName LIMIT 1"),
+               {userName})
         .toString()
         .trimmed();
 }
 
 QString TdtmAccess::GetPrimaryAgency() {
     try {
-        return LookupSingleValue(*FdbCFG, QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE \"primary\" = 1"))
+        return LookupSingleValue(
+                   *FdbCFG, QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE \"primary\" = 1"))
             .toString()
             .trimmed();
     } catch (const EQmError&) {
@@ -511,8 +542,10 @@ QString TdtmAccess::GetPrimaryAgency() {
 
 QString TdtmAccess::GetAgencyNameFromAbrev(const QString& agencyAbrev) {
     try {
-        return LookupSingleValue(*FdbCFG, QStringLiteral("SELECT ORG FROM CFGAGNCY WHERE ORG_ABBREV = :OrgAbbrev"),
-                                 {agencyAbrev})
+        return LookupSingleValue(
+                   *FdbCFG,
+                   QStringLiteral("SELECT ORG FROM CFGAGNCY WHERE ORG_ABBREV = :OrgAbbrev"),
+                   {agencyAbrev})
             .toString()
             .trimmed();
     } catch (const EQmError&) {
@@ -522,20 +555,24 @@ QString TdtmAccess::GetAgencyNameFromAbrev(const QString& agencyAbrev) {
 
 QString TdtmAccess::GetPrimaryAgencyState(const QString& agencyAbbrev) {
     if (agencyAbbrev.trimmed().isEmpty()) return {};
-    return LookupSingleValue(*FdbCFG,
-                             QStringLiteral("SELECT ORG_STATEA FROM CFGAGNCY WHERE ORG_ABBREV = :AGCY_ABBREVIATION"),
-                             {agencyAbbrev})
+    return LookupSingleValue(
+               *FdbCFG,
+               QStringLiteral(
+                   "SELECT ORG_STATEA FROM CFGAGNCY WHERE ORG_ABBREV = :AGCY_ABBREVIATION"),
+               {agencyAbbrev})
         .toString()
         .trimmed();
 }
 
 QString TdtmAccess::Telephone() {
     if (FTelephone.isEmpty()) {
-        FTelephone = LookupSingleValue(*FdbEmpMast,
-                                       QStringLiteral("SELECT COALESCE((SELECT Office_No FROM EmpMast JOIN Users "
-                                                      "ON Users.PerNo = EmpMast.PerNo WHERE UserName = :UserName), '')"),
-                                       {FUserName})
-                         .toString();
+        FTelephone =
+            LookupSingleValue(
+                *FdbEmpMast,
+                QStringLiteral("SELECT COALESCE((SELECT Office_No FROM EmpMast JOIN Users "
+                               "ON Users.PerNo = EmpMast.PerNo WHERE UserName = :UserName), '')"),
+                {FUserName})
+                .toString();
     }
     return FTelephone;
 }
@@ -605,10 +642,11 @@ void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, con
                                 const QString& level, const QString& moduleDesc,
                                 const QString& sectionDesc, const QString& levelDesc) {
     const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
-    auto existing = OpenQuery(FdbUserAccess,
-                              QStringLiteral("SELECT UNIQUEKEY FROM UAMODULES WHERE SUITE = :SUITE AND "
-                                             "MODULE = :MODULE AND SECTION = :SECTION AND \"level\" = :LEVEL"),
-                              key);
+    auto existing =
+        OpenQuery(FdbUserAccess,
+                  QStringLiteral("SELECT UNIQUEKEY FROM UAMODULES WHERE SUITE = :SUITE AND "
+                                 "MODULE = :MODULE AND SECTION = :SECTION AND \"level\" = :LEVEL"),
+                  key);
     if (!existing->Eof()) return;
     QVariantMap row = key;
     row.insert(QStringLiteral("MODULEDESC"), moduleDesc);
@@ -616,42 +654,48 @@ void TdtmAccess::AddAccessLevel(const QString& suite, const QString& module, con
     row.insert(QStringLiteral("LEVELDESC"), levelDesc);
     row.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
     FdbUserAccess->ExecSQL(
-        QStringLiteral("INSERT INTO UAMODULES (SUITE, MODULE, SECTION, \"level\", MODULEDESC, SECTIONDESC, "
-                       "LEVELDESC, AVAILABLE, UNIQUEKEY) VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, "
-                       ":MODULEDESC, :SECTIONDESC, :LEVELDESC, 1, :UNIQUEKEY)"),
+        QStringLiteral(
+            "INSERT INTO UAMODULES (SUITE, MODULE, SECTION, \"level\", MODULEDESC, SECTIONDESC, "
+            "LEVELDESC, AVAILABLE, UNIQUEKEY) VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, "
+            ":MODULEDESC, :SECTIONDESC, :LEVELDESC, 1, :UNIQUEKEY)"),
         row);
 }
 
-void TdtmAccess::DeleteAccessLevel(const QString& suite, const QString& module, const QString& section,
-                                   const QString& level) {
+void TdtmAccess::DeleteAccessLevel(const QString& suite, const QString& module,
+                                   const QString& section, const QString& level) {
     const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("LEVEL"), level);
-    FdbUserAccess->ExecSQL(QStringLiteral("DELETE FROM UAMODULES WHERE SUITE = :SUITE AND MODULE = :MODULE "
-                                          "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
-                           key);
-    FdbUserAccess->ExecSQL(QStringLiteral("DELETE FROM ACCESSv4 WHERE SUITE = :SUITE AND MODULE = :MODULE "
-                                          "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
-                           key);
+    FdbUserAccess->ExecSQL(
+        QStringLiteral("DELETE FROM UAMODULES WHERE SUITE = :SUITE AND MODULE = :MODULE "
+                       "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
+        key);
+    FdbUserAccess->ExecSQL(
+        QStringLiteral("DELETE FROM ACCESSv4 WHERE SUITE = :SUITE AND MODULE = :MODULE "
+                       "AND SECTION = :SECTION AND \"level\" = :LEVEL"),
+        key);
 }
 
 void TdtmAccess::AddUserAccess(const QString& suite, const QString& module, const QString& section,
                                const QString& level, const QString& perNo) {
     const QVariantMap key = AccessKey(suite, module, section, QStringLiteral("PERNO"), perNo);
-    auto existing = OpenQuery(FdbUserAccess,
-                              QStringLiteral("SELECT UNIQUEKEY FROM ACCESSv4 WHERE SUITE = :SUITE AND "
-                                             "MODULE = :MODULE AND SECTION = :SECTION AND PERNO = :PERNO"),
-                              key);
+    auto existing =
+        OpenQuery(FdbUserAccess,
+                  QStringLiteral("SELECT UNIQUEKEY FROM ACCESSv4 WHERE SUITE = :SUITE AND "
+                                 "MODULE = :MODULE AND SECTION = :SECTION AND PERNO = :PERNO"),
+                  key);
     if (!existing->Eof()) {
-        FdbUserAccess->ExecSQL(QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'FA' WHERE UNIQUEKEY = :UNIQUEKEY"),
-                               {{QStringLiteral("UNIQUEKEY"),
-                                 existing->FieldByName(QStringLiteral("UNIQUEKEY")).AsString()}});
+        FdbUserAccess->ExecSQL(
+            QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'FA' WHERE UNIQUEKEY = :UNIQUEKEY"),
+            {{QStringLiteral("UNIQUEKEY"),
+              existing->FieldByName(QStringLiteral("UNIQUEKEY")).AsString()}});
         return;
     }
     QVariantMap row = key;
     row.insert(QStringLiteral("LEVEL"), level);
     row.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
-    FdbUserAccess->ExecSQL(QStringLiteral("INSERT INTO ACCESSv4 (SUITE, MODULE, SECTION, \"level\", PERNO, UNIQUEKEY) "
-                                          "VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, :PERNO, :UNIQUEKEY)"),
-                           row);
+    FdbUserAccess->ExecSQL(
+        QStringLiteral("INSERT INTO ACCESSv4 (SUITE, MODULE, SECTION, \"level\", PERNO, UNIQUEKEY) "
+                       "VALUES (:SUITE, :MODULE, :SECTION, :LEVEL, :PERNO, :UNIQUEKEY)"),
+        row);
 }
 
 // --- Error-report fields ------------------------------------------------------------
@@ -660,8 +704,8 @@ void TdtmAccess::GetCustomFieldValuePairs() {
     const QString perNo = GetLoginPERNO(FUserName);
     const QString longName = GetUserLongName(FUserName, false);
     const QString state = GetPrimaryAgencyState(FAgencyAbbrev);
-    QmErrorFieldNames() = {QStringLiteral("QMPerNo"),       QStringLiteral("QMUserName"),
-                           QStringLiteral("QMFullName"),    QStringLiteral("QMAgencyName"),
+    QmErrorFieldNames() = {QStringLiteral("QMPerNo"),        QStringLiteral("QMUserName"),
+                           QStringLiteral("QMFullName"),     QStringLiteral("QMAgencyName"),
                            QStringLiteral("QMAgencyAbbrev"), QStringLiteral("QMState")};
     QmErrorFieldValues() = {perNo, FUserName, longName, FAgencyName, FAgencyAbbrev, state};
 }

@@ -62,8 +62,8 @@ public:
     // Access levels: "XX" when nothing is granted.
     QString GetAccessLevel(const QString& loginName, const QString& suite, const QString& module,
                            const QString& section);
-    QString GetAccessLevelByPerNo(const QString& perNo, const QString& suite,
-                                  const QString& module, const QString& section);
+    QString GetAccessLevelByPerNo(const QString& perNo, const QString& suite, const QString& module,
+                                  const QString& section);
     QString GetAccessLevelByAgency(const QString& loginName, const QString& suite,
                                    const QString& module, const QString& section,
                                    const QString& agency);
@@ -108,8 +108,8 @@ public:
     QString GetLibPath() const;
 
     void AddAccessLevel(const QString& suite, const QString& module, const QString& section,
-                        const QString& level, const QString& moduleDesc,
-                        const QString& sectionDesc, const QString& levelDesc);
+                        const QString& level, const QString& moduleDesc, const QString& sectionDesc,
+                        const QString& levelDesc);
     void DeleteAccessLevel(const QString& suite, const QString& module, const QString& section,
                            const QString& level);
     void AddUserAccess(const QString& suite, const QString& module, const QString& section,
@@ -147,10 +147,10 @@ private:
     QString EmployeeFact(const QString& loginName, const QString& column);
     int UserNameColumnLength();
 
-    TQmConfigInfo* FQmConfigInfo = nullptr;    // owned (child)
-    TQmSQLDatabase* FdbEmpMast = nullptr;      // owned (child)
-    TQmSQLDatabase* FdbUserAccess = nullptr;   // owned (child)
-    TQmSQLDatabase* FdbCFG = nullptr;          // owned (child)
+    TQmConfigInfo* FQmConfigInfo = nullptr;   // owned (child)
+    TQmSQLDatabase* FdbEmpMast = nullptr;     // owned (child)
+    TQmSQLDatabase* FdbUserAccess = nullptr;  // owned (child)
+    TQmSQLDatabase* FdbCFG = nullptr;         // owned (child)
     std::unique_ptr<TUserAccessHelper> FAccessHelper;
     std::exception_ptr FCreationFailure;  // what failed while the module was created
 

@@ -17,8 +17,8 @@ namespace {
 // The hierarchy code of a charge as the arrest counts it.
 int AdjustedCode(int code, const TArrestCharge& charge) {
     const bool assaultStatute = charge.Fsn.toString().left(7) == QLatin1String("784.048");
-    static const QStringList kFirstDegree{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("Q"),
-                                          QStringLiteral("A")};
+    static const QStringList kFirstDegree{QStringLiteral("L"), QStringLiteral("M"),
+                                          QStringLiteral("Q"), QStringLiteral("A")};
     if (code == 110 && kFirstDegree.contains(charge.Goc)) return 400;
     if (code == 400 && assaultStatute) return 410;
     if (code == 1000 && assaultStatute) return 1001;
@@ -136,7 +136,8 @@ QStringList CountArrestee(TReportLines<TArrestLine>& lines, const TArrestee& arr
 QStringList CalculateArrestTotals(TReportLines<TArrestLine>& lines) {
     QStringList messages;
     for (const TGroup& group : kGroups) {
-        if (!ReplaceBySum(lines, group.Line, group.Members)) messages << QLatin1String(group.Missing);
+        if (!ReplaceBySum(lines, group.Line, group.Members))
+            messages << QLatin1String(group.Missing);
     }
     if (!ReplaceBySum(lines, kOverallLine, kTopLevel)) {
         messages << QStringLiteral("Program error finding Overall total");

@@ -105,25 +105,27 @@ TArrestSelection TArrestSelection::FromChoices(const TUcrHeaderChoices& choices,
 }
 
 QString TArrestSelection::Condition(const TQmSqlDialect& dialect) const {
-    const QString arrestOrNotice =
-        QStringLiteral("(") + PaperTypeIn("'A', 'N'") + QStringLiteral(" OR A.WarStatus IN ('S', '6'))");
+    const QString arrestOrNotice = QStringLiteral("(") + PaperTypeIn("'A', 'N'") +
+                                   QStringLiteral(" OR A.WarStatus IN ('S', '6'))");
     QString condition;
     switch (Pass) {
-    case EArrestPass::Reported:
-        // An empty agency is no agency: the second pass reports it.
-        condition = dialect.Like(QStringLiteral("A.RepOffAgency"), QStringLiteral(":Agency")) +
-                    QStringLiteral(" AND RTRIM(A.RepOffAgency) <> '' AND ") +
-                    arrestOrNotice;
-        break;
-    case EArrestPass::NoAgency:
-        condition = QStringLiteral("(A.RepOffAgency IS NULL OR RTRIM(A.RepOffAgency) = '') AND ") +
-                    arrestOrNotice;
-        break;
-    case EArrestPass::NoAgencyJailBook:
-        condition = QStringLiteral("(A.RepOffAgency IS NULL OR RTRIM(A.RepOffAgency) = '') AND ((") +
-                    PaperTypeIs("A") + QStringLiteral(" AND A.WarStatus = 'A') OR ") + PaperTypeIs("N") +
-                    QStringLiteral(" OR (") + PaperTypeIs("W") + QStringLiteral(" AND A.WarStatus = 'S'))");
-        break;
+        case EArrestPass::Reported:
+            // An empty agency is no agency: the second pass reports it.
+            condition = dialect.Like(QStringLiteral("A.RepOffAgency"), QStringLiteral(":Agency")) +
+                        QStringLiteral(" AND RTRIM(A.RepOffAgency) <> '' AND ") + arrestOrNotice;
+            break;
+        case EArrestPass::NoAgency:
+            condition =
+                QStringLiteral("(A.RepOffAgency IS NULL OR RTRIM(A.RepOffAgency) = '') AND ") +
+                arrestOrNotice;
+            break;
+        case EArrestPass::NoAgencyJailBook:
+            condition =
+                QStringLiteral("(A.RepOffAgency IS NULL OR RTRIM(A.RepOffAgency) = '') AND ((") +
+                PaperTypeIs("A") + QStringLiteral(" AND A.WarStatus = 'A') OR ") +
+                PaperTypeIs("N") + QStringLiteral(" OR (") + PaperTypeIs("W") +
+                QStringLiteral(" AND A.WarStatus = 'S'))");
+            break;
     }
     // An arrest date that is not a date belongs to no period: every period reads it.
     condition += QStringLiteral(" AND (A.Arr_Date >= :DateFrom AND A.Arr_Date <= :DateTo OR ") +
@@ -136,7 +138,8 @@ QString TArrestSelection::Condition(const TQmSqlDialect& dialect) const {
 
 QVariantMap TArrestSelection::Parameters() const {
     QVariantMap params{{QStringLiteral("DateFrom"), DateFrom}, {QStringLiteral("DateTo"), DateTo}};
-    if (Pass == EArrestPass::Reported) params.insert(QStringLiteral("Agency"), QString(Agency + u'%'));
+    if (Pass == EArrestPass::Reported)
+        params.insert(QStringLiteral("Agency"), QString(Agency + u'%'));
     if (!County.isEmpty()) params.insert(QStringLiteral("County"), County);
     if (!Zone.isEmpty()) params.insert(QStringLiteral("Zone"), Zone);
     if (!District.isEmpty()) params.insert(QStringLiteral("District"), District);
@@ -153,24 +156,32 @@ void TArrestRecordReader::EndRead() { FRead.reset(); }
 int TArrestRecordReader::Select(const TArrestSelection& selection) {
     EndRead();
     FRead = BeginBulkRead(FArrest, kSelected, QStringLiteral("ArrestKey"), 15, SelectedColumns());
-    return FArrest.ExecSQL(SelectStatement(FArrest.Dialect(), selection.Condition(FArrest.Dialect())), selection.Parameters());
+    return FArrest.ExecSQL(
+        SelectStatement(FArrest.Dialect(), selection.Condition(FArrest.Dialect())),
+        selection.Parameters());
 }
 
-void TArrestRecordReader::Read(bool charges, const std::function<bool(const TArrestRecord&)>& onRecord) {
+void TArrestRecordReader::Read(bool charges,
+                               const std::function<bool(const TArrestRecord&)>& onRecord) {
     if (!FRead) throw EQmError(QStringLiteral("No arrests are selected."));
     if (charges && !FCodeTables) FCodeTables = TOffenseCodeTables::Load(FCfg);
     const bool complete = ReadStreams(charges, onRecord);
     EndRead();
     if (!complete) {
-        throw EQmError(QStringLiteral("The arrest records could not be read in one order. Run the report again."));
+        throw EQmError(QStringLiteral(
+            "The arrest records could not be read in one order. Run the report again."));
     }
 }
 
-bool TArrestRecordReader::ReadStreams(bool charges, const std::function<bool(const TArrestRecord&)>& onRecord) {
+bool TArrestRecordReader::ReadStreams(bool charges,
+                                      const std::function<bool(const TArrestRecord&)>& onRecord) {
     const TQmSqlDialect& d = FArrest.Dialect();
-    const auto arrests = TQmRowReader::Open(FArrest, QStringLiteral("ArrestStream"), ArrestsStatement(d), kFetchRows);
+    const auto arrests = TQmRowReader::Open(FArrest, QStringLiteral("ArrestStream"),
+                                            ArrestsStatement(d), kFetchRows);
     std::unique_ptr<TQmRowReader> chargeRows;
-    if (charges) chargeRows = TQmRowReader::Open(FArrest, QStringLiteral("ArrestChargeStream"), ChargesStatement(d), kFetchRows);
+    if (charges)
+        chargeRows = TQmRowReader::Open(FArrest, QStringLiteral("ArrestChargeStream"),
+                                        ChargesStatement(d), kFetchRows);
     static const std::vector<QVariant> kNone{QVariant()};
     TArrestRecord r;
     for (; !arrests->Eof(); arrests->Next()) {
@@ -184,7 +195,8 @@ bool TArrestRecordReader::ReadStreams(bool charges, const std::function<bool(con
         r.Dob = arrests->Date(7);
         r.ArrDateUnreadable = arrests->Flag(8);
         r.Charges.clear();
-        for (; chargeRows && !chargeRows->Eof() && chargeRows->Integer(0) == seq; chargeRows->Next()) {
+        for (; chargeRows && !chargeRows->Eof() && chargeRows->Integer(0) == seq;
+             chargeRows->Next()) {
             const QVariant ucrType = chargeRows->Raw(1);
             bool isNumber = false;
             const qint64 type = ucrType.toLongLong(&isNumber);
@@ -192,8 +204,9 @@ bool TArrestRecordReader::ReadStreams(bool charges, const std::function<bool(con
                                                           : FCodeTables->Hierarchy.cend();
             // A charge per configuration row of its UCR type, as a join would give.
             for (const QVariant& hierarchy : it == FCodeTables->Hierarchy.cend() ? kNone : *it) {
-                r.Charges.push_back({ucrType, chargeRows->IsNull(2) ? QVariant() : QVariant(chargeRows->Text(2)),
-                                     chargeRows->Text(3), hierarchy});
+                r.Charges.push_back(
+                    {ucrType, chargeRows->IsNull(2) ? QVariant() : QVariant(chargeRows->Text(2)),
+                     chargeRows->Text(3), hierarchy});
             }
         }
         if (!onRecord(r)) return true;

@@ -41,8 +41,8 @@ struct TArrestReport {
 
 // A charge of an arrest (ARR_AFSS), with the hierarchy code of its UCR type.
 struct TArrestCharge {
-    QVariant UcrType;   // null when missing
-    QVariant Fsn;       // state statute number; null when missing
+    QVariant UcrType;  // null when missing
+    QVariant Fsn;      // state statute number; null when missing
     QString Goc;
     QVariant Hiearchy;  // null when the UCR type has no configuration row
 };

@@ -10,12 +10,14 @@ namespace {
 
 // UcrReportNo, Arrest_Type, Description, the eight counts and UNIQUEKEY of
 // every line. Total_Arrested stays empty: a line's total is derived.
-void InsertArrestLines(TQmSQLDatabase& db, const QString& reportNo, const std::vector<TArrestLine>& lines) {
+void InsertArrestLines(TQmSQLDatabase& db, const QString& reportNo,
+                       const std::vector<TArrestLine>& lines) {
     std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}},
                                        {QStringLiteral("Arrest_Type"), "int4", {}},
                                        {QStringLiteral("Description"), "varchar", {}}};
     for (int c = 0; c < kArrestColumnCount; ++c) {
-        columns.push_back({QLatin1String(ArrestColumnName(static_cast<EArrestColumn>(c))), "int4", {}});
+        columns.push_back(
+            {QLatin1String(ArrestColumnName(static_cast<EArrestColumn>(c))), "int4", {}});
     }
     columns.push_back({QStringLiteral("UNIQUEKEY"), "varchar", {}});
     for (const TArrestLine& line : lines) {
@@ -53,7 +55,8 @@ void TArrestReportStore::CreateLines(TArrestReport& report) {
     });
 }
 
-bool TArrestReportStore::Write(TArrestReport& report, const std::function<bool()>& cancelRequested) {
+bool TArrestReportStore::Write(TArrestReport& report,
+                               const std::function<bool()>& cancelRequested) {
     const auto cancelled = [&cancelRequested] { return cancelRequested && cancelRequested(); };
     TQmSQLDatabase& db = *FUcr.dbUCR();
     TQmTransaction transaction(db);

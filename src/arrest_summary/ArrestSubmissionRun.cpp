@@ -33,7 +33,8 @@ public:
     QString operator()(const char* pass, const TArrestRecord& record) {
         if (record.ArrDate != FDate || FDateText.isNull()) {
             FDate = record.ArrDate;
-            FDateText = FDate.isValid() ? QLocale().toString(FDate, QLocale::ShortFormat) : QStringLiteral("");
+            FDateText = FDate.isValid() ? QLocale().toString(FDate, QLocale::ShortFormat)
+                                        : QStringLiteral("");
         }
         return QLatin1String(pass) + QStringLiteral(" Arrest Number: ") + record.ArrestNo +
                QStringLiteral(" Date: ") + FDateText + QString(14, u' ');
@@ -54,9 +55,14 @@ struct TPendingArrestee {
 
 class TRun {
 public:
-    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, EArrestReportKind kind, IOffenseRunProgress& progress)
-        : FUcr(ucr), FChoices(choices), FKind(kind), FProgress(progress),
-          FReader(*ucr.dbArrest(), *ucr.dbCFG()), FStore(ucr) {
+    TRun(TdtmUCR& ucr, const TUcrHeaderChoices& choices, EArrestReportKind kind,
+         IOffenseRunProgress& progress)
+        : FUcr(ucr),
+          FChoices(choices),
+          FKind(kind),
+          FProgress(progress),
+          FReader(*ucr.dbArrest(), *ucr.dbCFG()),
+          FStore(ucr) {
         FChoices.KindText = kind == EArrestReportKind::JailBook ? kJailBookKindText : kKindText;
     }
 
@@ -69,7 +75,9 @@ private:
     // Whether Candidate is another arrestee than the pending one.
     bool IsNewArrestee(const TPendingArrestee& candidate) const;
     void CountPending();
-    void LogArrestError(const QString& text) { FReport.Errors << FArrestNo + QStringLiteral(": ") + text; }
+    void LogArrestError(const QString& text) {
+        FReport.Errors << FArrestNo + QStringLiteral(": ") + text;
+    }
     void LogArrestErrors(const QStringList& texts) {
         for (const QString& text : texts) LogArrestError(text);
     }
@@ -144,7 +152,8 @@ void TRun::CountPending() {
 }
 
 void TRun::ProcessArrests() {
-    const int count = FReader.Select(TArrestSelection::FromChoices(FChoices, EArrestPass::Reported));
+    const int count =
+        FReader.Select(TArrestSelection::FromChoices(FChoices, EArrestPass::Reported));
     if (count == 0) {
         FReader.EndRead();
         return;
@@ -156,7 +165,8 @@ void TRun::ProcessArrests() {
     int position = 0;
     FReader.Read(true, [&](const TArrestRecord& record) {
         if (Cancelled()) return false;
-        if (regular && (record.Kvroid == QLatin1String("EXPUNGED") || record.Kvroid == QLatin1String("SEALED"))) {
+        if (regular && (record.Kvroid == QLatin1String("EXPUNGED") ||
+                        record.Kvroid == QLatin1String("SEALED"))) {
             return true;
         }
         FArrestNo = record.ArrestNo;
@@ -192,8 +202,8 @@ void TRun::ProcessArrests() {
 }
 
 void TRun::ProcessArrestsWithoutAgency() {
-    const EArrestPass pass =
-        FKind == EArrestReportKind::JailBook ? EArrestPass::NoAgencyJailBook : EArrestPass::NoAgency;
+    const EArrestPass pass = FKind == EArrestReportKind::JailBook ? EArrestPass::NoAgencyJailBook
+                                                                  : EArrestPass::NoAgency;
     const int count = FReader.Select(TArrestSelection::FromChoices(FChoices, pass));
     if (count == 0) {
         FReader.EndRead();

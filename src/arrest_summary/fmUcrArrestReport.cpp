@@ -1,16 +1,16 @@
 #include "arrest_summary/fmUcrArrestReport.h"
 
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPushButton>
+#include <QScopeGuard>
+
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmUCRMain.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QCoreApplication>
-#include <QFrame>
-#include <QPushButton>
-#include <QScopeGuard>
 
 TfrmUcrArrestReport* frmUcrArrestReport = nullptr;
 
@@ -49,8 +49,9 @@ void TfrmUcrArrestReport::ReportOutcome(const TArrestRunResult& result) {
             ReportCancelled(QStringLiteral("Arrest Submission Report"));
             return;
         case EOffenseRunOutcome::NothingSelected:
-            ShowMessage(result.Counters.Text() + NoReportGeneratedText(ESelectedRecords::Arrests,
-                                                                       ChoicesFromDialog(*frmDateRange)));
+            ShowMessage(
+                result.Counters.Text() +
+                NoReportGeneratedText(ESelectedRecords::Arrests, ChoicesFromDialog(*frmDateRange)));
             return;
         case EOffenseRunOutcome::Completed:
             break;

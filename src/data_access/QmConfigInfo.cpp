@@ -85,8 +85,8 @@ void TQmConfigInfo::ReadConnectLib() {
     for (query.Open(); !query.Eof(); query.Next()) {
         const QString id = query.Fields(0).AsString().toUpper();
         if (FRows.contains(id)) continue;
-        FRows.insert(id, {query.Fields(1).AsString(), query.Fields(2).AsString(), query.Fields(3).AsString(),
-                          query.Fields(4).AsBoolean()});
+        FRows.insert(id, {query.Fields(1).AsString(), query.Fields(2).AsString(),
+                          query.Fields(3).AsString(), query.Fields(4).AsBoolean()});
     }
     FRowsReadFrom = from;
 }
@@ -97,8 +97,7 @@ void TQmConfigInfo::GetProgramList(QStringList& programs) {
     TQmMSQuery query;  // destroyed before db
     query.SetConnection(&db);
     query.SetReadOnly(true);
-    query.SetSQL(QStringLiteral(
-        "SELECT ProgramID FROM ConnectLib ORDER BY ProgramID"));
+    query.SetSQL(QStringLiteral("SELECT ProgramID FROM ConnectLib ORDER BY ProgramID"));
     query.Open();
     programs.clear();
     for (; !query.Eof(); query.Next()) programs << query.Fields(0).AsString();

@@ -3,11 +3,11 @@
 // the administration database the configuration file reaches.
 #pragma once
 
-#include "QuelmarkCfg.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include "QuelmarkCfg.h"
 
 class TQmCustomConfigInfo : public TQuelmarkIni {
     Q_OBJECT
@@ -60,6 +60,6 @@ private:
     const TConnectLibRow* FindRow(const QString& programId) const;
     void ReadConnectLib();
 
-    QString FRowsReadFrom;  // the ConnectionString() the rows were read from
+    QString FRowsReadFrom;                 // the ConnectionString() the rows were read from
     QHash<QString, TConnectLibRow> FRows;  // by upper-case ProgramID
 };

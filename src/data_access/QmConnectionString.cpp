@@ -74,9 +74,10 @@ QStringList TQmConnectionString::SplitEntries(const QString& text) {
 QString TQmConnectionString::QuoteValue(const QString& value, const QString& what) {
     for (const QChar c : value) {
         if (c.category() == QChar::Other_Control) {
-            throw EQmError(QStringLiteral("%1 holds a line break or another control character, which a "
-                                          "connection string cannot hold. Choose another.")
-                               .arg(what));
+            throw EQmError(
+                QStringLiteral("%1 holds a line break or another control character, which a "
+                               "connection string cannot hold. Choose another.")
+                    .arg(what));
         }
     }
     const bool plain = !value.contains(u';') && !value.contains(u'=') && !value.contains(u'"') &&
@@ -157,5 +158,6 @@ const TQmLogicalDatabase* FindLogicalDatabaseByFile(const QString& fileName) {
 }
 
 QString BackendDisplayName(TQmBackend backend) {
-    return backend == TQmBackend::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    return backend == TQmBackend::PostgreSQL ? QStringLiteral("PostgreSQL")
+                                             : QStringLiteral("SQLite");
 }

@@ -31,8 +31,8 @@ QDate ReadTypedDate(const QString& text, const QLocale& locale) {
 }
 
 QStringList PreviousPeriodNames() {
-    return {QStringLiteral("previous-month"), QStringLiteral("previous-quarter"), QStringLiteral("previous-half"),
-            QStringLiteral("previous-year")};
+    return {QStringLiteral("previous-month"), QStringLiteral("previous-quarter"),
+            QStringLiteral("previous-half"), QStringLiteral("previous-year")};
 }
 
 std::optional<TDatePeriod> PreviousPeriod(const QString& name, const QDate& today) {

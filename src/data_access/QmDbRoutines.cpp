@@ -1,15 +1,15 @@
 #include "QmDbRoutines.h"
 
-#include "QmErrors.h"
-#include "QmMSAccess.h"
-#include "QmSQLDatabase.h"
-
 #include <QDateTime>
 #include <QLocale>
 #include <QUuid>
 #include <algorithm>
 #include <memory>
 #include <optional>
+
+#include "QmErrors.h"
+#include "QmMSAccess.h"
+#include "QmSQLDatabase.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ template <typename E>
     throw E(error.Message() + QStringLiteral("\r\nDataSet: ") + dataSet.objectName());
 }
 
-void ReopenWithParams(TQmCustomDataSet& dataSet, const QString& names,
-                      const QStringList& nameList, const QVariant& value) {
+void ReopenWithParams(TQmCustomDataSet& dataSet, const QString& names, const QStringList& nameList,
+                      const QVariant& value) {
     dataSet.Close();
     if (nameList.size() == 1) {
         dataSet.ParamByName(names).Value = value;
@@ -110,8 +110,8 @@ void ReopenWithParams(TQmCustomDataSet& dataSet, const QString& names,
 
 // A date format with its two-digit year widened to four digits.
 QString WithLongYear(QString format) {
-    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"),
-                                                                 QStringLiteral("yyyy"));
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
 }
 
@@ -197,9 +197,7 @@ QVariant LookupSingleValue(TQmSQLDatabase& db, const QString& sql, const QVarian
     return query->Fields(0).Value();
 }
 
-void SetOrderFields(TQmMSTable& table, const QString& fields) {
-    table.SetOrderFields(fields);
-}
+void SetOrderFields(TQmMSTable& table, const QString& fields) { table.SetOrderFields(fields); }
 
 void SetOrderByIfChanged(const QList<TQmMSQuery*>& queries, const QString& orderBy) {
     const QString wanted = NormalizeOrderBy(orderBy);
@@ -238,14 +236,8 @@ QString LeadingPrefix(const QString& x) {
     return {};
 }
 
-QString LeftChars(const QString& x, int n) {
-    return n < 1 ? QString() : x.left(n);
-}
+QString LeftChars(const QString& x, int n) { return n < 1 ? QString() : x.left(n); }
 
-QString Spaces(int n) {
-    return QString(std::max(n, 1), u' ');
-}
+QString Spaces(int n) { return QString(std::max(n, 1), u' '); }
 
-QString UpperText(const QString& x) {
-    return x.toUpper();
-}
+QString UpperText(const QString& x) { return x.toUpper(); }

@@ -49,8 +49,7 @@ void OpenWithParam(TQmCustomDataSet& dataSet, const QString& names, const QVaria
 // The first column of the first row of Sql run read-only on Db, with its
 // parameters set by position from Values. A null QVariant when there is no
 // row or no column. Errors pass through.
-QVariant LookupSingleValue(TQmSQLDatabase& db, const QString& sql,
-                           const QVariantList& values = {});
+QVariant LookupSingleValue(TQmSQLDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Sets the table's sort fields.
 void SetOrderFields(TQmMSTable& table, const QString& fields);

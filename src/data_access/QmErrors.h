@@ -100,8 +100,9 @@ private:
 class EQmDBLockError : public EQmDatabaseError {
 public:
     EQmDBLockError(const QString& AMessage, const QString& ADatabaseName, const QString& ATableName,
-                   const QString& AUniqueKey, const QString& AComputerName, const QString& AUserName,
-                   const QString& AProgramName, const QDateTime& ATimeLocked)
+                   const QString& AUniqueKey, const QString& AComputerName,
+                   const QString& AUserName, const QString& AProgramName,
+                   const QDateTime& ATimeLocked)
         : EQmDatabaseError(AMessage),
           FDatabaseName(ADatabaseName),
           FTableName(ATableName),

@@ -1,8 +1,8 @@
 #include "QmLockSession.h"
 
-#include "QmErrors.h"
-
 #include <QSqlError>
+
+#include "QmErrors.h"
 
 TQmLockSession::TQmLockSession(const QString& driver, const QString& name,
                                const std::function<void(QSqlDatabase&)>& configure)
@@ -39,8 +39,8 @@ QSqlQuery TQmLockSession::Exec(const QString& sql, const QVariantList& values) {
     }
     if (!ok) {
         FLastError = query.lastError();
-        throw EQmDatabaseError(query.lastError().text().trimmed() + QStringLiteral("\nStatement: ") +
-                               sql.simplified());
+        throw EQmDatabaseError(query.lastError().text().trimmed() +
+                               QStringLiteral("\nStatement: ") + sql.simplified());
     }
     return query;
 }

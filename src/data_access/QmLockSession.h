@@ -16,7 +16,8 @@ class TQmLockSession {
 public:
     // Adds the Qt connection Name of Driver, lets Configure set it up and
     // opens it. Throws EQmDatabaseError (the driver's text) when it fails.
-    TQmLockSession(const QString& driver, const QString& name, const std::function<void(QSqlDatabase&)>& configure);
+    TQmLockSession(const QString& driver, const QString& name,
+                   const std::function<void(QSqlDatabase&)>& configure);
     // Closes and removes the Qt connection.
     ~TQmLockSession();
     TQmLockSession(const TQmLockSession&) = delete;

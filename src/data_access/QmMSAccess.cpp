@@ -1,14 +1,14 @@
 #include "QmMSAccess.h"
 
-#include "QmRecordLock.h"
-#include "QmSQLDatabase.h"
-#include "QmSqlText.h"
-
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include "QmRecordLock.h"
+#include "QmSQLDatabase.h"
+#include "QmSqlText.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ QString TrimRight(const QString& s) {
 QDateTime ParseDateTime(const QString& text) {
     const QString s = text.trimmed();
     if (s.isEmpty()) return {};
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                               "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    for (const char* format :
+         {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(format));
         if (dt.isValid()) return dt;
     }
@@ -78,7 +79,8 @@ QString NameDatabase(const QStringList& parts, const QString& own) {
 }
 
 const QString kLockRefused = QStringLiteral("The requested lock could not be granted.");
-const QString kRowGone = QStringLiteral("The record was not found; another user may have changed or deleted it.");
+const QString kRowGone =
+    QStringLiteral("The record was not found; another user may have changed or deleted it.");
 
 }  // namespace
 
@@ -139,7 +141,8 @@ qint64 TQmField::AsLargeInt() const {
         bool ok = false;
         const qint64 v = FValue.toString().trimmed().toLongLong(&ok);
         if (!ok) {
-            throw EQmError(QStringLiteral("'%1' is not a valid integer value").arg(FValue.toString()));
+            throw EQmError(
+                QStringLiteral("'%1' is not a valid integer value").arg(FValue.toString()));
         }
         return v;
     }
@@ -258,7 +261,8 @@ bool TQmCustomDataSet::PrepareStatement(TQmSQLDatabase& db) {
         FPreparedText = text;
         return false;
     }
-    if (!query->prepare(statement.Sql)) RequireConnection().FailStatement(query->lastError(), statement.Sql);
+    if (!query->prepare(statement.Sql))
+        RequireConnection().FailStatement(query->lastError(), statement.Sql);
     for (const QString& marker : statement.Markers) {
         const TQmParam* param = FParams.FindParam(marker);
         FMarkerParams.push_back(param ? static_cast<int>(param - &FParams[0]) : -1);
@@ -273,16 +277,19 @@ QSqlQuery& TQmCustomDataSet::Execute() {
     db.Connect();
     if (!PrepareStatement(db)) {
         db.CountStatement();
-        if (!FQuery->exec(FUnpreparedText)) RequireConnection().FailStatement(FQuery->lastError(), FUnpreparedText);
+        if (!FQuery->exec(FUnpreparedText))
+            RequireConnection().FailStatement(FQuery->lastError(), FUnpreparedText);
         return *FQuery;
     }
     const TQmBackend backend = db.Backend();
     for (size_t i = 0; i < FMarkerParams.size(); ++i) {
         const int p = FMarkerParams[i];
-        FQuery->bindValue(static_cast<int>(i), p < 0 ? QVariant() : ToBindValue(FParams[p].Value, backend));
+        FQuery->bindValue(static_cast<int>(i),
+                          p < 0 ? QVariant() : ToBindValue(FParams[p].Value, backend));
     }
     db.CountStatement();
-    if (!FQuery->exec()) RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
+    if (!FQuery->exec())
+        RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
     return *FQuery;
 }
 
@@ -308,7 +315,8 @@ int TQmCustomDataSet::ExecBatch(int rows) {
     }
     // The Qt drivers send a batch row by row; to a server each row is a round trip.
     db.CountStatement(backend == TQmBackend::PostgreSQL ? rows : 1);
-    if (!FQuery->execBatch()) RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
+    if (!FQuery->execBatch())
+        RequireConnection().FailStatement(FQuery->lastError(), FQuery->lastQuery());
     return rows;
 }
 
@@ -470,7 +478,8 @@ TQmField TQmCustomDataSet::Fields(int index) const {
 TQmField TQmCustomDataSet::FieldByName(const QString& name) const {
     const int index = FieldIndex(name);
     if (index < 0) {
-        const QString owner = objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+        const QString owner =
+            objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
         throw EQmError(QStringLiteral("%1Field '%2' not found").arg(owner, name));
     }
     return Fields(index);
@@ -501,8 +510,9 @@ bool TQmCustomDataSet::Locate(const QString& fieldNames, const QVariantList& val
         for (size_t k = 0; k < indexes.size() && match; ++k) {
             const QVariant wanted = k < static_cast<size_t>(values.size()) ? values[k] : QVariant();
             const TQmField field(FFieldNames[indexes[k]], FRows[row][indexes[k]], true);
-            match = wanted.isNull() ? field.IsNull()
-                                    : field.AsString().compare(TrimRight(wanted.toString()), cs) == 0;
+            match = wanted.isNull()
+                        ? field.IsNull()
+                        : field.AsString().compare(TrimRight(wanted.toString()), cs) == 0;
         }
         if (match) {
             FRecNo = row;
@@ -526,7 +536,8 @@ void TQmCustomDataSet::RefreshFromMaster() {
         throw EQmError(QStringLiteral("%1: the master link is incomplete.").arg(objectName()));
     }
     for (qsizetype i = 0; i < masters.size(); ++i) {
-        ParamByName(details[i].trimmed()).Value = FMasterSource->FieldByName(masters[i].trimmed()).Value();
+        ParamByName(details[i].trimmed()).Value =
+            FMasterSource->FieldByName(masters[i].trimmed()).Value();
     }
     Close();
     Open();
@@ -546,7 +557,9 @@ QString TQmCustomDataSet::QuotedName(const QString& name) const {
 void TQmCustomDataSet::CheckModifiable() const {
     OpenPending();
     const QString who = objectName().isEmpty() ? QStringLiteral("Dataset") : objectName();
-    if (!FActive) throw EQmError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(who));
+    if (!FActive)
+        throw EQmError(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(who));
     if (FUniDirectional) {
         throw EQmError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     }
@@ -568,7 +581,8 @@ void TQmCustomDataSet::AcquireRecordLock() {
     QString failure;
     bool granted = false;
     try {
-        granted = db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
+        granted =
+            db.RecordLocks().TryAcquire(FLockTableName, NewLockHolder(database, parts.last(), key));
     } catch (const EQmLockStoreAccessError&) {
         // A missing right or a lost session is no refusal by a holder: it
         // is reported as it is.
@@ -622,8 +636,8 @@ EQmDBLockError TQmCustomDataSet::BuildLockError(const QString& failure) const {
         message += QStringLiteral("\r\n\r\n") + failure;
     }
     const TQmLockHolder h = holder.value_or(TQmLockHolder{});
-    return EQmDBLockError(message, h.DatabaseName, h.TableName, h.UniqueKey, h.ComputerName, h.UserName,
-                          h.ProgramName, h.TimeLocked);
+    return EQmDBLockError(message, h.DatabaseName, h.TableName, h.UniqueKey, h.ComputerName,
+                          h.UserName, h.ProgramName, h.TimeLocked);
 }
 
 bool TQmCustomDataSet::ProbeRecordLocked() {
@@ -644,7 +658,8 @@ bool TQmCustomDataSet::ProbeRecordLocked() {
 
 bool TQmCustomDataSet::IsLocked() { return FRecordLocksMake && ProbeRecordLocked(); }
 
-QString TQmCustomDataSet::RowCondition(const std::vector<QVariant>& row, QVariantMap& params) const {
+QString TQmCustomDataSet::RowCondition(const std::vector<QVariant>& row,
+                                       QVariantMap& params) const {
     const int keyIndex = UniqueKeyIndex();
     if (keyIndex >= 0) {
         params.insert(QStringLiteral("K0"), row[keyIndex]);
@@ -667,7 +682,8 @@ int TQmCustomDataSet::RunChange(const QString& sql, const QVariantMap& params) {
     TQmMSQuery change;
     change.SetConnection(&RequireConnection());
     change.SetSQL(sql);
-    for (auto it = params.begin(); it != params.end(); ++it) change.ParamByName(it.key()).Value = it.value();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        change.ParamByName(it.key()).Value = it.value();
     return change.ExecSQL();
 }
 
@@ -677,8 +693,10 @@ void TQmCustomDataSet::RefreshCurrentRow() {
     const QString condition = RowCondition(FRows[FRecNo], params);
     TQmMSQuery fresh;
     fresh.SetConnection(&RequireConnection());
-    fresh.SetSQL(QStringLiteral("SELECT * FROM ") + UpdatingTable() + QStringLiteral(" WHERE ") + condition);
-    for (auto it = params.begin(); it != params.end(); ++it) fresh.ParamByName(it.key()).Value = it.value();
+    fresh.SetSQL(QStringLiteral("SELECT * FROM ") + UpdatingTable() + QStringLiteral(" WHERE ") +
+                 condition);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        fresh.ParamByName(it.key()).Value = it.value();
     fresh.Open();
     if (fresh.Eof()) throw EQmDatabaseError(kRowGone);
     std::vector<QVariant>& row = FRows[FRecNo];
@@ -753,12 +771,14 @@ void TQmCustomDataSet::Post() {
     if (!columns.isEmpty()) {
         QStringList assignments;
         for (int i = 0; i < FieldCount(); ++i) {
-            if (FModified[i]) assignments << QuotedName(FFieldNames[i]) + QStringLiteral(" = :P%1").arg(i);
+            if (FModified[i])
+                assignments << QuotedName(FFieldNames[i]) + QStringLiteral(" = :P%1").arg(i);
         }
         const QString condition = RowCondition(FRows[FRecNo], params);
-        FRowsAffected = RunChange(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                      .arg(UpdatingTable(), assignments.join(QStringLiteral(", ")), condition),
-                                  params);
+        FRowsAffected =
+            RunChange(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(UpdatingTable(), assignments.join(QStringLiteral(", ")), condition),
+                      params);
         if (FRowsAffected == 0) throw EQmDatabaseError(kRowGone);
     }
     FRows[FRecNo] = FEditRow;
@@ -787,7 +807,8 @@ void TQmCustomDataSet::Delete() {
     try {
         QVariantMap params;
         const QString condition = RowCondition(FRows[FRecNo], params);
-        FRowsAffected = RunChange(QStringLiteral("DELETE FROM %1 WHERE %2").arg(UpdatingTable(), condition), params);
+        FRowsAffected = RunChange(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(UpdatingTable(), condition), params);
     } catch (...) {
         ReleaseRecordLock();
         throw;
@@ -826,7 +847,8 @@ QString TQmMSQuery::UpdatingTable() const {
         int end = QmSqlText::NextSignificant(t, i);
         const int start = end;
         while (end >= 0 && end < static_cast<int>(t.size()) &&
-               (t[end].Kind == QmSqlText::TokenKind::Word || t[end].Kind == QmSqlText::TokenKind::QuotedName ||
+               (t[end].Kind == QmSqlText::TokenKind::Word ||
+                t[end].Kind == QmSqlText::TokenKind::QuotedName ||
                 QmSqlText::IsSymbol(t[end], u'.'))) {
             ++end;
         }
@@ -914,10 +936,12 @@ QString TQmMSStoredProc::StatementText() const {
     QStringList inputs;
     for (int i = 0; i < Params().Count(); ++i) {
         const TQmParam& p = Params()[i];
-        if (p.Direction == TQmParamDirection::Input || p.Direction == TQmParamDirection::InputOutput)
+        if (p.Direction == TQmParamDirection::Input ||
+            p.Direction == TQmParamDirection::InputOutput)
             inputs << u':' + p.Name;
     }
-    return QStringLiteral("SELECT * FROM %1(%2)").arg(FStoredProcName, inputs.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT * FROM %1(%2)")
+        .arg(FStoredProcName, inputs.join(QStringLiteral(", ")));
 }
 
 void TQmMSStoredProc::ExecProc() {

@@ -18,8 +18,6 @@
 // database errors leave them as EQmDatabaseError with the driver's text.
 #pragma once
 
-#include "QmErrors.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -32,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "QmErrors.h"
 #include "QmSQLDatabase.h"
 
 enum class TQmParamDirection { Input, Output, InputOutput, Result };

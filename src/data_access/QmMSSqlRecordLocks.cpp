@@ -23,14 +23,20 @@ QString CreateLockTable(const QString& lockTable) {
 
 QString InsertLockRow(const QString& lockTable) {
     return QStringLiteral("INSERT INTO ") + lockTable +
-           QStringLiteral("  (DatabaseName, TableName, UniqueKey, ComputerName, UserName, ProgramName, TimeLocked) "
-                          "VALUES "
-                          "  (:DatabaseName, :TableName, :UniqueKey, :ComputerName, :UserName, :ProgramName, "
-                          ":TimeLocked)");
+           QStringLiteral(
+               "  (DatabaseName, TableName, UniqueKey, ComputerName, UserName, ProgramName, "
+               "TimeLocked) "
+               "VALUES "
+               "  (:DatabaseName, :TableName, :UniqueKey, :ComputerName, :UserName, :ProgramName, "
+               ":TimeLocked)");
 }
 
-QString SelectLockRow(const QString& lockTable) { return QStringLiteral("SELECT * FROM ") + lockTable; }
+QString SelectLockRow(const QString& lockTable) {
+    return QStringLiteral("SELECT * FROM ") + lockTable;
+}
 
-QString DropLockTable(const QString& lockTable) { return QStringLiteral("DROP TABLE ") + lockTable; }
+QString DropLockTable(const QString& lockTable) {
+    return QStringLiteral("DROP TABLE ") + lockTable;
+}
 
 }  // namespace QmMSSqlRecordLocks

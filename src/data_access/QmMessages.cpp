@@ -1,9 +1,9 @@
 #include "QmMessages.h"
 
-#include "QmErrors.h"
-
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include "QmErrors.h"
 
 namespace {
 
@@ -13,10 +13,13 @@ public:
                               const QString&) override {
         QmStdErr() << text << Qt::endl;
         switch (buttons) {
-            case TQmMsgDlgButtons::Ok: return TQmModalResult::Ok;
-            case TQmMsgDlgButtons::OkCancel: return TQmModalResult::Cancel;
+            case TQmMsgDlgButtons::Ok:
+                return TQmModalResult::Ok;
+            case TQmMsgDlgButtons::OkCancel:
+                return TQmModalResult::Cancel;
             case TQmMsgDlgButtons::YesNo:
-            case TQmMsgDlgButtons::YesNoDefaultNo: return TQmModalResult::No;
+            case TQmMsgDlgButtons::YesNoDefaultNo:
+                return TQmModalResult::No;
         }
         return TQmModalResult::Cancel;
     }
@@ -61,7 +64,8 @@ void QmReportException(const std::exception& e) {
 QString QmErrorLine(const std::exception& e) {
     const auto* qm = dynamic_cast<const EQmError*>(&e);
     QString line = qm ? qm->Message() : QString::fromLocal8Bit(e.what());
-    if (const auto* config = dynamic_cast<const EQmConfigFileError*>(&e); config && !config->Searched().isEmpty())
+    if (const auto* config = dynamic_cast<const EQmConfigFileError*>(&e);
+        config && !config->Searched().isEmpty())
         line += QStringLiteral(" Searched: ") + config->Searched().join(QStringLiteral(", "));
     return line.split(QRegularExpression(QStringLiteral("\\s*[\\r\\n]+\\s*")), Qt::SkipEmptyParts)
         .join(u' ');
@@ -107,6 +111,6 @@ bool ConfirmYesNo(const QString& text) {
 }
 
 bool ConfirmDestructive(const QString& text) {
-    return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation, TQmMsgDlgButtons::YesNoDefaultNo) ==
-           TQmModalResult::Yes;
+    return QmMessages().MessageDlg(text, TQmMsgDlgType::Confirmation,
+                                   TQmMsgDlgButtons::YesNoDefaultNo) == TQmModalResult::Yes;
 }

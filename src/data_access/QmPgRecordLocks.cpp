@@ -1,12 +1,12 @@
 #include "QmPgRecordLocks.h"
 
-#include "QmErrors.h"
-#include "QmSQLDatabase.h"
-
 #include <QCryptographicHash>
 #include <QSet>
 #include <QVariant>
 #include <QtEndian>
+
+#include "QmErrors.h"
+#include "QmSQLDatabase.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ QString TQmPgRecordLocks::HolderTableDdl() {
 }
 
 void TQmPgRecordLocks::CreateHolderTable() {
-    QSqlQuery exists = FSession.Exec(QStringLiteral("SELECT to_regclass('public.qm_record_locks') IS NOT NULL"));
+    QSqlQuery exists =
+        FSession.Exec(QStringLiteral("SELECT to_regclass('public.qm_record_locks') IS NOT NULL"));
     if (exists.next() && exists.value(0).toBool()) return;
     FSession.Exec(QStringLiteral("BEGIN"));
     try {
@@ -72,15 +73,18 @@ bool TQmPgRecordLocks::TryAcquire(const QString& name, const TQmLockHolder& hold
     if (!granted.next() || !granted.value(0).toBool()) return false;
     try {
         FSession.Exec(
-            QStringLiteral("INSERT INTO public.qm_record_locks (lock_name, database_name, table_name, unique_key, "
-                           "computer_name, user_name, program_name, time_locked, backend_pid) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, pg_backend_pid()) ON CONFLICT (lock_name) DO UPDATE SET "
-                           "database_name = EXCLUDED.database_name, table_name = EXCLUDED.table_name, "
-                           "unique_key = EXCLUDED.unique_key, computer_name = EXCLUDED.computer_name, "
-                           "user_name = EXCLUDED.user_name, program_name = EXCLUDED.program_name, "
-                           "time_locked = EXCLUDED.time_locked, backend_pid = EXCLUDED.backend_pid"),
-            {name.toUpper(), holder.DatabaseName, holder.TableName, holder.UniqueKey, holder.ComputerName,
-             holder.UserName, holder.ProgramName,
+            QStringLiteral(
+                "INSERT INTO public.qm_record_locks (lock_name, database_name, table_name, "
+                "unique_key, "
+                "computer_name, user_name, program_name, time_locked, backend_pid) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, pg_backend_pid()) ON CONFLICT (lock_name) DO "
+                "UPDATE SET "
+                "database_name = EXCLUDED.database_name, table_name = EXCLUDED.table_name, "
+                "unique_key = EXCLUDED.unique_key, computer_name = EXCLUDED.computer_name, "
+                "user_name = EXCLUDED.user_name, program_name = EXCLUDED.program_name, "
+                "time_locked = EXCLUDED.time_locked, backend_pid = EXCLUDED.backend_pid"),
+            {name.toUpper(), holder.DatabaseName, holder.TableName, holder.UniqueKey,
+             holder.ComputerName, holder.UserName, holder.ProgramName,
              holder.TimeLocked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     } catch (...) {
         Release(name);
@@ -107,16 +111,17 @@ void TQmPgRecordLocks::Release(const QString& name) noexcept {
 std::optional<TQmLockHolder> TQmPgRecordLocks::Holder(const QString& name) {
     const QVariantList halves = KeyHalves(QmPgLockKey(name));
     QSqlQuery row = FSession.Exec(
-        QStringLiteral("SELECT r.database_name, r.table_name, r.unique_key, r.computer_name, r.user_name, "
-                       "r.program_name, r.time_locked FROM public.qm_record_locks r WHERE r.lock_name = ? "
-                       "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
-                       "AND l.pid = r.backend_pid AND l.objsubid = 1 AND l.classid::bigint = ? "
-                       "AND l.objid::bigint = ? AND l.database = (SELECT oid FROM pg_database "
-                       "WHERE datname = current_database()))"),
+        QStringLiteral(
+            "SELECT r.database_name, r.table_name, r.unique_key, r.computer_name, r.user_name, "
+            "r.program_name, r.time_locked FROM public.qm_record_locks r WHERE r.lock_name = ? "
+            "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+            "AND l.pid = r.backend_pid AND l.objsubid = 1 AND l.classid::bigint = ? "
+            "AND l.objid::bigint = ? AND l.database = (SELECT oid FROM pg_database "
+            "WHERE datname = current_database()))"),
         {name.toUpper(), halves[0], halves[1]});
     if (!row.next()) return std::nullopt;
-    return TQmLockHolder{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-                         row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
+    return TQmLockHolder{row.value(0).toString(),  row.value(1).toString(), row.value(2).toString(),
+                         row.value(3).toString(),  row.value(4).toString(), row.value(5).toString(),
                          row.value(6).toDateTime()};
 }
 

@@ -15,14 +15,14 @@
 // Not thread-safe: a store belongs to its connection's thread.
 #pragma once
 
-#include "QmConnectionString.h"
-#include "QmErrors.h"
-
 #include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "QmConnectionString.h"
+#include "QmErrors.h"
 
 // Widths of the holder's texts; longer values are cut to them.
 namespace QmLockWidths {

@@ -3,10 +3,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 #include <QSqlDriver>
 #include <QSqlError>
+#include <cstdlib>
 
 #include "QmErrors.h"
 #include "QmMSAccess.h"
@@ -133,9 +132,10 @@ public:
         : FDb(db), FFetchRows(fetchRows) {
         const QVariant handle = db.SqlDatabase().driver()->handle();
         // The driver declares the handle under the struct's own name.
-        if (!handle.isValid() ||
-            (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-            throw EQmDatabaseError(QStringLiteral("The PostgreSQL driver gives no connection handle."));
+        if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                                  qstrcmp(handle.typeName(), "pg_conn*") != 0))
+            throw EQmDatabaseError(
+                QStringLiteral("The PostgreSQL driver gives no connection handle."));
         FConn = *static_cast<PGconn* const*>(handle.constData());
         const TQmSqlDialect& dialect = db.Dialect();
         db.ExecSQL(dialect.DeclareCursor(name, select));

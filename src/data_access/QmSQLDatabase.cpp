@@ -1,12 +1,8 @@
 #include "QmSQLDatabase.h"
 
-#include "QmConfigInfo.h"
-#include "QmErrors.h"
-#include "QmMSAccess.h"
-#include "QmRecordLock.h"
-#include "QmSQLiteFunctions.h"
-#include "QmWholeCommand.h"
-#include "QmSqlErrorKind.h"
+#include <libpq-fe.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -21,10 +17,13 @@
 #include <QThread>
 #include <algorithm>
 
-#include <libpq-fe.h>
-#include <poll.h>
-
-#include <unistd.h>
+#include "QmConfigInfo.h"
+#include "QmErrors.h"
+#include "QmMSAccess.h"
+#include "QmRecordLock.h"
+#include "QmSQLiteFunctions.h"
+#include "QmSqlErrorKind.h"
+#include "QmWholeCommand.h"
 
 // One server session used by the sharing connections of one thread with the
 // same connection string (the data modules' connections to one database).
@@ -98,7 +97,8 @@ QString SQLiteFileDamage(const QString& path) {
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
     const QByteArray header = file.read(100);
     static const QByteArray magic("SQLite format 3\0", 16);
-    if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("it is not a database file");
+    if (header.size() < 100 || !header.startsWith(magic))
+        return QStringLiteral("it is not a database file");
     const auto number = [&header](int at, int bytes) {
         quint32 value = 0;
         for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<quint8>(header[at + i]);
@@ -171,7 +171,8 @@ TQmSQLDatabase::TQmSQLDatabase(QObject* owner)
 TQmSQLDatabase::~TQmSQLDatabase() {
     Disconnect();
     // SetConnection unregisters the dataset, so walk a copy.
-    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets)) ds->SetConnection(nullptr);
+    for (TQmCustomDataSet* ds : std::vector<TQmCustomDataSet*>(FDataSets))
+        ds->SetConnection(nullptr);
 }
 
 void TQmSQLDatabase::SetProgramName(const QString& name) {
@@ -551,16 +552,19 @@ void TQmSQLDatabase::OpenPostgreSQL(const TQmConnectionString& cs) {
     if (!schema.isEmpty() && !IsSafeIdentifier(schema)) {
         FailConnect(QStringLiteral("the schema name \"%1\" is not a plain name.").arg(schema));
     }
-    std::vector<TSetupStatement> setup = {{QStringLiteral("SET client_min_messages TO warning"), {}}};
+    std::vector<TSetupStatement> setup = {
+        {QStringLiteral("SET client_min_messages TO warning"), {}}};
     if (!schema.isEmpty()) {
-        setup.push_back({QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
+        setup.push_back(
+            {QStringLiteral("SET search_path TO \"%1\", public").arg(schema.toLower()), {}});
     }
     setup.push_back({QStringLiteral("SET lock_timeout TO %1").arg(LockWaitMilliseconds()), {}});
     // A bulk read keeps its selection in a temporary table; the setting can
     // change only before the session's first one.
     setup.push_back({QStringLiteral("SET temp_buffers TO '64MB'"), {}});
     OpenQtConnection(
-        QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { ConfigurePostgreSqlConnection(db, cs); }, setup);
+        QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { ConfigurePostgreSqlConnection(db, cs); },
+        setup);
     const TQmLogicalDatabase* own = FindLogicalDatabase(schema);
     FDialect.emplace(TQmBackend::PostgreSQL);
     FDatabaseName = own ? own->Name : (schema.isEmpty() ? FProgramName : schema);
@@ -659,7 +663,8 @@ void TQmSQLDatabase::LockUntilTransactionEnds(const QString& table, qint64 key) 
     TQmMSQuery lock;
     lock.SetConnection(this);
     lock.SetSQL(Dialect().LockUntilTransactionEnds(table));
-    if (lock.Params().FindParam(QStringLiteral("LockKey"))) lock.ParamByName(QStringLiteral("LockKey")).Value = key;
+    if (lock.Params().FindParam(QStringLiteral("LockKey")))
+        lock.ParamByName(QStringLiteral("LockKey")).Value = key;
     lock.ExecSQL();
 }
 
@@ -671,14 +676,16 @@ QString TQmSQLDatabase::DatabaseDescription(TQmBackend backend) const {
     const TQmConnectionString cs(FConnectString);
     QString name = FProgramName;
     if (name.isEmpty()) {
-        const TQmLogicalDatabase* own = FindLogicalDatabaseByFile(cs.Value(QStringLiteral("Data Source")));
+        const TQmLogicalDatabase* own =
+            FindLogicalDatabaseByFile(cs.Value(QStringLiteral("Data Source")));
         if (!own) own = FindLogicalDatabase(cs.Value(QStringLiteral("Schema")));
         if (own) name = own->Name;
     }
     const QString who = name.isEmpty() ? QStringLiteral("the database")
                                        : QStringLiteral("the %1 database").arg(name.toUpper());
     if (backend == TQmBackend::PostgreSQL) {
-        return who + QStringLiteral(" (PostgreSQL database %1)").arg(cs.Value(QStringLiteral("Initial Catalog")));
+        return who + QStringLiteral(" (PostgreSQL database %1)")
+                         .arg(cs.Value(QStringLiteral("Initial Catalog")));
     }
     return who + QStringLiteral(" (%1)").arg(cs.Value(QStringLiteral("Data Source")));
 }
@@ -876,8 +883,9 @@ void TQmTransaction::Commit() {
     FDb.Commit();
 }
 
-std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
-                                              int length, const QList<TQmColumnDecl>& others) {
+std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table,
+                                              const QString& keyColumn, int length,
+                                              const QList<TQmColumnDecl>& others) {
     db.Connect();
     auto read = std::make_unique<TQmTransaction>(db);
     for (const QString& setting : db.Dialect().BulkReadSettings()) db.ExecSQL(setting);

@@ -15,11 +15,6 @@
 // Not thread-safe: a connection and its datasets belong to one thread.
 #pragma once
 
-#include "QmConnectionString.h"
-#include "QmRecordLock.h"
-#include "QmSqlDialect.h"
-#include "QmSqlErrorKind.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -30,6 +25,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "QmConnectionString.h"
+#include "QmRecordLock.h"
+#include "QmSqlDialect.h"
+#include "QmSqlErrorKind.h"
 
 class IQmRecordLocks;
 struct TQmSharedSession;
@@ -45,7 +45,9 @@ struct TQmSQLDatabaseOptions {
     int DefaultLockTimeout = -1;
     static constexpr int DefaultLockWait = 60000;
     // The wait in effect.
-    int LockWaitMilliseconds() const { return DefaultLockTimeout < 0 ? DefaultLockWait : DefaultLockTimeout; }
+    int LockWaitMilliseconds() const {
+        return DefaultLockTimeout < 0 ? DefaultLockWait : DefaultLockTimeout;
+    }
     // The lease of the record locks this connection takes (SQLite).
     int RecordLockLeaseSeconds = DefaultRecordLockLeaseSeconds;
     bool KeepDesignConnected = false;
@@ -181,7 +183,8 @@ private:
     };
     // Adds the Qt connection, lets Configure set it up, opens it and runs
     // Setup; on failure removes it again and throws EQmDatabaseError.
-    void OpenQtConnection(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
+    void OpenQtConnection(const QString& driver,
+                          const std::function<void(QSqlDatabase&)>& configure,
                           const std::vector<TSetupStatement>& setup);
     void OpenSQLite(const TQmConnectionString& cs);
     void OpenPostgreSQL(const TQmConnectionString& cs);
@@ -243,7 +246,7 @@ private:
     std::optional<TQmSqlDialect> FDialect;
     QString FDatabaseName;
     std::unique_ptr<IQmRecordLocks> FRecordLocks;
-    qint64 FRecordLockStatements = 0;  // of closed lock stores
+    qint64 FRecordLockStatements = 0;          // of closed lock stores
     std::vector<TQmCustomDataSet*> FDataSets;  // not owned
     bool FSharesSession = false;
     std::shared_ptr<TQmSharedSession> FSharedSession;  // the session shared, if any
@@ -296,5 +299,6 @@ private:
 // settings and the temporary key table Table (KeyColumn of up to Length
 // characters, then Others) that the read's selection fills. Rolling the
 // transaction back ends the read and drops the table.
-std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table, const QString& keyColumn,
-                                              int length, const QList<TQmColumnDecl>& others);
+std::unique_ptr<TQmTransaction> BeginBulkRead(TQmSQLDatabase& db, const QString& table,
+                                              const QString& keyColumn, int length,
+                                              const QList<TQmColumnDecl>& others);

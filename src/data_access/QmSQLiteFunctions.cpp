@@ -1,13 +1,13 @@
 #include "QmSQLiteFunctions.h"
 
-#include "QmErrors.h"
+#include <sqlite3.h>
 
 #include <QByteArray>
 #include <QSqlDriver>
 #include <memory>
 #include <vector>
 
-#include <sqlite3.h>
+#include "QmErrors.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ int Bind(sqlite3_stmt* statement, int index, const QVariant& value) {
             return sqlite3_bind_double(statement, index, value.toDouble());
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            return sqlite3_bind_blob(statement, index, bytes.constData(), static_cast<int>(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            return sqlite3_bind_blob(statement, index, bytes.constData(),
+                                     static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            return sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
+            return sqlite3_bind_text(statement, index, text.constData(),
+                                     static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
     }
 }
@@ -87,19 +87,22 @@ void SetResult(sqlite3_context* context, const QVariant& value) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            sqlite3_result_blob(context, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_result_blob(context, bytes.constData(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT);
         }
     }
 }
 
 // The entry point SQLite calls; user data is a std::shared_ptr<const Function>.
 void CallFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    const auto& function = *static_cast<std::shared_ptr<const Function>*>(sqlite3_user_data(context));
+    const auto& function =
+        *static_cast<std::shared_ptr<const Function>*>(sqlite3_user_data(context));
     try {
         QVariantList args;
         args.reserve(argc);
@@ -115,19 +118,24 @@ void CallFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
 }
 
-void DestroyFunction(void* userData) { delete static_cast<std::shared_ptr<const Function>*>(userData); }
+void DestroyFunction(void* userData) {
+    delete static_cast<std::shared_ptr<const Function>*>(userData);
+}
 
 }  // namespace
 
-QVariant TQmSQLiteFunctionContext::LookupValue(const QString& sql, const QVariantList& values) const {
+QVariant TQmSQLiteFunctionContext::LookupValue(const QString& sql,
+                                               const QVariantList& values) const {
     auto* db = static_cast<sqlite3*>(FConnection);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &raw, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(raw);
         throw EQmDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw,
+                                                                               &sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {
         if (Bind(raw, i + 1, values.at(i)) != SQLITE_OK) {
             throw EQmDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -167,8 +175,8 @@ void TQmSQLiteFunctions::Apply(const QSqlDatabase& db) {
         // SQLite destroys the user data when the connection closes, or at
         // once when it refuses the function.
         auto* userData = new std::shared_ptr<const Function>(r.Call);
-        if (sqlite3_create_function_v2(connection, r.Name.toUtf8().constData(), r.ArgCount, SQLITE_UTF8,
-                                       userData, &CallFunction, nullptr, nullptr,
+        if (sqlite3_create_function_v2(connection, r.Name.toUtf8().constData(), r.ArgCount,
+                                       SQLITE_UTF8, userData, &CallFunction, nullptr, nullptr,
                                        &DestroyFunction) != SQLITE_OK) {
             throw EQmDatabaseError(QStringLiteral("SQLite refused the function %1: %2")
                                        .arg(r.Name, QString::fromUtf8(sqlite3_errmsg(connection))));

@@ -1,23 +1,22 @@
 #include "QmSQLiteRecordLocks.h"
 
-#include "QmErrors.h"
-#include "QmSharedFile.h"
+#include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <QVariant>
-
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "QmErrors.h"
+#include "QmSharedFile.h"
 
 namespace {
 

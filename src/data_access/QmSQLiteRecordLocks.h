@@ -17,11 +17,11 @@
 // deleted) so that it keeps them.
 #pragma once
 
-#include "QmLockSession.h"
-#include "QmRecordLock.h"
-
 #include <memory>
 #include <utility>
+
+#include "QmLockSession.h"
+#include "QmRecordLock.h"
 
 class TQmLeaseRenewal;
 

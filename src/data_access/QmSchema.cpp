@@ -1,15 +1,15 @@
 #include "QmSchema.h"
 
-#include "QmErrors.h"
-#include "QmMSAccess.h"
-#include "QmPgRecordLocks.h"
-#include "QmSQLDatabase.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include "QmErrors.h"
+#include "QmMSAccess.h"
+#include "QmPgRecordLocks.h"
+#include "QmSQLDatabase.h"
 
 namespace {
 
@@ -77,9 +77,9 @@ QString PostgreSqlScript(const TQmLogicalDatabase& database) {
 QStringList SeedScripts(const TQmLogicalDatabase& database) {
     const QDir seeds(QStringLiteral(":/schema/seed"));
     QStringList scripts;
-    const QStringList names = seeds.entryList(
-        {database.SchemaName + QStringLiteral(".sql"), database.SchemaName + QStringLiteral("-*.sql")},
-        QDir::Files, QDir::Name);
+    const QStringList names = seeds.entryList({database.SchemaName + QStringLiteral(".sql"),
+                                               database.SchemaName + QStringLiteral("-*.sql")},
+                                              QDir::Files, QDir::Name);
     for (const QString& name : names) scripts << ReadResource(seeds.filePath(name));
     return scripts;
 }

@@ -6,10 +6,10 @@
 // (schema/pg/<schema>.sql), written in PostgreSQL's own form.
 #pragma once
 
-#include "QmConnectionString.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "QmConnectionString.h"
 
 class TQmSQLDatabase;
 

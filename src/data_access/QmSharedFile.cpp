@@ -1,18 +1,17 @@
 #include "QmSharedFile.h"
 
-#include "QmRecordLock.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "QmRecordLock.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // too, and checked before use so that a missing right is reported as one.
 #pragma once
 
-#include <QString>
-
 #include <sys/types.h>
+
+#include <QString>
 
 // The read and write permission bits and the group that a shared file
 // takes.

@@ -1,10 +1,10 @@
 #include "QmSqlDialect.h"
 
-#include "QmErrors.h"
-#include "QmSqlText.h"
-
 #include <QRegularExpression>
 #include <vector>
+
+#include "QmErrors.h"
+#include "QmSqlText.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ QString TQmSqlDialect::LocalNow() const {
 }
 
 QString TQmSqlDialect::Like(const QString& expression, const QString& pattern) const {
-    if (FBackend == TQmBackend::SQLite) return QStringLiteral("%1 LIKE %2").arg(expression, pattern);
+    if (FBackend == TQmBackend::SQLite)
+        return QStringLiteral("%1 LIKE %2").arg(expression, pattern);
     return QStringLiteral("%1 COLLATE \"default\" ILIKE %2").arg(expression, pattern);
 }
 
@@ -64,12 +65,12 @@ QString TQmSqlDialect::ColumnLength(const QString& table, const QString& columnE
 }
 
 QStringList TQmSqlDialect::PostgreSqlPrelude() {
-    return {QStringLiteral(
-        "DO $$ BEGIN "
-        "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'qm_ci' "
-        "AND collnamespace = 'public'::regnamespace) THEN "
-        "CREATE COLLATION public.qm_ci (provider = icu, locale = 'und-u-ks-level2', "
-        "deterministic = false); END IF; END $$")};
+    return {
+        QStringLiteral("DO $$ BEGIN "
+                       "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'qm_ci' "
+                       "AND collnamespace = 'public'::regnamespace) THEN "
+                       "CREATE COLLATION public.qm_ci (provider = icu, locale = 'und-u-ks-level2', "
+                       "deterministic = false); END IF; END $$")};
 }
 
 QString TQmSqlDialect::TextKey(const QString& expression) const {
@@ -86,12 +87,16 @@ QString TQmSqlDialect::CreateKeyTable(const QString& table, const QString& keyCo
         if (FBackend != TQmBackend::SQLite) others += u' ' + column.Type;
     }
     if (FBackend == TQmBackend::SQLite) {
-        return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE NOCASE PRIMARY KEY%4) WITHOUT ROWID")
+        return QStringLiteral(
+                   "CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE NOCASE PRIMARY KEY%4) WITHOUT "
+                   "ROWID")
             .arg(table, keyColumn)
             .arg(length)
             .arg(others);
     }
-    return QStringLiteral("CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE ucs_basic PRIMARY KEY%4) ON COMMIT DROP")
+    return QStringLiteral(
+               "CREATE TEMP TABLE %1 (%2 varchar(%3) COLLATE ucs_basic PRIMARY KEY%4) ON COMMIT "
+               "DROP")
         .arg(table, keyColumn)
         .arg(length)
         .arg(others);
@@ -103,7 +108,8 @@ QStringList TQmSqlDialect::BulkReadSettings() const {
     }
     // For the transaction: sort memory, and no compiling of the read's plans
     // (it costs more than it saves).
-    return {QStringLiteral("SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)")};
+    return {QStringLiteral(
+        "SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)")};
 }
 
 QString TQmSqlDialect::DeclareCursor(const QString& name, const QString& select) const {
@@ -141,7 +147,8 @@ QString TQmSqlDialect::ArrayLiteral(const QVariantList& values) {
 }
 
 QString TQmSqlDialect::LockUntilTransactionEnds(const QString& table) const {
-    if (FBackend == TQmBackend::PostgreSQL) return QStringLiteral("SELECT pg_advisory_xact_lock(:LockKey)");
+    if (FBackend == TQmBackend::PostgreSQL)
+        return QStringLiteral("SELECT pg_advisory_xact_lock(:LockKey)");
     return QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table);
 }
 

@@ -14,10 +14,10 @@
 // nondeterministic "qm_ci" collation on PostgreSQL); see TranslateDdl.
 #pragma once
 
-#include "QmConnectionString.h"
-
 #include <QList>
 #include <QString>
+
+#include "QmConnectionString.h"
 
 // A column of a temporary table: its name and its type as PostgreSQL
 // spells it.

@@ -1,13 +1,13 @@
 #include "QmSqlErrorKind.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStorageInfo>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 

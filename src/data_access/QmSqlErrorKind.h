@@ -3,11 +3,11 @@
 // an EQmDatabaseError shares (statements, commits, connects).
 #pragma once
 
-#include "QmConnectionString.h"
-#include "QmErrors.h"
-
 #include <QSqlError>
 #include <QString>
+
+#include "QmConnectionString.h"
+#include "QmErrors.h"
 
 // The kind of Error, judged by its native code: the SQLite (extended)
 // result code, or the PostgreSQL SQLSTATE. A PostgreSQL connect failure

@@ -69,7 +69,6 @@ std::vector<Token> Tokenize(const QString& sql) {
     return tokens;
 }
 
-
 bool IsWord(const Token& t, QStringView word) {
     return t.Kind == TokenKind::Word && t.Text.compare(word, Qt::CaseInsensitive) == 0;
 }
@@ -188,8 +187,8 @@ QString ReplaceClause(const QString& sql, Clause clause, const QString& body) {
     const std::vector<Token> t = Tokenize(sql);
     const ClauseRange r = FindClause(t, clause);
     const int n = static_cast<int>(t.size());
-    const QString keyword = clause == Clause::Where ? QStringLiteral("WHERE ")
-                                                    : QStringLiteral("ORDER BY ");
+    const QString keyword =
+        clause == Clause::Where ? QStringLiteral("WHERE ") : QStringLiteral("ORDER BY ");
     const QString text = body.trimmed().isEmpty() ? QString() : keyword + body.trimmed();
     const int cut = r.KeywordStart >= 0 ? r.KeywordStart : r.End;
     QStringList parts;

@@ -37,7 +37,8 @@ QString TQmVersionInfo::Value(const QString& key) const {
     if (key == QLatin1String("ProductName")) return ProductName();
     if (key == QLatin1String("FileDescription")) return FileDescription();
     if (key == QLatin1String("FileVersion")) return FileVersion();
-    if (key == QLatin1String("DataAccessMethod") && !QStringLiteral(QM_DATA_ACCESS_METHOD).isEmpty())
+    if (key == QLatin1String("DataAccessMethod") &&
+        !QStringLiteral(QM_DATA_ACCESS_METHOD).isEmpty())
         return QStringLiteral(QM_DATA_ACCESS_METHOD);
     return kValueNotAvailable;
 }

@@ -1,15 +1,14 @@
 #include "QuelmarkCfg.h"
 
-#include "IniFile.h"
-#include "QmConnectionString.h"
-#include "QmErrors.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <vector>
+
+#include "IniFile.h"
+#include "QmConnectionString.h"
+#include "QmErrors.h"
 
 namespace {
 
@@ -17,13 +16,9 @@ const QString kMobileIni = QStringLiteral("Pelmorax.ini");
 
 // The folder of Path as written, with a trailing "/"; empty when Path has
 // no folder part.
-QString FolderOf(const QString& path) {
-    return path.left(path.lastIndexOf(u'/') + 1);
-}
+QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
 
-bool FileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 [[noreturn]] void CannotSet(const char* property) {
     throw EQmError(QStringLiteral("Cannot set %1 when OverrideSettings is False")
@@ -223,7 +218,8 @@ QString TQuelmarkIni::ExecutablePath() const {
 
 QStringList DefaultFixedConfigCandidates() {
     // Last, where an administrator of an installed package keeps it.
-    return {QStringLiteral("/Quelmark.Cfg/Quelmark.ini"), QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
+    return {QStringLiteral("/Quelmark.Cfg/Quelmark.ini"),
+            QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
             QStringLiteral("/etc/quelmark/Quelmark.ini")};
 }
 

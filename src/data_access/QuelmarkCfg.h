@@ -112,7 +112,6 @@ QStringList DefaultFixedConfigCandidates();
 QString LocateConfigFile(const QString& exePath, const QString& currentDir,
                          const QStringList& fixedCandidates = DefaultFixedConfigCandidates());
 
-
 // The configuration file the components' search finds for a program at
 // ExePath: the process's file when one is named (SetProcessIniFileName),
 // else LocateConfigFile from the current folder. Throws EQmConfigFileError.

@@ -1,8 +1,7 @@
 #include "export/CSVBuilder.h"
 
-
-#include "data_access/QmErrors.h"
 #include "data_access/QmDurableFile.h"
+#include "data_access/QmErrors.h"
 
 void TCSVRecordBuilder::AppendValue(const QString& text) {
     if (!FRecord.isEmpty()) FRecord += FDelimiter;

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "data_access/QmErrors.h"
 #include "data_access/QmDurableFile.h"
+#include "data_access/QmErrors.h"
 
 namespace {
 

@@ -63,7 +63,8 @@ QString MissingExportFactsText(const QStringList& missing) {
 TUcrHeader WithMissingFactsFilled(const TUcrHeader& report, const TReportFactSources& sources) {
     TUcrHeader filled = report;
     const auto fill = [](QString& fact, const QString& source, const char* column) {
-        if (IsEmptyFact(fact)) fact = CutToSize(source, TdtmUCR::HeaderColumnSize(QLatin1String(column)));
+        if (IsEmptyFact(fact))
+            fact = CutToSize(source, TdtmUCR::HeaderColumnSize(QLatin1String(column)));
     };
     fill(filled.AgencyORI, sources.AgencyORI, "AgencyORI");
     fill(filled.AgencyFull, sources.AgencyName, "AgencyFull");

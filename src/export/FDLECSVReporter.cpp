@@ -44,28 +44,59 @@ int ArrestLine(int code) { return UCRArrestType(code).value_or(0); }
 
 const std::vector<TFDLEFile>& OffenseFiles() {
     static const std::vector<TFDLEFile> files = {
-        {"Offense.txt", "UCROff", "Offense_Type", OffenseLine, 45,
+        {"Offense.txt",
+         "UCROff",
+         "Offense_Type",
+         OffenseLine,
+         45,
          {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
           "Clear_for_Juvenile", "Total_Prop_Value"}},
-        {"Weapon.txt", "UCROff", "Offense_Type", OffenseLine, 16, {"Firearm", "Knife", "OtherWeapon", "Hands"}},
-        {"DomViol.txt", "UCROff", "Offense_Type", DomesticViolenceLine, 11,
-         {"DV_Offenses", "DV_Arrests", "DV_Spouse", "DV_Parent", "DV_Child", "DV_Sibling", "DV_Other_Family",
-          "DV_Cohabitant", "DV_Other"}},
-        {"Arson.txt", "UCRArson", "Location_Type", ArsonLine, 10,
+        {"Weapon.txt",
+         "UCROff",
+         "Offense_Type",
+         OffenseLine,
+         16,
+         {"Firearm", "Knife", "OtherWeapon", "Hands"}},
+        {"DomViol.txt",
+         "UCROff",
+         "Offense_Type",
+         DomesticViolenceLine,
+         11,
+         {"DV_Offenses", "DV_Arrests", "DV_Spouse", "DV_Parent", "DV_Child", "DV_Sibling",
+          "DV_Other_Family", "DV_Cohabitant", "DV_Other"}},
+        {"Arson.txt",
+         "UCRArson",
+         "Location_Type",
+         ArsonLine,
+         10,
          {"Total_Inhabited", "Total_Abandoned", "Attempted", "Total_Dollar_Loss", "Adult_Cleared",
           "Juvenile_Cleared"}},
-        {"Property.txt", "UCRPrp", "Property_Type", PropertyLine, 15, {"Stolen_Value", "Recovered_Value"}},
-        {"Vehicle.txt", "UCRVeh", nullptr, nullptr, 0,
-         {"Stolen_Local_Recovrd_Local", "Stolen_Local_Recovrd_Other", "Stolen_Other_Recovrd_Local"}},
+        {"Property.txt",
+         "UCRPrp",
+         "Property_Type",
+         PropertyLine,
+         15,
+         {"Stolen_Value", "Recovered_Value"}},
+        {"Vehicle.txt",
+         "UCRVeh",
+         nullptr,
+         nullptr,
+         0,
+         {"Stolen_Local_Recovrd_Local", "Stolen_Local_Recovrd_Other",
+          "Stolen_Other_Recovrd_Local"}},
     };
     return files;
 }
 
 const std::vector<TFDLEFile>& ArrestFiles() {
     static const std::vector<TFDLEFile> files = {
-        {"Arrest.txt", "UCRArr", "Arrest_Type", ArrestLine, 52,
-         {kTotalArrested, "Juvenile_Male", "Juvenile_Female", "Adult_Male", "Adult_Female", "Race_White",
-          "Race_Black", "Race_Indian", "Race_Oriental"}},
+        {"Arrest.txt",
+         "UCRArr",
+         "Arrest_Type",
+         ArrestLine,
+         52,
+         {kTotalArrested, "Juvenile_Male", "Juvenile_Female", "Adult_Male", "Adult_Female",
+          "Race_White", "Race_Black", "Race_Indian", "Race_Oriental"}},
     };
     return files;
 }
@@ -79,12 +110,14 @@ TSubmissionKind Kind(const char* name, const std::vector<TFDLEFile>& files) {
 
 // The rows of Table for ReportNo, ordered by CodeColumn (when given) and key.
 std::vector<TStoredRow> ReadLines(TdtmUCR& ucr, const QString& reportNo, const TFDLEFile& file) {
-    const QString order = file.CodeColumn ? QLatin1String(file.CodeColumn) + QStringLiteral(", UNIQUEKEY")
-                                          : QStringLiteral("UNIQUEKEY");
-    return ReadStoredRows(ucr.dbUCR(),
-                          QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :UcrReportNo ORDER BY %2")
-                              .arg(QLatin1String(file.Table), order),
-                          {{QStringLiteral("UcrReportNo"), reportNo}});
+    const QString order = file.CodeColumn
+                              ? QLatin1String(file.CodeColumn) + QStringLiteral(", UNIQUEKEY")
+                              : QStringLiteral("UNIQUEKEY");
+    return ReadStoredRows(
+        ucr.dbUCR(),
+        QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :UcrReportNo ORDER BY %2")
+            .arg(QLatin1String(file.Table), order),
+        {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 // A count of Line; null is 0. Throws EQmError when the stored value is no
@@ -94,18 +127,21 @@ qint32 StoredCount(const TStoredRow& line, const char* column, const TFDLEFile& 
     if (value.isNull()) return 0;
     bool ok = false;
     const qint64 count = value.toString().trimmed().toLongLong(&ok);
-    if (!ok || count < std::numeric_limits<qint32>::min() || count > std::numeric_limits<qint32>::max()) {
-        throw EQmError(QStringLiteral("The %1 of a line of %2 is \"%3\", which is not a count the state's "
-                                      "file can hold. Run the report again.")
-                           .arg(QLatin1String(column), QLatin1String(file.Table), value.toString()));
+    if (!ok || count < std::numeric_limits<qint32>::min() ||
+        count > std::numeric_limits<qint32>::max()) {
+        throw EQmError(
+            QStringLiteral("The %1 of a line of %2 is \"%3\", which is not a count the state's "
+                           "file can hold. Run the report again.")
+                .arg(QLatin1String(column), QLatin1String(file.Table), value.toString()));
     }
     return static_cast<qint32>(count);
 }
 
 qint32 FileValue(const TStoredRow& line, const char* column, const TFDLEFile& file) {
     if (qstrcmp(column, kTotalArrested) != 0) return StoredCount(line, column, file);
-    return ArrestTotals(StoredCount(line, "Juvenile_Male", file), StoredCount(line, "Juvenile_Female", file),
-                        StoredCount(line, "Adult_Male", file), StoredCount(line, "Adult_Female", file))
+    return ArrestTotals(
+               StoredCount(line, "Juvenile_Male", file), StoredCount(line, "Juvenile_Female", file),
+               StoredCount(line, "Adult_Male", file), StoredCount(line, "Adult_Female", file))
         .TotalArr;
 }
 
@@ -138,8 +174,9 @@ std::shared_ptr<ICSVBuilder> DetailDocument(const TUcrHeader& report, const TFDL
         return file.LineNumber(StoredCount(line, file.CodeColumn, file));
     };
     if (file.CodeColumn) {
-        std::stable_sort(lines.begin(), lines.end(),
-                         [&](const TStoredRow& a, const TStoredRow& b) { return lineNumber(a) < lineNumber(b); });
+        std::stable_sort(lines.begin(), lines.end(), [&](const TStoredRow& a, const TStoredRow& b) {
+            return lineNumber(a) < lineNumber(b);
+        });
     }
     auto document = std::make_shared<TCSVBuilder>();
     for (const TStoredRow& line : lines) {
@@ -157,22 +194,25 @@ std::shared_ptr<ICSVBuilder> DetailDocument(const TUcrHeader& report, const TFDL
 
 // Refuses a report the state's reader would misread or that is not complete.
 void CheckExportable(const TUcrHeader& report) {
-    const std::pair<const QString*, const char*> texts[] = {{&report.AgencyFull, "agency name"},
-                                                            {&report.AgencyORI, "agency ORI"},
-                                                            {&report.PreparedBy, "preparer name"},
-                                                            {&report.Telephone, "preparer phone number"}};
+    const std::pair<const QString*, const char*> texts[] = {
+        {&report.AgencyFull, "agency name"},
+        {&report.AgencyORI, "agency ORI"},
+        {&report.PreparedBy, "preparer name"},
+        {&report.Telephone, "preparer phone number"}};
     for (const auto& [text, name] : texts) {
         if (text->contains(u'"') || text->contains(u'\r') || text->contains(u'\n')) {
-            throw EQmError(QStringLiteral("The %1 of report %2 contains a double quote or a line break, which "
-                                          "the state's file format cannot hold. Correct the %1 and export "
-                                          "again; nothing was written.")
-                               .arg(QLatin1String(name), report.UcrReportNo));
+            throw EQmError(
+                QStringLiteral("The %1 of report %2 contains a double quote or a line break, which "
+                               "the state's file format cannot hold. Correct the %1 and export "
+                               "again; nothing was written.")
+                    .arg(QLatin1String(name), report.UcrReportNo));
         }
     }
     if (!report.ReportCompleted.isValid() || !report.DateTo.isValid()) {
-        throw EQmError(QStringLiteral("Report %1 was never completed, so it cannot be exported. Run the "
-                                      "report again; nothing was written.")
-                           .arg(report.UcrReportNo));
+        throw EQmError(
+            QStringLiteral("Report %1 was never completed, so it cannot be exported. Run the "
+                           "report again; nothing was written.")
+                .arg(report.UcrReportNo));
     }
 }
 
@@ -188,8 +228,9 @@ TFDLECSVReporter::TFDLECSVReporter(const QString& Folder, TdtmUCR& ucr, const QS
 
 bool TFDLECSVReporter::FillMissingReportInfo(TUcrHeader& report) const {
     const TUcrHeader filled = WithMissingFactsFilled(report, FLookup(report));
-    const bool changed = filled.AgencyORI != report.AgencyORI || filled.AgencyFull != report.AgencyFull ||
-                         filled.PreparedBy != report.PreparedBy || filled.Telephone != report.Telephone;
+    const bool changed =
+        filled.AgencyORI != report.AgencyORI || filled.AgencyFull != report.AgencyFull ||
+        filled.PreparedBy != report.PreparedBy || filled.Telephone != report.Telephone;
     report = filled;
     return changed;
 }
@@ -239,7 +280,9 @@ bool IsSubmissionReport(const QString& reportType) {
     return reportType.contains(kOffenseSubmission) || reportType.contains(kArrestSubmission);
 }
 
-QString NotSubmissionReportText() { return QStringLiteral("Report type must be a submission report."); }
+QString NotSubmissionReportText() {
+    return QStringLiteral("Report type must be a submission report.");
+}
 
 std::shared_ptr<IUCRReporter> NewFDLECSVReporter(const QString& folder, TdtmUCR& ucr,
                                                  const QString& reportNo, TReportFactLookup lookup,

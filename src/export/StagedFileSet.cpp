@@ -11,8 +11,8 @@
 #include <optional>
 #include <system_error>
 
-#include "data_access/QmErrors.h"
 #include "data_access/QmDurableFile.h"
+#include "data_access/QmErrors.h"
 
 // What the journal of a replacement in progress says: which way it goes,
 // where the new and the earlier files wait, and which names had an earlier

@@ -1,11 +1,11 @@
 #include "main_window/UcrReportListModel.h"
 
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmSQLDatabase.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 
 namespace {
 
@@ -109,13 +109,15 @@ std::vector<int> TUcrReportListModel::SortRows() {
     std::vector<int> order(FRows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     const int field =
-        FSortColumn < 0 ? -1 : static_cast<int>(FFieldNames.indexOf(Columns().at(FSortColumn).Field, 0));
+        FSortColumn < 0 ? -1
+                        : static_cast<int>(FFieldNames.indexOf(Columns().at(FSortColumn).Field, 0));
     const auto before = [&](int a, int b) {
         if (field >= 0) {
             // The shown text for the agency, so that "ALL" sorts as it reads.
             const bool agency = Columns().at(FSortColumn).Field == u"Agency";
-            const auto ordering = agency ? QVariant::compare(data(index(a, FSortColumn)), data(index(b, FSortColumn)))
-                                         : QVariant::compare(FRows[a][field], FRows[b][field]);
+            const auto ordering =
+                agency ? QVariant::compare(data(index(a, FSortColumn)), data(index(b, FSortColumn)))
+                       : QVariant::compare(FRows[a][field], FRows[b][field]);
             if (ordering == QPartialOrdering::Less) return FSortOrder == Qt::AscendingOrder;
             if (ordering == QPartialOrdering::Greater) return FSortOrder == Qt::DescendingOrder;
         }

@@ -1,12 +1,5 @@
 #include "main_window/fmDateRange.h"
 
-#include "data_access/QmDateText.h"
-#include "data_access/QmSQLDatabase.h"  // before QmMSAccess.h, which needs it complete
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmMessages.h"
-#include "master_config/dmMastCfg.h"
-#include "shell/utUpperCaseValidator.h"
-
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -18,19 +11,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QPainter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOption>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
-
 #include <array>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "data_access/QmDateText.h"
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmMessages.h"
+#include "data_access/QmSQLDatabase.h"  // before QmMSAccess.h, which needs it complete
+#include "master_config/dmMastCfg.h"
+#include "shell/utUpperCaseValidator.h"
 
 TfrmDateRange* frmDateRange = nullptr;
 
@@ -83,7 +82,9 @@ void FillLookupList(QComboBox* combo, const std::vector<std::array<QString, 3>>&
         shown->setData(row[2], Qt::UserRole);
         model->appendRow({shown, new QStandardItem(row[1])});
     }
-    int index = previous.isEmpty() ? -1 : combo->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int index = previous.isEmpty()
+                    ? -1
+                    : combo->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 && !fallbackText.isEmpty())
         index = combo->findText(fallbackText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     combo->setCurrentIndex(index);
@@ -127,7 +128,8 @@ TDateOnlyEdit::TDateOnlyEdit(QWidget* parent)
     calendar->setToolTip(QStringLiteral("Choose the date from a calendar (Alt+Down)"));
     connect(calendar, &QAction::triggered, this, &TDateOnlyEdit::ShowCalendar);
     setToolTip(QStringLiteral("Type the date as %1 or %2")
-                   .arg(QLocale().toString(QDate(2025, 12, 31), FDisplayFormat), QStringLiteral("2025-12-31")));
+                   .arg(QLocale().toString(QDate(2025, 12, 31), FDisplayFormat),
+                        QStringLiteral("2025-12-31")));
     setDate(QDate::currentDate());
 }
 
@@ -135,14 +137,17 @@ QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
     QDate date = QDate::fromString(text.trimmed(), format);
     if (!date.isValid()) return date;
     static const QRegularExpression fourDigitYear(QStringLiteral("yyyy"));
-    const bool twoDigitYear = format.contains(QLatin1String("yy")) && !format.contains(fourDigitYear);
+    const bool twoDigitYear =
+        format.contains(QLatin1String("yy")) && !format.contains(fourDigitYear);
     if (twoDigitYear) date = QDate(2000 + date.year() % 100, date.month(), date.day());
     return date;
 }
 
 QDate TDateOnlyEdit::date() const { return ReadTypedDate(text(), QLocale()); }
 
-void TDateOnlyEdit::setDate(const QDate& date) { setText(QLocale().toString(date, FDisplayFormat)); }
+void TDateOnlyEdit::setDate(const QDate& date) {
+    setText(QLocale().toString(date, FDisplayFormat));
+}
 
 void TDateOnlyEdit::focusOutEvent(QFocusEvent* event) {
     // A typed date is shown as every date is; other text stays to be fixed.
@@ -301,9 +306,9 @@ TfrmDateRange::TfrmDateRange(QWidget* parent) : TOrvThemeForm<QDialog>(parent) {
     FqryCfgAgncy = new TQmMSQuery(this);
     FqryCfgAgncy->setObjectName(QStringLiteral("qryCfgAgncy"));
     // The "all agencies" name is bound, never spliced into the text.
-    FqryCfgAgncy->SetSQL(QStringLiteral(
-        "SELECT ORG_ABBREV, ORG FROM CfgAgncy UNION ALL "
-        "SELECT '', CAST(:AGENCY AS varchar(50)) ORDER BY ORG_ABBREV"));
+    FqryCfgAgncy->SetSQL(
+        QStringLiteral("SELECT ORG_ABBREV, ORG FROM CfgAgncy UNION ALL "
+                       "SELECT '', CAST(:AGENCY AS varchar(50)) ORDER BY ORG_ABBREV"));
 
     // Create: the agency shows "All Agencies".
     FillLookupList(dlcAgency, {{AllAgencies(), QString(), QString()}}, AllAgencies());
@@ -328,7 +333,8 @@ TQmSQLDatabase* TfrmDateRange::CadConnection() const {
 }
 
 QString TfrmDateRange::AgencyAbbrev() const {
-    const int index = dlcAgency->findText(dlcAgency->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index =
+        dlcAgency->findText(dlcAgency->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     return index < 0 ? QString() : dlcAgency->itemData(index, Qt::UserRole).toString();
 }
 
@@ -349,16 +355,22 @@ void TfrmDateRange::SetGeoNames(const QString& primary, const QString& sub1) {
 }
 
 QString TfrmDateRange::DatesProblem() const {
-    const QString example = QStringLiteral("Type dates as %1 or %2.")
-                                .arg(QLocale().toString(QDate(2025, 12, 31), edDateFrom->displayFormat()),
-                                     QStringLiteral("2025-12-31"));
+    const QString example =
+        QStringLiteral("Type dates as %1 or %2.")
+            .arg(QLocale().toString(QDate(2025, 12, 31), edDateFrom->displayFormat()),
+                 QStringLiteral("2025-12-31"));
     if (!DateFrom().isValid())
-        return QStringLiteral("Date From: \"%1\" is not a date. ").arg(edDateFrom->text().trimmed()) + example;
+        return QStringLiteral("Date From: \"%1\" is not a date. ")
+                   .arg(edDateFrom->text().trimmed()) +
+               example;
     if (!DateTo().isValid())
-        return QStringLiteral("Date To: \"%1\" is not a date. ").arg(edDateTo->text().trimmed()) + example;
+        return QStringLiteral("Date To: \"%1\" is not a date. ").arg(edDateTo->text().trimmed()) +
+               example;
     if (DateFrom() > DateTo()) {
-        return QStringLiteral("The period starts after it ends (%1 to %2). Make Date From the first day of the "
-                              "period and Date To its last day.")
+        return QStringLiteral(
+                   "The period starts after it ends (%1 to %2). Make Date From the first day of "
+                   "the "
+                   "period and Date To its last day.")
             .arg(DateInWords(DateFrom()), DateInWords(DateTo()));
     }
     return {};
@@ -372,7 +384,8 @@ void TfrmDateRange::accept() {
         // As high as its lines at the dialog's width: the layout alone would
         // not ask a word-wrapped label for more.
         const QMargins margins = FGrid->contentsMargins();
-        lblProblem->setMinimumHeight(lblProblem->heightForWidth(width() - margins.left() - margins.right()));
+        lblProblem->setMinimumHeight(
+            lblProblem->heightForWidth(width() - margins.left() - margins.right()));
         FGrid->activate();
         resize(size().expandedTo(minimumSizeHint()));
         TDateOnlyEdit* field = DateFrom().isValid() && !DateTo().isValid() ? edDateTo : edDateFrom;
@@ -431,7 +444,8 @@ void TfrmDateRange::LoadAgencies() {
     std::vector<std::array<QString, 3>> rows;
     for (FqryCfgAgncy->First(); !FqryCfgAgncy->Eof(); FqryCfgAgncy->Next()) {
         const QString abbrev = FqryCfgAgncy->FieldByName(QStringLiteral("ORG_ABBREV")).AsString();
-        rows.push_back({FqryCfgAgncy->FieldByName(QStringLiteral("ORG")).AsString(), abbrev, abbrev});
+        rows.push_back(
+            {FqryCfgAgncy->FieldByName(QStringLiteral("ORG")).AsString(), abbrev, abbrev});
     }
     FqryCfgAgncy->First();
     FillLookupList(dlcAgency, rows, AllAgencies());
@@ -442,7 +456,8 @@ void TfrmDateRange::LoadGeography() {
     if (TQmSQLDatabase* cad = CadConnection()) {
         TQmMSQuery names;
         names.SetConnection(cad);
-        names.SetSQL(QStringLiteral("SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME FROM vwqm_CfgGeoAreaNames"));
+        names.SetSQL(
+            QStringLiteral("SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME FROM vwqm_CfgGeoAreaNames"));
         names.Open();
         if (!names.IsEmpty()) {
             SetGeoNames(names.FieldByName(QStringLiteral("GEO_PRIMARY_NAME")).AsString(),
@@ -456,14 +471,16 @@ void TfrmDateRange::LoadGeography() {
             std::vector<std::array<QString, 3>> rows;
             for (; !query.Eof(); query.Next()) {
                 const QString code = query.FieldByName(codeField).AsString();
-                rows.push_back({code, query.FieldByName(QStringLiteral("DESCRIPTION")).AsString(), code});
+                rows.push_back(
+                    {code, query.FieldByName(QStringLiteral("DESCRIPTION")).AsString(), code});
             }
             return rows;
         };
-        FillLookupList(dlcPrimaryGeo,
-                       readCodes(QStringLiteral("SELECT GEO_PRIMARY_AREA, DESCRIPTION FROM CFG_PGEO "
-                                                "ORDER BY DESCRIPTION"),
-                                 QStringLiteral("GEO_PRIMARY_AREA")));
+        FillLookupList(
+            dlcPrimaryGeo,
+            readCodes(QStringLiteral("SELECT GEO_PRIMARY_AREA, DESCRIPTION FROM CFG_PGEO "
+                                     "ORDER BY DESCRIPTION"),
+                      QStringLiteral("GEO_PRIMARY_AREA")));
         FillLookupList(dlcSub1GEO,
                        readCodes(QStringLiteral("SELECT GEO_LAW_SUB1, DESCRIPTION FROM CFG_LGE1"),
                                  QStringLiteral("GEO_LAW_SUB1")));
@@ -471,11 +488,11 @@ void TfrmDateRange::LoadGeography() {
     if (TQmSQLDatabase* cfg = CfgConnection()) {
         TQmMSQuery counties;
         counties.SetConnection(cfg);
-        counties.SetSQL(QStringLiteral(
-            "SELECT County FROM CFGAgncy "
-            "JOIN CFGStates ON StateOfCFGStatesFKey = CfgStates.UniqueKey "
-            "JOIN CfgStateCounty ON StateAbbrev = CfgStateCounty.State "
-            "WHERE \"primary\" = 1 ORDER BY County"));
+        counties.SetSQL(
+            QStringLiteral("SELECT County FROM CFGAgncy "
+                           "JOIN CFGStates ON StateOfCFGStatesFKey = CfgStates.UniqueKey "
+                           "JOIN CfgStateCounty ON StateAbbrev = CfgStateCounty.State "
+                           "WHERE \"primary\" = 1 ORDER BY County"));
         counties.Open();
         QStringList names;
         for (; !counties.Eof(); counties.Next())
@@ -491,8 +508,10 @@ void TfrmDateRange::LoadGeography() {
 
 void TfrmDateRange::dlcAgencyCloseUp() {
     const QString text = dlcAgency->currentText();
-    if (text.isEmpty() || dlcAgency->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        const int saved = dlcAgency->findText(FSavedAgency, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (text.isEmpty() ||
+        dlcAgency->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        const int saved =
+            dlcAgency->findText(FSavedAgency, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (saved >= 0) dlcAgency->setCurrentIndex(saved);
     }
 }
@@ -532,7 +551,8 @@ bool TfrmDateRange::PromptDateRangeOnly() {
     for (QWidget* w : hidden) w->hide();
     setWindowTitle(QStringLiteral("Enter Date Range"));
     FGrid->activate();
-    resize(minimumSizeHint().width() > savedSize.width() ? minimumSizeHint().width() : savedSize.width(),
+    resize(minimumSizeHint().width() > savedSize.width() ? minimumSizeHint().width()
+                                                         : savedSize.width(),
            minimumSizeHint().height());
 
     const bool ok = exec() == QDialog::Accepted;

@@ -11,15 +11,15 @@
 // User-interface thread only.
 #pragma once
 
-#include "shell/utThemeSupport.h"
-
 #include <QDate>
+#include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <utility>
+
+#include "shell/utThemeSupport.h"
 
 class QComboBox;
 class QGridLayout;
@@ -166,8 +166,8 @@ private:
     QString FSavedAgency;
     QString FPrimaryGeoName;
     QString FSubGeo1Name;
-    QPointer<TQmSQLDatabase> FdbCFG;  // not owned
-    QPointer<TQmSQLDatabase> FdbCAD;  // not owned
+    QPointer<TQmSQLDatabase> FdbCFG;     // not owned
+    QPointer<TQmSQLDatabase> FdbCAD;     // not owned
     TQmMSQuery* FqryCfgAgncy = nullptr;  // child
 };
 

@@ -1,7 +1,5 @@
 #include "main_window/fmFolderDialog.h"
 
-#include "shell/utThemeSupport.h"
-
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -11,8 +9,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <algorithm>
+
+#include "shell/utThemeSupport.h"
 
 TFolderDialog::TFolderDialog(QObject* owner) : QObject(owner), FDirectory(QDir::currentPath()) {}
 
@@ -23,8 +22,8 @@ QString TFolderDialog::StartDirectory(const QString& directory) {
 
 int TFolderDialog::BrowseFlags(TOptions options) { return static_cast<int>(options); }
 
-QPoint TFolderDialog::DialogTopLeft(TDialogPosition position, const QRect& owner, const QRect& desktop,
-                                    const QSize& dialogSize, int x, int y) {
+QPoint TFolderDialog::DialogTopLeft(TDialogPosition position, const QRect& owner,
+                                    const QRect& desktop, const QSize& dialogSize, int x, int y) {
     switch (position) {
         case fdpScreenCenter:
             return {desktop.width() / 2 - dialogSize.width() / 2,

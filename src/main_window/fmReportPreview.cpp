@@ -67,7 +67,8 @@ public:
         if (!FPageWidth) return viewport;
         const QSizeF paper = FPaper.fullRect(QPageLayout::Millimeter).size();
         const double width = std::max(1, viewport.width() - 2 * kPageGap);
-        return QSize(viewport.width(), int(std::ceil(width * paper.height() / paper.width())) + 2 * kPageGap);
+        return QSize(viewport.width(),
+                     int(std::ceil(width * paper.height() / paper.width())) + 2 * kPageGap);
     }
 
 protected:
@@ -87,10 +88,13 @@ private:
     QRect SheetRect() const {
         const QSizeF paper = FPaper.fullRect(QPageLayout::Millimeter).size();
         const QRectF room = QRectF(rect()).adjusted(kPageGap, kPageGap, -kPageGap, -kPageGap);
-        const double scale = FPageWidth ? room.width() / paper.width()
-                                        : std::min(room.width() / paper.width(), room.height() / paper.height());
-        const QSize size(std::max(1, int(paper.width() * scale)), std::max(1, int(paper.height() * scale)));
-        const int top = FPageWidth ? kPageGap : int(room.top() + (room.height() - size.height()) / 2);
+        const double scale =
+            FPageWidth ? room.width() / paper.width()
+                       : std::min(room.width() / paper.width(), room.height() / paper.height());
+        const QSize size(std::max(1, int(paper.width() * scale)),
+                         std::max(1, int(paper.height() * scale)));
+        const int top =
+            FPageWidth ? kPageGap : int(room.top() + (room.height() - size.height()) / 2);
         return QRect(QPoint(int(room.left() + (room.width() - size.width()) / 2), top), size);
     }
 
@@ -100,7 +104,8 @@ private:
         FImage.fill(Qt::white);
         FImagePage = FPage;
         // The image's resolution makes the page's millimetres its pixels.
-        const double pixelsPerMm = pixels.width() / FPaper.fullRect(QPageLayout::Millimeter).width();
+        const double pixelsPerMm =
+            pixels.width() / FPaper.fullRect(QPageLayout::Millimeter).width();
         FImage.setDotsPerMeterX(int(std::lround(pixelsPerMm * 1000)));
         FImage.setDotsPerMeterY(int(std::lround(pixelsPerMm * 1000)));
         QPainter painter(&FImage);
@@ -112,8 +117,8 @@ private:
             RbPaintPage(painter, FSpool->Page(FPage));
         } catch (const std::exception& e) {
             painter.resetTransform();
-            painter.drawText(QRect(QPoint(0, 0), pixels).adjusted(20, 20, -20, -20), Qt::TextWordWrap,
-                             QString::fromUtf8(e.what()));
+            painter.drawText(QRect(QPoint(0, 0), pixels).adjusted(20, 20, -20, -20),
+                             Qt::TextWordWrap, QString::fromUtf8(e.what()));
         }
         painter.end();
         FImage.setDevicePixelRatio(ratio);
@@ -143,7 +148,8 @@ public:
 
     void FitView() {
         // Twice: the first fit may add or remove the scroll bar.
-        for (int i = 0; i < 2; ++i) FView->resize(FView->SizeFor(maximumViewportSize() - QSize(ScrollBarWidth(), 0)));
+        for (int i = 0; i < 2; ++i)
+            FView->resize(FView->SizeFor(maximumViewportSize() - QSize(ScrollBarWidth(), 0)));
     }
 
 protected:
@@ -155,7 +161,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         QScrollBar* bar = verticalScrollBar();
         const int delta = event->angleDelta().y();
-        const bool pastEnd = (delta < 0 && bar->value() >= bar->maximum()) || (delta > 0 && bar->value() <= 0);
+        const bool pastEnd =
+            (delta < 0 && bar->value() >= bar->maximum()) || (delta > 0 && bar->value() <= 0);
         if (!pastEnd || !TurnPage) {
             FTurn = 0;
             QScrollArea::wheelEvent(event);
@@ -222,9 +229,11 @@ void TfrmReportPreview::CreateToolBar(QVBoxLayout* layout) {
     actPageWidth = add("actPageWidth", QStringLiteral("Page &Width"), QKeySequence());
     connect(actPageWidth, &QAction::triggered, this, [zoom] { zoom(true); });
     bar->addSeparator();
-    actFirst = add("actFirst", QStringLiteral("&First Page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    actFirst =
+        add("actFirst", QStringLiteral("&First Page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
     connect(actFirst, &QAction::triggered, this, [this] { ShowPage(1); });
-    actPrevious = add("actPrevious", QStringLiteral("P&revious Page"), QKeySequence(Qt::Key_PageUp));
+    actPrevious =
+        add("actPrevious", QStringLiteral("P&revious Page"), QKeySequence(Qt::Key_PageUp));
     connect(actPrevious, &QAction::triggered, this, [this] { ShowPage(CurrentPage() - 1); });
     actNext = add("actNext", QStringLiteral("&Next Page"), QKeySequence(Qt::Key_PageDown));
     connect(actNext, &QAction::triggered, this, [this] { ShowPage(CurrentPage() + 1); });
@@ -242,7 +251,8 @@ void TfrmReportPreview::CreateToolBar(QVBoxLayout* layout) {
 
 bool TfrmReportPreview::Prepare() {
     if (FSpool) return true;
-    QProgressDialog progress(QStringLiteral("Counting the pages..."), QStringLiteral("Cancel"), 0, 0, parentWidget());
+    QProgressDialog progress(QStringLiteral("Counting the pages..."), QStringLiteral("Cancel"), 0,
+                             0, parentWidget());
     progress.setWindowTitle(FLayout.Name);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(kProgressAfterMs);
@@ -258,7 +268,8 @@ bool TfrmReportPreview::Prepare() {
             progress.setLabelText(QStringLiteral("Counting the pages: %1...").arg(pages));
         } else {
             if (progress.maximum() != total) progress.setRange(0, total);
-            progress.setLabelText(QStringLiteral("Preparing page %1 of %2...").arg(pages).arg(total));
+            progress.setLabelText(
+                QStringLiteral("Preparing page %1 of %2...").arg(pages).arg(total));
         }
         progress.setValue(total < 0 ? 0 : pages);
         QApplication::processEvents();
@@ -312,14 +323,17 @@ void TfrmReportPreview::PrintPages() {
         return;
     }
     if (!printed) {
-        ShowError(QStringLiteral("The report could not be sent to the printer %1. Check the printer and try again.")
-                      .arg(printer.printerName()));
+        ShowError(
+            QStringLiteral(
+                "The report could not be sent to the printer %1. Check the printer and try again.")
+                .arg(printer.printerName()));
     }
 }
 
 void TfrmReportPreview::AskPdfFile() {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), FLayout.Name + ".pdf",
-                                                          QStringLiteral("PDF files (*.pdf)"));
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), FLayout.Name + ".pdf",
+                                     QStringLiteral("PDF files (*.pdf)"));
     if (!fileName.isEmpty()) SaveAsPdf(fileName);
 }
 
@@ -328,7 +342,9 @@ bool TfrmReportPreview::SaveAsPdf(const QString& fileName) {
     try {
         TQmBusyCursor busy;
         RbWritePdfPages(
-            [this](QPainter& painter, const std::function<bool()>& newPage) { return FSpool->Paint(painter, newPage); },
+            [this](QPainter& painter, const std::function<bool()>& newPage) {
+                return FSpool->Paint(painter, newPage);
+            },
             FLayout.PageLayout(), fileName, FLayout.Name);
         return true;
     } catch (const EQmError& e) {

@@ -1,6 +1,26 @@
 #include "main_window/fmUCRMain.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <typeinfo>
+
 #include "access/dmAccess.h"
+#include "arrest_summary/fmUcrArrestReport.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
@@ -10,38 +30,17 @@
 #include "export/ExportReportFacts.h"
 #include "export/FDLECSVReporter.h"
 #include "main_window/UcrReportListModel.h"
+#include "main_window/fmDateRange.h"
 #include "main_window/fmFolderDialog.h"
 #include "main_window/fmReportPreview.h"
-#include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "offense_summary/fmUcrOffenseReport.h"
-#include "arrest_summary/fmUcrArrestReport.h"
-#include "shell/fmUcrRunProgress.h"
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
 #include "shell/fmAbout.h"
+#include "shell/fmUcrRunProgress.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QAction>
-#include <QDir>
-#include <QStandardPaths>
-#include <QSettings>
-#include <QCloseEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStatusBar>
-#include <QTableView>
-#include <QTimer>
-#include <typeinfo>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 TfrmUcrMain* frmUcrMain = nullptr;
 
@@ -58,7 +57,8 @@ const QString kModule = QStringLiteral("UCR");
 // its text.
 class TStatusPanel : public QLabel {
 public:
-    TStatusPanel(int designedWidth, QWidget* parent) : QLabel(parent), FDesignedWidth(designedWidth) {}
+    TStatusPanel(int designedWidth, QWidget* parent)
+        : QLabel(parent), FDesignedWidth(designedWidth) {}
     QSize minimumSizeHint() const override {
         const QSize text = QLabel::minimumSizeHint();
         return {std::max(text.width(), FDesignedWidth), text.height()};
@@ -166,17 +166,21 @@ void TfrmUcrMain::CreateActions() {
     actExit = NewAction(this, "actExit", QStringLiteral("E&xit"), true);
     actExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    actExportText = NewAction(this, "actExportText", QStringLiteral("Export to \n&Text File"), false);
+    actExportText =
+        NewAction(this, "actExportText", QStringLiteral("Export to \n&Text File"), false);
     connect(actExportText, &QAction::triggered, this, &TfrmUcrMain::ExportReport);
     actDelete = NewAction(this, "actDelete", QStringLiteral("&Delete"), false);
     connect(actDelete, &QAction::triggered, this, &TfrmUcrMain::DeleteReport);
-    actOffSubmission = NewAction(this, "actOffSubmission", QStringLiteral("New Submission Report"), false);
+    actOffSubmission =
+        NewAction(this, "actOffSubmission", QStringLiteral("New Submission Report"), false);
     connect(actOffSubmission, &QAction::triggered, this, [] {
         if (frmUcrOffenseReport) frmUcrOffenseReport->DoOffenseReport();
     });
-    actArrSubmission = NewAction(this, "actArrSubmission", QStringLiteral("Arrest Submission Report"), false);
-    actArrSubJailBook = NewAction(this, "actArrSubJailBook",
-                                  QStringLiteral("Arrest Submission Report (Using Jailbook #)"), false);
+    actArrSubmission =
+        NewAction(this, "actArrSubmission", QStringLiteral("Arrest Submission Report"), false);
+    actArrSubJailBook =
+        NewAction(this, "actArrSubJailBook",
+                  QStringLiteral("Arrest Submission Report (Using Jailbook #)"), false);
     connect(actArrSubmission, &QAction::triggered, this, [] {
         if (frmUcrArrestReport) frmUcrArrestReport->DoArrestReport();
     });
@@ -245,7 +249,9 @@ void TfrmUcrMain::CreateMenus() {
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     mnuAbout->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuAbout, &QAction::triggered, this, [] {
-        ShowAboutBox(dtmUCR && dtmUCR->dbUCR() ? BackendDisplayName(dtmUCR->dbUCR()->Dialect().Backend()) : QString());
+        ShowAboutBox(dtmUCR && dtmUCR->dbUCR()
+                         ? BackendDisplayName(dtmUCR->dbUCR()->Dialect().Backend())
+                         : QString());
     });
 
     // Every command ends with the list as stored now (connected after the
@@ -320,11 +326,13 @@ void TfrmUcrMain::FitGridColumns() {
     const int charWidth = dgrUcrMain->fontMetrics().averageCharWidth();
     const auto& columns = TUcrReportListModel::Columns();
     QHeaderView* header = dgrUcrMain->horizontalHeader();
-    FGridContentWidth = 2 * dgrUcrMain->frameWidth() + dgrUcrMain->verticalScrollBar()->sizeHint().width();
+    FGridContentWidth =
+        2 * dgrUcrMain->frameWidth() + dgrUcrMain->verticalScrollBar()->sizeHint().width();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         const int designed = columns[i].WidthChars * charWidth + 6;
         const int needed =
-            std::max(header->sectionSizeHint(i), static_cast<QAbstractItemView*>(dgrUcrMain)->sizeHintForColumn(i));
+            std::max(header->sectionSizeHint(i),
+                     static_cast<QAbstractItemView*>(dgrUcrMain)->sizeHintForColumn(i));
         dgrUcrMain->setColumnWidth(i, std::max(designed, needed));
         FGridContentWidth += std::max(designed, needed);
     }
@@ -352,7 +360,8 @@ void TfrmUcrMain::CreateButtons() {
     row->setSpacing(6);
     row->addStretch(1);
     // Text: the button's caption when it differs from its command's.
-    const auto makeButton = [panel, row](const char* name, QAction* action, int width, const QString& text = {}) {
+    const auto makeButton = [panel, row](const char* name, QAction* action, int width,
+                                         const QString& text = {}) {
         auto* button = new QPushButton(text.isEmpty() ? action->text() : text, panel);
         button->setObjectName(QLatin1String(name));
         button->setMinimumSize(width, 41);
@@ -362,7 +371,8 @@ void TfrmUcrMain::CreateButtons() {
         row->addWidget(button);
         button->setEnabled(action->isEnabled());
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        QObject::connect(action, &QAction::changed, button,
+                         [button, action] { button->setEnabled(action->isEnabled()); });
         return button;
     };
     btnExport = makeButton("btnExport", actExportText, 100);
@@ -411,15 +421,18 @@ void TfrmUcrMain::showEvent(QShowEvent* event) {
 }
 
 bool TfrmUcrMain::FormShow() {
-    xsUserName = dtmAccess ? dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true) : QString();
+    xsUserName =
+        dtmAccess ? dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true) : QString();
     if (xsUserName.isEmpty()) return false;
     const QString submissionLevel =
         dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AASUB"));
     FMayExport = submissionLevel == u"FA";
     UpdateExportCommand();
-    xsAccessLevel = dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AARUN"));
+    xsAccessLevel =
+        dtmAccess->GetAccessLevel(xsUserName, kSuite, kModule, QStringLiteral("UCR_AARUN"));
     const bool full = xsAccessLevel == u"FA";
-    for (QAction* a : {actDelete, actOffSubmission, actArrSubmission, actArrSubJailBook}) a->setEnabled(full);
+    for (QAction* a : {actDelete, actOffSubmission, actArrSubmission, actArrSubJailBook})
+        a->setEnabled(full);
     mnuValidation->setEnabled(full);
     actPrint->setEnabled(xsAccessLevel == u"LA" || full);
     if (xsAccessLevel == u"XX") return false;
@@ -472,11 +485,13 @@ void TfrmUcrMain::UpdateExportCommand() {
     } else if (type.isEmpty()) {
         reason = QStringLiteral("Select the submission report to export.");
     } else if (!submission) {
-        reason = QStringLiteral("Only offense and arrest submission reports are exported; the selected report "
-                                "is \"%1\".")
+        reason = QStringLiteral(
+                     "Only offense and arrest submission reports are exported; the selected report "
+                     "is \"%1\".")
                      .arg(type);
     } else {
-        reason = QStringLiteral("Writes the selected report's files for the state into a folder you choose.");
+        reason = QStringLiteral(
+            "Writes the selected report's files for the state into a folder you choose.");
     }
     actExportText->setToolTip(reason);
     btnExport->setToolTip(reason);
@@ -512,7 +527,8 @@ void TfrmUcrMain::LinkDetailTable(TQmCustomDataSet* table, const QString& detail
 void TfrmUcrMain::SelectionChanged() {
     UpdateExportCommand();
     if (!dtmUCR || !dtmUCR->ScopesEnabled()) return;
-    dtmUCR->ScopeDetailsToReport(SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed());
+    dtmUCR->ScopeDetailsToReport(
+        SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed());
 }
 
 void TfrmUcrMain::PrintReport() {
@@ -539,12 +555,14 @@ void TfrmUcrMain::PrintReport() {
 
 void TfrmUcrMain::DeleteReport() {
     const int row = SelectedRow();
-    const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    const QString reportNo =
+        SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
     if (reportNo.isEmpty()) {
         ShowMessage(QStringLiteral("There are no reports to delete."));
         return;
     }
-    if (!ConfirmDestructive(QStringLiteral("Are you sure you want to Delete Report?\n") + FReports->Describe(row)))
+    if (!ConfirmDestructive(QStringLiteral("Are you sure you want to Delete Report?\n") +
+                            FReports->Describe(row)))
         return;
     {
         TQmBusyCursor busy;
@@ -570,10 +588,11 @@ void TfrmUcrMain::ArresteeReport() {
         std::optional<TRbLayout> layout;
         {
             TQmBusyCursor busy;
-            layout = ArresteeLayout(ReadArrestees(*dtmUCR, frmDateRange->DateFrom(), frmDateRange->DateTo()),
-                                    frmDateRange->edDateFrom->text() + QStringLiteral(" to ") +
-                                        frmDateRange->edDateTo->text(),
-                                    QDateTime::currentDateTime());
+            layout = ArresteeLayout(
+                ReadArrestees(*dtmUCR, frmDateRange->DateFrom(), frmDateRange->DateTo()),
+                frmDateRange->edDateFrom->text() + QStringLiteral(" to ") +
+                    frmDateRange->edDateTo->text(),
+                QDateTime::currentDateTime());
         }
         TfrmReportPreview preview(std::move(*layout), this);
         preview.Execute();
@@ -583,14 +602,16 @@ void TfrmUcrMain::ArresteeReport() {
 }
 
 std::optional<TUcrHeader> TfrmUcrMain::SelectedReport() const {
-    const QString reportNo = SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+    const QString reportNo =
+        SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
     if (reportNo.isEmpty() || !dtmUCR) return std::nullopt;
     return dtmUCR->ReadReportHeader(reportNo);
 }
 
 bool TfrmUcrMain::CheckRequiredExportInfo() {
     const std::optional<TUcrHeader> report = SelectedReport();
-    const QStringList missing = report ? MissingExportFacts(*report, ModuleReportFacts(*report)) : QStringList();
+    const QStringList missing =
+        report ? MissingExportFacts(*report, ModuleReportFacts(*report)) : QStringList();
     if (missing.isEmpty()) return false;
     ShowError(MissingExportFactsText(missing));
     return true;
@@ -605,9 +626,10 @@ void TfrmUcrMain::ExportReport() {
         }
         if (CheckRequiredExportInfo()) return;
         if (!dlgFolders->Execute()) return;
-        if (!ConfirmDestructive(QStringLiteral("Export ") + report->ReportType +
-                          QStringLiteral(" to FDLE text file format?\n\rWarning: Any existing export in this "
-                                         "folder will be overwritten!")))
+        if (!ConfirmDestructive(
+                QStringLiteral("Export ") + report->ReportType +
+                QStringLiteral(" to FDLE text file format?\n\rWarning: Any existing export in this "
+                               "folder will be overwritten!")))
             return;
         {
             TQmBusyCursor busy;
@@ -651,8 +673,8 @@ bool TfrmUcrMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TfrmUcrRunProgress* TfrmUcrMain::RunningReport() const {
-    for (TfrmUcrRunProgress* window :
-         {static_cast<TfrmUcrRunProgress*>(frmUcrOffenseReport), static_cast<TfrmUcrRunProgress*>(frmUcrArrestReport)}) {
+    for (TfrmUcrRunProgress* window : {static_cast<TfrmUcrRunProgress*>(frmUcrOffenseReport),
+                                       static_cast<TfrmUcrRunProgress*>(frmUcrArrestReport)}) {
         if (window && window->IsRunning()) return window;
     }
     return nullptr;
@@ -660,8 +682,8 @@ TfrmUcrRunProgress* TfrmUcrMain::RunningReport() const {
 
 QString& TfrmUcrMain::PlacementFile() {
     static QString file =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(
-            QStringLiteral("Quelmark/UCR.ini"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("Quelmark/UCR.ini"));
     return file;
 }
 

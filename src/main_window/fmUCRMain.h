@@ -5,13 +5,12 @@
 // the actions here.
 #pragma once
 
-#include "shell/utThemeSupport.h"
-
 #include <QMainWindow>
 #include <QString>
 #include <optional>
 #include <vector>
 
+#include "shell/utThemeSupport.h"
 #include "ucr_data/dmUCR.h"
 
 class QAction;

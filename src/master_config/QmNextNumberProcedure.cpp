@@ -37,9 +37,10 @@ void GetNextNumber(TQmSQLDatabase& db, TQmParams& params) {
         row.Close();
         row.Open();
         if (row.IsEmpty()) {
-            Answer(params, 1,
-                   QStringLiteral("No next number is set up for type %1, agency %2 and server key %3.")
-                       .arg(numberType, agency, serverKey));
+            Answer(
+                params, 1,
+                QStringLiteral("No next number is set up for type %1, agency %2 and server key %3.")
+                    .arg(numberType, agency, serverKey));
             return;
         }
         const QString key = row.FieldByName(QStringLiteral("UNIQUEKEY")).AsString();
@@ -47,13 +48,15 @@ void GetNextNumber(TQmSQLDatabase& db, TQmParams& params) {
         row.Close();
         const std::optional<QString> successor = NextNumberSuccessor(current);
         if (!successor) {
-            Answer(params, 2, QStringLiteral("The next number '%1' cannot be counted up.").arg(current));
+            Answer(params, 2,
+                   QStringLiteral("The next number '%1' cannot be counted up.").arg(current));
             return;
         }
         // Taken only when nobody changed the row since it was read.
         const int taken = db.ExecSQL(
-            QStringLiteral("UPDATE CfgNextNumber SET NextNumber = :Successor WHERE UNIQUEKEY = :Key "
-                           "AND NextNumber = :Current"),
+            QStringLiteral(
+                "UPDATE CfgNextNumber SET NextNumber = :Successor WHERE UNIQUEKEY = :Key "
+                "AND NextNumber = :Current"),
             {{QStringLiteral("Successor"), *successor},
              {QStringLiteral("Key"), key},
              {QStringLiteral("Current"), current}});
@@ -62,8 +65,9 @@ void GetNextNumber(TQmSQLDatabase& db, TQmParams& params) {
             return;
         }
     }
-    Answer(params, 3, QStringLiteral("The next number of type %1 for agency %2 is busy; try again.")
-                          .arg(numberType, agency));
+    Answer(params, 3,
+           QStringLiteral("The next number of type %1 for agency %2 is busy; try again.")
+               .arg(numberType, agency));
 }
 
 }  // namespace

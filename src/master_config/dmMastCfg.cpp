@@ -1,5 +1,11 @@
 #include "dmMastCfg.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <memory>
+
 #include "QmNextNumberProcedure.h"
 #include "access/dmAccess.h"
 #include "data_access/IniFile.h"
@@ -9,13 +15,6 @@
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QHash>
-#include <QLocale>
-
-#include <memory>
 
 TdtmMastCfg* dtmMastCfg = nullptr;
 
@@ -80,7 +79,8 @@ bool TextToBool(const QString& text) {
 
 bool IsJpeg(const QByteArray& bytes) {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+           static_cast<unsigned char>(bytes[1]) == 0xD8 &&
+           static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
 // The image bytes of a logo column: binary as it is, base64 text decoded.
@@ -130,7 +130,8 @@ void TdtmMastCfg::CreateComponents() {
     FQmConfigInfo->setObjectName(QStringLiteral("QmConfigInfo"));
 
     const auto connection = [this](const char* name, const char* programName) {
-        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name), QLatin1String(programName));
+        return CreateModuleConnection(this, FQmConfigInfo, QLatin1String(name),
+                                      QLatin1String(programName));
     };
     FdbCFG = connection("dbCFG", "CFG");
     FdbCAD = connection("dbCAD", "CAD");
@@ -164,15 +165,17 @@ void TdtmMastCfg::CreateComponents() {
 
     FqrySharedIni = query(
         "qrySharedIni", FdbCFG,
-        QStringLiteral("/* 000046-000000 */\n"
-                       "/* TdtmMastCfg.qrySharedIni to be used only by TdtmMastCfg.SharedIni functions */\n"
-                       "SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = :VariableGroup "
-                       "AND VariableId = :VariableId"));
-    FqryUpdateSharedIni = query(
-        "qryUpdateSharedIni", FdbCFG,
-        QStringLiteral("UPDATE SharedIni SET VariableGroup = :VariableGroup, VariableId = :VariableId, "
-                       "VariableValue = :VariableValue WHERE VariableGroup = :VariableGroup AND "
-                       "VariableId = :VariableId"));
+        QStringLiteral(
+            "/* 000046-000000 */\n"
+            "/* TdtmMastCfg.qrySharedIni to be used only by TdtmMastCfg.SharedIni functions */\n"
+            "SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = :VariableGroup "
+            "AND VariableId = :VariableId"));
+    FqryUpdateSharedIni =
+        query("qryUpdateSharedIni", FdbCFG,
+              QStringLiteral(
+                  "UPDATE SharedIni SET VariableGroup = :VariableGroup, VariableId = :VariableId, "
+                  "VariableValue = :VariableValue WHERE VariableGroup = :VariableGroup AND "
+                  "VariableId = :VariableId"));
     // The row key is made here, not by the database (NewUniqueKey).
     FqryInsertSharedIni = query(
         "qryInsertSharedIni", FdbCFG,
@@ -190,40 +193,49 @@ void TdtmMastCfg::CreateComponents() {
     params.Add(QStringLiteral("ServerKey"), TQmParamDirection::Input);
     params.Add(QStringLiteral("NextNumber"), TQmParamDirection::InputOutput);
 
-    FtblCFGLOGO = query("tblCFGLOGO", FdbCFG,
-                        QStringLiteral("SELECT L.* FROM CFGLOGO L LEFT JOIN CFGAGNCY A ON L.AGENCY = "
-                                       "A.UNIQUEKEY WHERE A.\"primary\" = 1"));
+    FtblCFGLOGO =
+        query("tblCFGLOGO", FdbCFG,
+              QStringLiteral("SELECT L.* FROM CFGLOGO L LEFT JOIN CFGAGNCY A ON L.AGENCY = "
+                             "A.UNIQUEKEY WHERE A.\"primary\" = 1"));
     FqryCFGLOGOList = query("qryCFGLOGOList", FdbCFG,
                             QStringLiteral("SELECT * FROM CFGLOGO WHERE AGENCY = :CurrentAgency"));
-    FqryCfgCourt = query("qryCfgCourt", FdbCFG,
-                         QStringLiteral("SELECT UniqueKey, CourtDesc, CourtCode, Include FROM CfgCourtTypes"));
-    FqryProperty = query(
-        "qryProperty", FdbCFG,
-        QStringLiteral("SELECT UniqueKey, Description, Include, Vehicle, IncludePawnPurge, Firearm, "
-                       "LastModified, ModifiedBy FROM CfgPropertyType Property WHERE UniqueKey = "
-                       ":UniqueKey"));
-    FqryCFGUnits = query(
-        "qryCFGUnits", FdbCFG,
-        QStringLiteral("SELECT U.ORG_UNIT, U.GEO_PRIMARY_AREA, U.ORG_ABBREV, U.ARCHIVE, U.UNIQUEKEY, "
-                       "CASE WHEN EXISTS (SELECT 1 FROM EMPMAST.EMPMAST E "
-                       "WHERE E.AGENCY = U.ORG_ABBREV AND E.UNIT = U.ORG_UNIT AND E.HIDE = 0) "
-                       "THEN 'In Use' ELSE '' END AS InUseByEmployee FROM CFGUNIT U"));
+    FqryCfgCourt =
+        query("qryCfgCourt", FdbCFG,
+              QStringLiteral("SELECT UniqueKey, CourtDesc, CourtCode, Include FROM CfgCourtTypes"));
+    FqryProperty =
+        query("qryProperty", FdbCFG,
+              QStringLiteral(
+                  "SELECT UniqueKey, Description, Include, Vehicle, IncludePawnPurge, Firearm, "
+                  "LastModified, ModifiedBy FROM CfgPropertyType Property WHERE UniqueKey = "
+                  ":UniqueKey"));
+    FqryCFGUnits =
+        query("qryCFGUnits", FdbCFG,
+              QStringLiteral(
+                  "SELECT U.ORG_UNIT, U.GEO_PRIMARY_AREA, U.ORG_ABBREV, U.ARCHIVE, U.UNIQUEKEY, "
+                  "CASE WHEN EXISTS (SELECT 1 FROM EMPMAST.EMPMAST E "
+                  "WHERE E.AGENCY = U.ORG_ABBREV AND E.UNIT = U.ORG_UNIT AND E.HIDE = 0) "
+                  "THEN 'In Use' ELSE '' END AS InUseByEmployee FROM CFGUNIT U"));
 }
 
 void TdtmMastCfg::ApplyCredentialsFile() {
     const TIniFile credentials(FConfigFilename);
-    const QString user = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Username"), {});
-    const QString password = credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), {});
-    FQmConfigInfo->SetConnectionStringOverlay(QStringLiteral("Integrated Security=;User ID=") + user +
-                                              QStringLiteral(";Password=") + password);
+    const QString user =
+        credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Username"), {});
+    const QString password =
+        credentials.ReadString(QStringLiteral("SQL"), QStringLiteral("Password"), {});
+    FQmConfigInfo->SetConnectionStringOverlay(QStringLiteral("Integrated Security=;User ID=") +
+                                              user + QStringLiteral(";Password=") + password);
 }
 
 void TdtmMastCfg::DataModuleCreate() {
     if (FOverride) ApplyCredentialsFile();
 
-    FJuvenileSuspectAge = SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("S"), 18);
-    FJuvenileVictimAge = SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("V"), 18);
-    FJuvenileAge = SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("General"), 18);
+    FJuvenileSuspectAge =
+        SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("S"), 18);
+    FJuvenileVictimAge =
+        SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("V"), 18);
+    FJuvenileAge =
+        SharedIniReadInteger(QStringLiteral("JuvenileAges"), QStringLiteral("General"), 18);
 
     FtblEMPMAST_TableName = FtblEmpMast->TableName();
 
@@ -261,7 +273,8 @@ void TdtmMastCfg::ReadGeoAreaNames() {
           "GEO_EMS_SUB2_NAME", "GEO_EMS_SUB3_NAME"}) {
         FGeoLevelNames << name(column);
     }
-    FGeoLabelNames = {name("GEO_PRIMARY_NAME"), name("GEO_LAW_SUB1_NAME"), name("GEO_LAW_SUB2_NAME")};
+    FGeoLabelNames = {name("GEO_PRIMARY_NAME"), name("GEO_LAW_SUB1_NAME"),
+                      name("GEO_LAW_SUB2_NAME")};
     FtblCFG_CAD->Close();
 }
 
@@ -273,9 +286,10 @@ QString TdtmMastCfg::SharedIniReadString(const QString& section, const QString& 
     FqrySharedIni->ParamByName(QStringLiteral("VariableGroup")).Value = section;
     FqrySharedIni->ParamByName(QStringLiteral("VariableId")).Value = ident;
     FqrySharedIni->Open();
-    const QString result = FqrySharedIni->IsEmpty()
-                               ? defaultValue
-                               : FqrySharedIni->FieldByName(QStringLiteral("VariableValue")).AsString();
+    const QString result =
+        FqrySharedIni->IsEmpty()
+            ? defaultValue
+            : FqrySharedIni->FieldByName(QStringLiteral("VariableValue")).AsString();
     FqrySharedIni->Close();
     return result;
 }
@@ -288,8 +302,8 @@ int TdtmMastCfg::SharedIniReadInteger(const QString& section, const QString& ide
 
 bool TdtmMastCfg::SharedIniReadBool(const QString& section, const QString& ident,
                                     bool defaultValue) {
-    return TextToBool(
-        SharedIniReadString(section, ident, defaultValue ? QStringLiteral("-1") : QStringLiteral("0")));
+    return TextToBool(SharedIniReadString(
+        section, ident, defaultValue ? QStringLiteral("-1") : QStringLiteral("0")));
 }
 
 bool TdtmMastCfg::SharedIniCheckIfExist(const QString& variableGroup, const QString& variableId) {
@@ -343,7 +357,8 @@ QString TdtmMastCfg::PrimaryAgencyInfo(const QString& what) {
         FtblCFGAGNCY->Open();
         const QString abbrev = PrimaryAgencyAbbrev();
         const auto qualifies = [this, &abbrev] {
-            if (abbrev.isEmpty()) return FtblCFGAGNCY->FieldByName(QStringLiteral("PRIMARY")).AsBoolean();
+            if (abbrev.isEmpty())
+                return FtblCFGAGNCY->FieldByName(QStringLiteral("PRIMARY")).AsBoolean();
             return FtblCFGAGNCY->FieldByName(QStringLiteral("ORG_ABBREV"))
                        .AsString()
                        .trimmed()
@@ -411,29 +426,32 @@ QString TdtmMastCfg::GetNextNumber(const QString& whatType, const QString& agenc
         return kNextNumberError;
     }
     if (code == 0) return nextNumber.trimmed();
-    ShowError(QStringLiteral("Could not obtain next number for ") + QCoreApplication::applicationName() +
-              QStringLiteral(".  ") + kCrLf +
-              QStringLiteral("Please contact your administrator with the following information:  ") +
-              kCrLf + QStringLiteral("Error returned by qmsp_GetNextNumber.  ") + kCrLf +
-              QStringLiteral("Code: ") + QString::number(code) + kCrLf +
-              QStringLiteral("Description: ") + nextNumber + kCrLf +
-              QStringLiteral("Number Type: ") + whatType + kCrLf +
-              QStringLiteral("Agency: ") + numberAgency + kCrLf +
-              QStringLiteral("Server Key: ") + serverKey);
+    ShowError(
+        QStringLiteral("Could not obtain next number for ") + QCoreApplication::applicationName() +
+        QStringLiteral(".  ") + kCrLf +
+        QStringLiteral("Please contact your administrator with the following information:  ") +
+        kCrLf + QStringLiteral("Error returned by qmsp_GetNextNumber.  ") + kCrLf +
+        QStringLiteral("Code: ") + QString::number(code) + kCrLf + QStringLiteral("Description: ") +
+        nextNumber + kCrLf + QStringLiteral("Number Type: ") + whatType + kCrLf +
+        QStringLiteral("Agency: ") + numberAgency + kCrLf + QStringLiteral("Server Key: ") +
+        serverKey);
     return kNextNumberError;
 }
 
 QString TdtmMastCfg::GetServerKey(const QString& agencyAbbrev) {
     if (agencyAbbrev.isEmpty()) {
-        return LookupSingleValue(*FdbCFG,
-                                 QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
+        return LookupSingleValue(
+                   *FdbCFG,
+                   QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
             .toString();
     }
     const QVariant key = LookupSingleValue(
-        *FdbCFG, QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE Org_Abbrev = :AgencyAbbrev LIMIT 1"),
+        *FdbCFG,
+        QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE Org_Abbrev = :AgencyAbbrev LIMIT 1"),
         {agencyAbbrev});
     if (key.isNull()) {
-        throw EQmError(QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(agencyAbbrev));
+        throw EQmError(
+            QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(agencyAbbrev));
     }
     return key.toString();
 }
@@ -481,7 +499,8 @@ void TdtmMastCfg::qryPropertyBeforePost(QVariantMap& row) {
 }
 
 void TdtmMastCfg::tblEmpMastCalcFields(QVariantMap& row) {
-    SetRowValue(row, QStringLiteral("CALLNOTRIM"), RowText(row, QStringLiteral("CALLNO")).trimmed());
+    SetRowValue(row, QStringLiteral("CALLNOTRIM"),
+                RowText(row, QStringLiteral("CALLNO")).trimmed());
 }
 
 // --- unit level -------------------------------------------------------------------

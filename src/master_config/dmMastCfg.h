@@ -13,13 +13,13 @@
 // and the like) are left out.
 #pragma once
 
-#include "PrimaryAgencyInfoProviderInterface.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "PrimaryAgencyInfoProviderInterface.h"
 
 class TQmConfigInfo;
 class TQmMSQuery;

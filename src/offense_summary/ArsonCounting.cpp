@@ -9,19 +9,36 @@ namespace {
 // The arson line of a location type, or 0.
 int ArsonLine(int type) {
     switch (type) {
-        case 26001: case 26006: case 26007: case 26009: case 26010: case 26012:
+        case 26001:
+        case 26006:
+        case 26007:
+        case 26009:
+        case 26010:
+        case 26012:
             return 100;
-        case 26002: case 26003: case 26004: case 26005: case 26008:
+        case 26002:
+        case 26003:
+        case 26004:
+        case 26005:
+        case 26008:
             return 200;
         case 4029:
             return 300;
         case 4025:
             return 400;
-        case 4008: case 4011: case 4026: case 4027:
+        case 4008:
+        case 4011:
+        case 4026:
+        case 4027:
             return 500;
-        case 4007: case 4010: case 4019: case 4023: case 4024:
+        case 4007:
+        case 4010:
+        case 4019:
+        case 4023:
+        case 4024:
             return 600;
-        case 4014: case 4028:
+        case 4014:
+        case 4028:
             return 700;
         case 28010:
             return 900;
@@ -53,10 +70,12 @@ qint64 DamagedValue(const TOffenseRecord& record, QStringList& messages) {
     qint64 sum = 0;
     for (const TOffenseProperty& item : record.Property)
         if (item.IsDamaged())
-            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey, messages);
+            sum += ItemDollars(item.Value, EMoney::Amount, "OFF_Prp", "Value", item.UniqueKey,
+                               messages);
     for (const TOffenseVehicle& vehicle : record.Vehicles) {
         if (vehicle.IsDamaged())
-            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value", vehicle.UniqueKey, messages);
+            sum += ItemDollars(vehicle.Value, EMoney::WholeDollars, "OFF_Veh", "Value",
+                               vehicle.UniqueKey, messages);
     }
     if (sum == 0) {
         messages << QStringLiteral("Arson - No Damaged Property Value");

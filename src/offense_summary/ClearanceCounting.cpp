@@ -20,7 +20,8 @@ void CountClearance(TOffenseInWork& offense, int code) {
         case EClearanceKind::Arrest:
             tally.Add(code, EOffenseColumn::Clear_by_Arrests, n);
             if (offense.Class.DomesticViolence) {
-                tally.Add(code, EOffenseColumn::DV_Arrests, CountDomesticVictims(r, offense.Class, tally.Messages));
+                tally.Add(code, EOffenseColumn::DV_Arrests,
+                          CountDomesticVictims(r, offense.Class, tally.Messages));
             }
             break;
         case EClearanceKind::Exceptional:

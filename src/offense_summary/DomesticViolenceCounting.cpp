@@ -10,19 +10,47 @@ namespace {
 // The relationship column of a victim's relationship to the offender.
 std::optional<EOffenseColumn> RelationshipColumn(int relation) {
     switch (relation) {
-        case 1: case 2: case 1001: case 1002: case 1003: case 1004: case 1005: case 1006:
+        case 1:
+        case 2:
+        case 1001:
+        case 1002:
+        case 1003:
+        case 1004:
+        case 1005:
+        case 1006:
             return EOffenseColumn::DV_Spouse;
-        case 3: case 12: case 1020: case 1037: case 1042:
+        case 3:
+        case 12:
+        case 1020:
+        case 1037:
+        case 1042:
             return EOffenseColumn::DV_Cohabitant;
-        case 4: case 7: case 1007: case 1008: case 1013: case 1014:
+        case 4:
+        case 7:
+        case 1007:
+        case 1008:
+        case 1013:
+        case 1014:
             return EOffenseColumn::DV_Parent;
-        case 5: case 1009: case 1010:
+        case 5:
+        case 1009:
+        case 1010:
             return EOffenseColumn::DV_Sibling;
-        case 6: case 8: case 1011: case 1012: case 1015: case 1016:
+        case 6:
+        case 8:
+        case 1011:
+        case 1012:
+        case 1015:
+        case 1016:
             return EOffenseColumn::DV_Child;
-        case 9: case 10: case 1017: case 1018:
+        case 9:
+        case 10:
+        case 1017:
+        case 1018:
             return EOffenseColumn::DV_Other_Family;
-        case 11: case 1019: case 1049:
+        case 11:
+        case 1019:
+        case 1049:
             return EOffenseColumn::DV_Other;
         default:
             return std::nullopt;

@@ -14,7 +14,14 @@ namespace {
 // UCR types of the crimes against persons.
 bool IsPersonCrimeType(int ucrType) {
     switch (ucrType) {
-        case 570: case 571: case 572: case 573: case 574: case 577: case 590: case 602:
+        case 570:
+        case 571:
+        case 572:
+        case 573:
+        case 574:
+        case 577:
+        case 590:
+        case 602:
             return true;
         default:
             return false;
@@ -48,11 +55,14 @@ qint64 RoundValue(double x) {
     return whole;
 }
 
-int SourceWholeNumber(const QVariant& value, const char* table, const char* column, QStringList& messages) {
+int SourceWholeNumber(const QVariant& value, const char* table, const char* column,
+                      QStringList& messages) {
     const std::optional<qint64> number = ParseWholeNumber(value);
-    if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
+    if (number && *number >= std::numeric_limits<int>::min() &&
+        *number <= std::numeric_limits<int>::max())
         return static_cast<int>(*number);
-    messages << QStringLiteral("%1.%2 '%3' is not a whole number the report can count; read as missing.")
+    messages << QStringLiteral(
+                    "%1.%2 '%3' is not a whole number the report can count; read as missing.")
                     .arg(QLatin1String(table), QLatin1String(column), value.toString());
     return 0;
 }
@@ -62,7 +72,8 @@ qint64 ItemDollars(const QVariant& value, EMoney kind, const char* table, const 
     // Shown is the value as written when it is no number, else the number.
     const auto leftOut = [&](const QString& shown, const char* what) {
         messages << QStringLiteral("%1.%2 %3 of item %4 %5; the item is left out of the totals.")
-                        .arg(QLatin1String(table), QLatin1String(column), shown, itemKey, QLatin1String(what));
+                        .arg(QLatin1String(table), QLatin1String(column), shown, itemKey,
+                             QLatin1String(what));
         return 0;
     };
     const QString asWritten = u'\'' + value.toString() + u'\'';
@@ -103,7 +114,8 @@ TOffenseClass ClassifyOffense(const TOffenseRecord& record, QStringList& message
         const QString& goc = charge.GOC;
         result.HateCrime = charge.HC;
         const int ucrType = SourceWholeNumber(charge.UCRType, "OFF_AFSS", "UCRType", messages);
-        const int hierarchy = SourceWholeNumber(charge.Hiearchy, "CfgUcrNibrsChoices", "Hiearchy", messages);
+        const int hierarchy =
+            SourceWholeNumber(charge.Hiearchy, "CfgUcrNibrsChoices", "Hiearchy", messages);
         if (ucrType == 0 || hierarchy == 0) continue;
 
         int code = hierarchy;

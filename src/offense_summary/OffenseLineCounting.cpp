@@ -61,7 +61,8 @@ int CountVictims(const TOffenseRecord& record, QStringList& messages) {
 
 std::optional<EOffenseColumn> WeaponColumn(const TOffenseRecord& record) {
     static constexpr EOffenseColumn columns[4] = {EOffenseColumn::Firearm, EOffenseColumn::Knife,
-                                                  EOffenseColumn::OtherWeapon, EOffenseColumn::Hands};
+                                                  EOffenseColumn::OtherWeapon,
+                                                  EOffenseColumn::Hands};
     for (int i = 0; i < 4; ++i)
         if (record.Weapon[i]) return columns[i];
     return std::nullopt;
@@ -77,15 +78,29 @@ int RobberyLocationCode(const TOffenseRecord& record, QStringList& messages) {
     if (InRange(type, 27000, 28999)) return 310;
     if (InRange(type, 26000, 26999)) return 350;
     switch (type) {
-        case 4002: case 4003: case 4004: case 4006: case 4011: case 4017: case 4018:
+        case 4002:
+        case 4003:
+        case 4004:
+        case 4006:
+        case 4011:
+        case 4017:
+        case 4018:
             return 320;
         case 4005:
             return 330;
         case 4001:
             return 340;
-        case 4008: case 4026:
+        case 4008:
+        case 4026:
             return 360;
-        case 4007: case 4010: case 4014: case 4015: case 4023: case 4024: case 4025: case 4027:
+        case 4007:
+        case 4010:
+        case 4014:
+        case 4015:
+        case 4023:
+        case 4024:
+        case 4025:
+        case 4027:
         case 4028:
             return 370;
         default:
@@ -135,7 +150,8 @@ void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix,
     } else {
         offense.Message(prefix + QStringLiteral("Required Entry-Method not selected"));
     }
-    const QString cannotDetermine = QStringLiteral("Cannot determine Residence Status or Lighting Conditions");
+    const QString cannotDetermine =
+        QStringLiteral("Cannot determine Residence Status or Lighting Conditions");
     const std::optional<int> category = ParseCodeNumber(r.LocationCategory);
     if (!category) {
         offense.Message(cannotDetermine);
@@ -152,10 +168,10 @@ void CountBurglaryLines(TOffenseInWork& offense, const QString& prefix,
         offense.Message(cannotDetermine);
         return;
     }
-    const int offset = *lighting == 5004                  ? 1
+    const int offset = *lighting == 5004                ? 1
                        : InRange(*lighting, 5001, 5003) ? 2
-                       : *lighting == 5007                ? 3
-                                                          : 0;
+                       : *lighting == 5007              ? 3
+                                                        : 0;
     if (offset != 0) {
         countLine(place + offset);
     } else {

@@ -341,13 +341,12 @@ TOffenseCodeTables TOffenseCodeTables::Load(TQmSQLDatabase& cfg) {
             same->AutoPart |= ucrType == autoParts;
             same->Bicycle |= ucrType == bicycle;
         });
-    ForEachRow(
-        cfg, QStringLiteral("SELECT UniqueKey, Description FROM CfgPropertyType"),
-        {}, [&](const TQmMSQuery& q) {
-            const QString key = q.Fields(0).AsString().toUpper();
-            if (!tables.Descriptions.contains(key))
-                tables.Descriptions.insert(key, q.Fields(1).AsString());
-        });
+    ForEachRow(cfg, QStringLiteral("SELECT UniqueKey, Description FROM CfgPropertyType"), {},
+               [&](const TQmMSQuery& q) {
+                   const QString key = q.Fields(0).AsString().toUpper();
+                   if (!tables.Descriptions.contains(key))
+                       tables.Descriptions.insert(key, q.Fields(1).AsString());
+               });
     return tables;
 }
 

@@ -33,7 +33,9 @@ bool TOffenseVehicle::IsTruckPartCode() const { return OneOf(Code2, {u"ST", u"T*
 bool TOffenseVehicle::IsRecoveredCode() const { return OneOf(Code2, {u"V*", u"RV", u"RT", u"T*"}); }
 bool TOffenseVehicle::IsDamaged() const { return Code2 == u"DV"; }
 
-bool TOffenseRecord::IsUnfounded() const { return ClearanceKindOf(ClearanceType) == EClearanceKind::Unfounded; }
+bool TOffenseRecord::IsUnfounded() const {
+    return ClearanceKindOf(ClearanceType) == EClearanceKind::Unfounded;
+}
 
 void TOffenseRecord::ClearDetails() {
     Charges.clear();

@@ -36,7 +36,7 @@ struct TOffenseProperty {
     QVariant Value;  // money
     QString Code;    // "S" stolen, "*" stolen and recovered, "D"/"B" damaged
     bool Recovered = false;
-    QVariant ValRecover;  // money
+    QVariant ValRecover;    // money
     int ReportingCode = 0;  // 0: not mapped
     QString PropertyDescription;
     bool AutoPart = false;  // mapped to the auto accessories and parts type
@@ -54,7 +54,7 @@ struct TOffenseVehicle {
     QString Code2;
     QString RecvrdCode;
     bool Recovered = false;
-    QVariant ValRecover;  // money
+    QVariant ValRecover;    // money
     int ReportingCode = 0;  // 0: not mapped
 
     // The reporting code is neither 0 nor 15.

@@ -38,7 +38,8 @@ void InsertLines(TQmSQLDatabase& db, const QString& reportNo, const char* table,
     std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}}};
     if (*codeColumn) columns.push_back({QLatin1String(codeColumn), "int4", {}});
     const size_t firstCount = columns.size();
-    for (int c = 0; c < N; ++c) columns.push_back({QLatin1String(name(static_cast<Column>(c))), "int4", {}});
+    for (int c = 0; c < N; ++c)
+        columns.push_back({QLatin1String(name(static_cast<Column>(c))), "int4", {}});
     columns.push_back({QStringLiteral("UNIQUEKEY"), "varchar", {}});
     for (const auto& line : lines) {
         columns.front().Values << reportNo;
@@ -60,21 +61,28 @@ QVariant ListingText(const QString& text, const char* column) {
 
 QVariant ListingNumber(qint64 value, const QString& offenseNo, const char* column) {
     if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
-        throw EQmError(QStringLiteral("The %1 of offense %2 in the listing is %3, more than the report can store.")
-                           .arg(QLatin1String(column), offenseNo)
-                           .arg(value));
+        throw EQmError(
+            QStringLiteral(
+                "The %1 of offense %2 in the listing is %3, more than the report can store.")
+                .arg(QLatin1String(column), offenseNo)
+                .arg(value));
     }
     return static_cast<int>(value);
 }
 
-void InsertEntries(TQmSQLDatabase& db, const QString& reportNo, const std::vector<TValidationEntry>& entries) {
-    std::vector<TInsertColumn> columns{
-        {QStringLiteral("UcrReportNo"), "varchar", {}}, {QStringLiteral("OffNo"), "varchar", {}},
-        {QStringLiteral("Value"), "int4", {}},          {QStringLiteral("Description"), "varchar", {}},
-        {QStringLiteral("Weapon"), "varchar", {}},      {QStringLiteral("DateRep"), "date", {}},
-        {QStringLiteral("ClearDate"), "timestamp", {}}, {QStringLiteral("AJ"), "varchar", {}},
-        {QStringLiteral("Clearance"), "varchar", {}},   {QStringLiteral("Count"), "int4", {}},
-        {QStringLiteral("UNIQUEKEY"), "varchar", {}}};
+void InsertEntries(TQmSQLDatabase& db, const QString& reportNo,
+                   const std::vector<TValidationEntry>& entries) {
+    std::vector<TInsertColumn> columns{{QStringLiteral("UcrReportNo"), "varchar", {}},
+                                       {QStringLiteral("OffNo"), "varchar", {}},
+                                       {QStringLiteral("Value"), "int4", {}},
+                                       {QStringLiteral("Description"), "varchar", {}},
+                                       {QStringLiteral("Weapon"), "varchar", {}},
+                                       {QStringLiteral("DateRep"), "date", {}},
+                                       {QStringLiteral("ClearDate"), "timestamp", {}},
+                                       {QStringLiteral("AJ"), "varchar", {}},
+                                       {QStringLiteral("Clearance"), "varchar", {}},
+                                       {QStringLiteral("Count"), "int4", {}},
+                                       {QStringLiteral("UNIQUEKEY"), "varchar", {}}};
     for (const TValidationEntry& e : entries) {
         const QVariant values[] = {
             reportNo,
@@ -109,20 +117,31 @@ void TOffenseReportStore::CreateLines(TOffenseReport& report) {
                           report.Arsons);
 }
 
-bool TOffenseReportStore::Write(TOffenseReport& report, const std::function<bool()>& cancelRequested) {
+bool TOffenseReportStore::Write(TOffenseReport& report,
+                                const std::function<bool()>& cancelRequested) {
     TQmSQLDatabase& db = *FUcr.dbUCR();
     const QString& reportNo = report.Header.UcrReportNo;
     return Commit(
         report,
-        {[&] { InsertLines(db, reportNo, "UCROff", "Offense_Type", OffenseColumnName, report.Offenses.Lines()); },
-         [&] { InsertLines(db, reportNo, "UCRPrp", "Property_Type", PropertyColumnName, report.Properties.Lines()); },
+        {[&] {
+             InsertLines(db, reportNo, "UCROff", "Offense_Type", OffenseColumnName,
+                         report.Offenses.Lines());
+         },
+         [&] {
+             InsertLines(db, reportNo, "UCRPrp", "Property_Type", PropertyColumnName,
+                         report.Properties.Lines());
+         },
          [&] { InsertLines(db, reportNo, "UCRVeh", "", VehicleColumnName, report.Vehicle); },
-         [&] { InsertLines(db, reportNo, "UCRArson", "Location_Type", ArsonColumnName, report.Arsons.Lines()); },
+         [&] {
+             InsertLines(db, reportNo, "UCRArson", "Location_Type", ArsonColumnName,
+                         report.Arsons.Lines());
+         },
          [&] { InsertMessages(db, reportNo, report.Errors.Messages()); }},
         cancelRequested);
 }
 
-bool TOffenseReportStore::WriteListing(TOffenseReport& report, const std::vector<TValidationEntry>& entries,
+bool TOffenseReportStore::WriteListing(TOffenseReport& report,
+                                       const std::vector<TValidationEntry>& entries,
                                        const std::function<bool()>& cancelRequested) {
     TQmSQLDatabase& db = *FUcr.dbUCR();
     const QString& reportNo = report.Header.UcrReportNo;
@@ -132,7 +151,8 @@ bool TOffenseReportStore::WriteListing(TOffenseReport& report, const std::vector
                   cancelRequested);
 }
 
-bool TOffenseReportStore::Commit(TOffenseReport& report, const std::vector<std::function<void()>>& steps,
+bool TOffenseReportStore::Commit(TOffenseReport& report,
+                                 const std::vector<std::function<void()>>& steps,
                                  const std::function<bool()>& cancelRequested) {
     const auto cancelled = [&cancelRequested] { return cancelRequested && cancelRequested(); };
     TQmTransaction transaction(*FUcr.dbUCR());

@@ -3,10 +3,10 @@
 // listing to the UCR store.
 #pragma once
 
-#include "offense_summary/OffenseReport.h"
-
 #include <functional>
 #include <vector>
+
+#include "offense_summary/OffenseReport.h"
 
 struct TValidationEntry;
 

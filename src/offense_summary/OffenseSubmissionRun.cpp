@@ -1,8 +1,8 @@
 #include "offense_summary/OffenseSubmissionRun.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 
 #include "data_access/QmDateText.h"
 #include "data_access/QmErrors.h"
@@ -17,8 +17,9 @@ QString TOffensePassCounters::Text() const {
     const QChar lf(10);
     return QString::number(OffenseReports) + QStringLiteral(" Offense Reports Processed.") + lf +
            QString::number(Clearances) + QStringLiteral(" Clearances Processed.") + lf +
-           QString::number(PropertyItems) + QStringLiteral(" Property Recovery Items Processed.") + lf +
-           QString::number(VehicleItems) + QStringLiteral(" Vehicle Recovery Items Processed.") + lf;
+           QString::number(PropertyItems) + QStringLiteral(" Property Recovery Items Processed.") +
+           lf + QString::number(VehicleItems) +
+           QStringLiteral(" Vehicle Recovery Items Processed.") + lf;
 }
 
 int RunProgressPermille(TRunPass pass, int position, int maximum) {
@@ -29,15 +30,18 @@ int RunProgressPermille(TRunPass pass, int position, int maximum) {
 
 QString VerifySelectionText(const QString& agency, const QDate& dateFrom, const QDate& dateTo) {
     return QStringLiteral("Verify selected information: ") +
-           (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' + PeriodInWords(dateFrom, dateTo);
+           (agency.isEmpty() ? QStringLiteral("All Agencies") : agency) + u' ' +
+           PeriodInWords(dateFrom, dateTo);
 }
 
 QString NoReportGeneratedText(ESelectedRecords records, const TUcrHeaderChoices& choices) {
-    const QString agency = choices.AgencyName.isEmpty() ? QStringLiteral("All Agencies") : choices.AgencyName;
+    const QString agency =
+        choices.AgencyName.isEmpty() ? QStringLiteral("All Agencies") : choices.AgencyName;
     const QString none = records == ESelectedRecords::Offenses
                              ? QStringLiteral("No offense of %1 was reported or cleared from %2.")
                              : QStringLiteral("No arrest of %1 was made from %2.");
-    return QStringLiteral("No Report Generated.\n") + none.arg(agency, PeriodInWords(choices.DateFrom, choices.DateTo)) +
+    return QStringLiteral("No Report Generated.\n") +
+           none.arg(agency, PeriodInWords(choices.DateFrom, choices.DateTo)) +
            QStringLiteral(" Check the agency and the period.");
 }
 
@@ -61,7 +65,8 @@ public:
     const QString& operator()(const QDate& date) {
         if (date != FDate || FText.isNull()) {
             FDate = date;
-            FText = date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QStringLiteral("");
+            FText = date.isValid() ? QLocale().toString(date, QLocale::ShortFormat)
+                                   : QStringLiteral("");
         }
         return FText;
     }
@@ -120,7 +125,7 @@ private:
     bool FDataInitialized = false;
     bool FCancelled = false;
     TDateText FDateText;
-    int FClearancesCounted = 0;  // clearances counted while pass 1 read
+    int FClearancesCounted = 0;   // clearances counted while pass 1 read
     int FClearancesSelected = 0;  // offenses read by pass 1 that pass 2 selects too
     std::vector<TRecoveryItem<TOffenseProperty>> FPropertyItems;
     std::vector<TRecoveryItem<TOffenseVehicle>> FVehicleItems;
@@ -172,7 +177,8 @@ void TRun::InitializeReport() {
 }
 
 void TRun::ProcessOffenses() {
-    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
+    const int count =
+        FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
     if (count == 0) {
         FReader.EndRead();
         return;
@@ -219,12 +225,14 @@ void TRun::KeepRecoveries(const TOffenseRecord& record, const TOffenseClass& off
     int propertyPosition = FCounters.PropertyItems - static_cast<int>(record.Property.size());
     for (const TOffenseProperty& item : record.Property) {
         ++propertyPosition;
-        if (counts && item.IsRecovered()) FPropertyItems.push_back({record.OffenseNo, propertyPosition, item});
+        if (counts && item.IsRecovered())
+            FPropertyItems.push_back({record.OffenseNo, propertyPosition, item});
     }
     int vehiclePosition = FCounters.VehicleItems - static_cast<int>(record.Vehicles.size());
     for (const TOffenseVehicle& item : record.Vehicles) {
         ++vehiclePosition;
-        if (counts && item.IsRecoveredCode()) FVehicleItems.push_back({record.OffenseNo, vehiclePosition, item});
+        if (counts && item.IsRecoveredCode())
+            FVehicleItems.push_back({record.OffenseNo, vehiclePosition, item});
     }
 }
 

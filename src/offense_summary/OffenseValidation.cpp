@@ -39,21 +39,30 @@ struct TDomesticCategory {
 };
 
 constexpr TDomesticCategory kDomesticCategories[] = {
-    {"DV - Homicide", 110},           {"DV - Manslaughter", 120},         {"DV - Forcible Rape Committed", 210},
-    {"DV - Forcible Rape Attempted", 211}, {"DV - Forcible Sodomy", 220}, {"DV - Forcible Fondling", 230},
-    {"DV - Aggravated Assault", 400}, {"DV - Aggravated Stalking", 410}, {"DV - Simple Assault", 1000},
-    {"DV - Threat Intimidation", 1700}, {"DV - Simple Stalking", 1001},
+    {"DV - Homicide", 110},
+    {"DV - Manslaughter", 120},
+    {"DV - Forcible Rape Committed", 210},
+    {"DV - Forcible Rape Attempted", 211},
+    {"DV - Forcible Sodomy", 220},
+    {"DV - Forcible Fondling", 230},
+    {"DV - Aggravated Assault", 400},
+    {"DV - Aggravated Stalking", 410},
+    {"DV - Simple Assault", 1000},
+    {"DV - Threat Intimidation", 1700},
+    {"DV - Simple Stalking", 1001},
 };
 
 const QString kDvAll = QStringLiteral("DV - All Categories");
 
 bool IsDomesticAllCode(int code) {
-    return InRange(code, 100, 299) || InRange(code, 400, 499) || InRange(code, 1000, 1099) || code == 1700;
+    return InRange(code, 100, 299) || InRange(code, 400, 499) || InRange(code, 1000, 1099) ||
+           code == 1700;
 }
 
 // A category whose clearance entry keeps the description's count.
 bool KeepsDescriptionCount(const QString& category) {
-    return category == u"Arson" || category == u"Motor Vehicle Theft" || category.startsWith(u"DV -");
+    return category == u"Arson" || category == u"Motor Vehicle Theft" ||
+           category.startsWith(u"DV -");
 }
 
 QString Attempt(const TOffenseClass& offenseClass) {
@@ -92,31 +101,55 @@ bool IsCategory(const QString& category) { return Categories().contains(category
 QString CategoryOfCode(int code) {
     if (const TLarcenyType* type = LarcenyType(code)) return QLatin1String(type->Category);
     switch (code) {
-        case 110: case 120: return QStringLiteral("Murder");
-        case 210: case 211: return QStringLiteral("Rape");
-        case 220: return QStringLiteral("Sodomy");
-        case 230: return QStringLiteral("Fondling");
-        case 300: return QStringLiteral("Robbery");
-        case 400: case 410: return QStringLiteral("Aggravated Assault/Stalking");
-        case 500: return QStringLiteral("Burglary");
-        case 700: return QStringLiteral("Motor Vehicle Theft");
-        case 1000: return QStringLiteral("Simple Assault");
-        case 1001: case 1700: return QStringLiteral("Threat/Intimidation/Stalking");
-        case OffenseRules::kNoCode: return QStringLiteral("Arson");
-        default: return kAllCategories;
+        case 110:
+        case 120:
+            return QStringLiteral("Murder");
+        case 210:
+        case 211:
+            return QStringLiteral("Rape");
+        case 220:
+            return QStringLiteral("Sodomy");
+        case 230:
+            return QStringLiteral("Fondling");
+        case 300:
+            return QStringLiteral("Robbery");
+        case 400:
+        case 410:
+            return QStringLiteral("Aggravated Assault/Stalking");
+        case 500:
+            return QStringLiteral("Burglary");
+        case 700:
+            return QStringLiteral("Motor Vehicle Theft");
+        case 1000:
+            return QStringLiteral("Simple Assault");
+        case 1001:
+        case 1700:
+            return QStringLiteral("Threat/Intimidation/Stalking");
+        case OffenseRules::kNoCode:
+            return QStringLiteral("Arson");
+        default:
+            return kAllCategories;
     }
 }
 
 QString RobberyPlace(int line) {
     switch (line) {
-        case 310: return QStringLiteral("Highway");
-        case 320: return QStringLiteral("Commercial Other");
-        case 330: return QStringLiteral("Gas Station");
-        case 340: return QStringLiteral("Convenience");
-        case 350: return QStringLiteral("Residence");
-        case 360: return QStringLiteral("Bank");
-        case 370: return QStringLiteral("Miscellaneous");
-        default: return QStringLiteral("Error Cannot Determine");
+        case 310:
+            return QStringLiteral("Highway");
+        case 320:
+            return QStringLiteral("Commercial Other");
+        case 330:
+            return QStringLiteral("Gas Station");
+        case 340:
+            return QStringLiteral("Convenience");
+        case 350:
+            return QStringLiteral("Residence");
+        case 360:
+            return QStringLiteral("Bank");
+        case 370:
+            return QStringLiteral("Miscellaneous");
+        default:
+            return QStringLiteral("Error Cannot Determine");
     }
 }
 
@@ -223,7 +256,9 @@ QString TDescription::DescribeVehicles(qint64& count) {
     }
     const char* const labels[] = {"Truck/Bus(s)", "Motorcycle(s)", "Other Vehicle(s)"};
     for (int i = 1; i < 4; ++i) {
-        if (byType[i] > 0) text += QStringLiteral(", ") + QString::number(byType[i]) + QLatin1String(labels[i - 1]);
+        if (byType[i] > 0)
+            text +=
+                QStringLiteral(", ") + QString::number(byType[i]) + QLatin1String(labels[i - 1]);
     }
     return text;
 }
@@ -272,7 +307,8 @@ QString TDescription::Describe(const QString& category, int code, qint64& count)
             count = 1;
             return QLatin1String(type->Text) + Attempt(FClass);
         }
-    } else if (const TLarcenyType* type = LarcenyType(code); type && category == QLatin1String(type->Category)) {
+    } else if (const TLarcenyType* type = LarcenyType(code);
+               type && category == QLatin1String(type->Category)) {
         count = 1;
         return Attempt(FClass);
     } else if (category == u"Motor Vehicle Theft") {
@@ -280,7 +316,8 @@ QString TDescription::Describe(const QString& category, int code, qint64& count)
     } else if (category == u"Threat/Intimidation/Stalking") {
         if (code == 1001 || code == 1700) {
             const QString list = RelationshipList(count);
-            return (code == 1001 ? QStringLiteral("Stalking: ") : QStringLiteral("Threat/Int: ")) + list;
+            return (code == 1001 ? QStringLiteral("Stalking: ") : QStringLiteral("Threat/Int: ")) +
+                   list;
         }
     } else if (category == u"Arson") {
         if (FClass.ArsonStatus != 0) {
@@ -356,7 +393,8 @@ std::optional<TValidationEntry> TOffenseDescriber::ReportedEntry(const TOffenseR
     }
     if (const std::optional<EOffenseColumn> weapon = WeaponColumn(record))
         entry.Weapon = QLatin1String(OffenseColumnName(*weapon));
-    if (category == kAllCategories) entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
+    if (category == kAllCategories)
+        entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
     entry.OffNo = record.OffenseNo;
     entry.DateRep = record.RepDate;
     return entry;
@@ -390,7 +428,8 @@ std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const TOffenseRe
     if (!KeepsDescriptionCount(entryCategory))
         entry.Count =
             SourceWholeNumber(record.NumOfClearances, "Offense", "NumOfClearances", messages);
-    if (category == kAllCategories) entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
+    if (category == kAllCategories)
+        entry.Description = entryCategory + QStringLiteral(" - ") + entry.Description;
     entry.OffNo = record.OffenseNo;
     entry.DateRep = record.RepDate;
     entry.ClearDate = record.ClearDate;

@@ -23,7 +23,8 @@ const QString kKindText = QStringLiteral("Offense Validation - ");
 
 // "Pass N of 2 Offense Number: ... Date: ..." and six blanks.
 QString PanelText(const char* pass, const QString& offenseNo, const QDate& date) {
-    return QLatin1String(pass) + QStringLiteral(" Offense Number: ") + offenseNo + QStringLiteral(" Date: ") +
+    return QLatin1String(pass) + QStringLiteral(" Offense Number: ") + offenseNo +
+           QStringLiteral(" Date: ") +
            (date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString()) +
            QStringLiteral("      ");
 }
@@ -106,7 +107,8 @@ TValidationRunResult TRun::Execute() {
 }
 
 void TRun::ListReported() {
-    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
+    const int count =
+        FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ReportDate));
     if (count == 0) {
         FReader.EndRead();
         FReport.Errors.Add(QStringLiteral("No Reported Dates Match Request"));
@@ -132,7 +134,8 @@ void TRun::ListReported() {
 }
 
 void TRun::ListCleared() {
-    const int count = FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate));
+    const int count =
+        FReader.Select(TOffenseSelection::FromChoices(FChoices, EOffenseDate::ClearDate));
     if (count == 0) {
         FReader.EndRead();
         FReport.Errors.Add(QStringLiteral("No Clearance Dates Match Request"));
@@ -157,7 +160,8 @@ void TRun::ListCleared() {
 
 TOffenseValidationRun::TOffenseValidationRun(TdtmUCR& ucr) : FUcr(ucr) {}
 
-TValidationRunResult TOffenseValidationRun::Run(const TUcrHeaderChoices& choices, const QString& category,
+TValidationRunResult TOffenseValidationRun::Run(const TUcrHeaderChoices& choices,
+                                                const QString& category,
                                                 IOffenseRunProgress& progress) {
     const TQmWholeCommand whole;
     return TRun(FUcr, choices, category, progress).Execute();

@@ -19,7 +19,7 @@ struct TUcrHeaderChoices;
 
 struct TValidationRunResult {
     EOffenseRunOutcome Outcome = EOffenseRunOutcome::Cancelled;  // Completed or Cancelled
-    QString ReportNo;    // the stored report (Completed only)
+    QString ReportNo;        // the stored report (Completed only)
     int OffenseReports = 0;  // offenses reported in the period (unfounded ones included)
     int Clearances = 0;      // offenses cleared in the period that are marked cleared
     int EntryCount = 0;

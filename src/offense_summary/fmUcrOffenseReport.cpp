@@ -1,15 +1,15 @@
 #include "offense_summary/fmUcrOffenseReport.h"
 
+#include <QCoreApplication>
+#include <QFrame>
+#include <QScopeGuard>
+
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "main_window/fmDateRange.h"
 #include "main_window/fmUCRMain.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QCoreApplication>
-#include <QFrame>
-#include <QScopeGuard>
 
 TfrmUcrOffenseReport* frmUcrOffenseReport = nullptr;
 
@@ -22,15 +22,17 @@ TfrmUcrOffenseReport::TfrmUcrOffenseReport(QWidget* parent)
 // --- The run -------------------------------------------------------------------
 
 void TfrmUcrOffenseReport::DoOffenseReport() {
-    RunFromDialog(QStringLiteral("Offense Submission Report"), [this](const TUcrHeaderChoices& choices) {
-        return TOffenseSubmissionRun(*dtmUCR).Run(choices, *this);
-    });
+    RunFromDialog(QStringLiteral("Offense Submission Report"),
+                  [this](const TUcrHeaderChoices& choices) {
+                      return TOffenseSubmissionRun(*dtmUCR).Run(choices, *this);
+                  });
 }
 
 void TfrmUcrOffenseReport::DoOffValidation(const QString& sType) {
-    RunFromDialog(QStringLiteral("Offense Validation Report"), [this, sType](const TUcrHeaderChoices& choices) {
-        return TOffenseValidationRun(*dtmUCR).Run(choices, sType, *this);
-    });
+    RunFromDialog(QStringLiteral("Offense Validation Report"),
+                  [this, sType](const TUcrHeaderChoices& choices) {
+                      return TOffenseValidationRun(*dtmUCR).Run(choices, sType, *this);
+                  });
 }
 
 template <typename Run>
@@ -59,14 +61,16 @@ bool TfrmUcrOffenseReport::RunFromDialog(const QString& reportName, Run run) {
     return true;
 }
 
-void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TOffenseRunResult& result) {
+void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName,
+                                         const TOffenseRunResult& result) {
     switch (result.Outcome) {
         case EOffenseRunOutcome::Cancelled:
             ReportCancelled(reportName);
             return;
         case EOffenseRunOutcome::NothingSelected:
-            ShowMessage(result.Counters.Text() + NoReportGeneratedText(ESelectedRecords::Offenses,
-                                                                       ChoicesFromDialog(*frmDateRange)));
+            ShowMessage(result.Counters.Text() +
+                        NoReportGeneratedText(ESelectedRecords::Offenses,
+                                              ChoicesFromDialog(*frmDateRange)));
             return;
         case EOffenseRunOutcome::Completed:
             break;
@@ -74,7 +78,9 @@ void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TOffen
     OfferFinalReport(result.ReportNo, result.Counters.Text());
 }
 
-void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName, const TValidationRunResult& result) {
+void TfrmUcrOffenseReport::ReportOutcome(const QString& reportName,
+                                         const TValidationRunResult& result) {
     if (result.Outcome == EOffenseRunOutcome::Cancelled) ReportCancelled(reportName);
-    if (result.Outcome == EOffenseRunOutcome::Completed) OfferFinalReport(result.ReportNo, result.Text());
+    if (result.Outcome == EOffenseRunOutcome::Completed)
+        OfferFinalReport(result.ReportNo, result.Text());
 }

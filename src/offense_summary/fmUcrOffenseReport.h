@@ -13,11 +13,11 @@
 // when a pass begins and on its last row. User-interface thread only.
 #pragma once
 
+#include <QString>
+
 #include "offense_summary/OffenseSubmissionRun.h"
 #include "offense_summary/OffenseValidationRun.h"
 #include "shell/fmUcrRunProgress.h"
-
-#include <QString>
 
 class TfrmUcrOffenseReport : public TfrmUcrRunProgress {
     Q_OBJECT

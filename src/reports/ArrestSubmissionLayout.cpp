@@ -15,17 +15,20 @@ const TRbFont kTableTitle{10, true};
 
 TRbRow FactsRow(const TUcrHeader& header) {
     TRbRow row;
-    row.AddMemo(17.7, 2.9, 167.7,
-                QStringLiteral("This report is based on the Florida UCR Arrest submission Report Form.\n"
-                               "All totals contained hereon are based upon the applicable reporting agency, "
-                               "statutes, and UCR codes being applied to and revied for each Arrest/Warrant report."),
-                kHeading, ERbAlign::Justify);
-    const std::pair<const char*, QString> facts[] = {{"Report Generation", PrintedDateTime(header.ReportTime)},
-                                                     {"Report Completion", PrintedDateTime(header.ReportCompleted)},
-                                                     {"Agency", PrintedAgency(header.Agency)},
-                                                     {"Date From", PrintedDate(header.DateFrom)},
-                                                     {"Date To", PrintedDate(header.DateTo)},
-                                                     {"User Name", header.UserName}};
+    row.AddMemo(
+        17.7, 2.9, 167.7,
+        QStringLiteral(
+            "This report is based on the Florida UCR Arrest submission Report Form.\n"
+            "All totals contained hereon are based upon the applicable reporting agency, "
+            "statutes, and UCR codes being applied to and revied for each Arrest/Warrant report."),
+        kHeading, ERbAlign::Justify);
+    const std::pair<const char*, QString> facts[] = {
+        {"Report Generation", PrintedDateTime(header.ReportTime)},
+        {"Report Completion", PrintedDateTime(header.ReportCompleted)},
+        {"Agency", PrintedAgency(header.Agency)},
+        {"Date From", PrintedDate(header.DateFrom)},
+        {"Date To", PrintedDate(header.DateTo)},
+        {"User Name", header.UserName}};
     double y = 25.7;
     for (const auto& [label, value] : facts) {
         row.AddText(0, y, 30, QLatin1String(label), kLabel);
@@ -43,11 +46,11 @@ struct TArrestColumn {
 
 const std::vector<TArrestColumn>& ArrestColumns() {
     static const std::vector<TArrestColumn> columns = {
-        {{0.5, 56.1, ERbAlign::Left, true}, ""}, {{56.9, 19.6, ERbAlign::Center}, "Arrested"},
-        {{76.5, 17.2, ERbAlign::Center}, "Total"},  {{93.1, 16.9, ERbAlign::Center}, "Male"},
+        {{0.5, 56.1, ERbAlign::Left, true}, ""},     {{56.9, 19.6, ERbAlign::Center}, "Arrested"},
+        {{76.5, 17.2, ERbAlign::Center}, "Total"},   {{93.1, 16.9, ERbAlign::Center}, "Male"},
         {{110.3, 16.9, ERbAlign::Center}, "Female"}, {{127.0, 17.2, ERbAlign::Center}, "Total"},
-        {{143.9, 16.9, ERbAlign::Center}, "Male"},  {{161.1, 16.9, ERbAlign::Center}, "Female"},
-        {{177.5, 16.1, ERbAlign::Center}, "White"}, {{193.4, 16.1, ERbAlign::Center}, "Black"},
+        {{143.9, 16.9, ERbAlign::Center}, "Male"},   {{161.1, 16.9, ERbAlign::Center}, "Female"},
+        {{177.5, 16.1, ERbAlign::Center}, "White"},  {{193.4, 16.1, ERbAlign::Center}, "Black"},
         {{209.3, 16.1, ERbAlign::Center}, "Indian"}, {{225.7, 15.3, ERbAlign::Center}, "Oriental"},
     };
     return columns;
@@ -55,7 +58,8 @@ const std::vector<TArrestColumn>& ArrestColumns() {
 
 std::vector<double> ArrestEdges() {
     std::vector<double> edges = {0};
-    for (size_t i = 1; i < ArrestColumns().size(); ++i) edges.push_back(ArrestColumns()[i].Column.X - 0.2);
+    for (size_t i = 1; i < ArrestColumns().size(); ++i)
+        edges.push_back(ArrestColumns()[i].Column.X - 0.2);
     edges.push_back(kWidth);
     return edges;
 }
@@ -66,22 +70,24 @@ TRbRow ArrestTitles() {
     TRbRow titles;
     titles.AddRule(0, kWidth, 0);
     const auto span = [&](int first, int last, const char* text) {
-        titles.AddText(edges[first], 0.4, edges[last + 1] - edges[first], QLatin1String(text), kTableTitle,
-                       ERbAlign::Center);
+        titles.AddText(edges[first], 0.4, edges[last + 1] - edges[first], QLatin1String(text),
+                       kTableTitle, ERbAlign::Center);
         titles.AddRule(edges[first], edges[last + 1], line);
     };
     titles.AddText(1.0, line / 2 + 0.4, 50, QStringLiteral("OFFENSE"), kTableTitle);
-    titles.AddText(edges[1], 0.4, edges[2] - edges[1], QStringLiteral("Total"), kTableTitle, ERbAlign::Center);
+    titles.AddText(edges[1], 0.4, edges[2] - edges[1], QStringLiteral("Total"), kTableTitle,
+                   ERbAlign::Center);
     span(2, 4, "JUVENILES");
     span(5, 7, "ADULTS");
     span(8, 11, "RACE");
     for (const TArrestColumn& column : ArrestColumns()) {
-        titles.AddText(column.Column.X, line + 0.4, column.Column.Width, QLatin1String(column.Lower), kTableTitle,
-                       ERbAlign::Center);
+        titles.AddText(column.Column.X, line + 0.4, column.Column.Width,
+                       QLatin1String(column.Lower), kTableTitle, ERbAlign::Center);
     }
     const double bottom = 2 * line;
     for (size_t edge = 0; edge < edges.size(); ++edge) {
-        const bool underSpan = edge == 3 || edge == 4 || edge == 6 || edge == 7 || edge == 9 || edge == 10 || edge == 11;
+        const bool underSpan = edge == 3 || edge == 4 || edge == 6 || edge == 7 || edge == 9 ||
+                               edge == 10 || edge == 11;
         titles.AddLine(edges[edge], underSpan ? line : 0, edges[edge], bottom, 0.15);
     }
     titles.AddRule(0, kWidth, bottom);
@@ -101,16 +107,20 @@ TRbSection ArrestTableSection(const std::vector<TStoredRow>& arrests) {
         const auto count = [&row](const char* column) {
             return static_cast<int>(row.Number(QLatin1String(column)).value_or(0));
         };
-        const TUcrArrestTotals totals = ArrestTotals(count("Juvenile_Male"), count("Juvenile_Female"),
-                                                     count("Adult_Male"), count("Adult_Female"));
-        const auto stored = [&row](const char* column) { return PrintedNumber(row.Number(QLatin1String(column))); };
-        section.Rows.push_back(TableLine(columns,
-                                         {row.Text(QStringLiteral("Description")), QString::number(totals.TotalArr),
-                                          QString::number(totals.TotalJuv), stored("Juvenile_Male"),
-                                          stored("Juvenile_Female"), QString::number(totals.TotalAdult),
-                                          stored("Adult_Male"), stored("Adult_Female"), stored("Race_White"),
-                                          stored("Race_Black"), stored("Race_Indian"), stored("Race_Oriental")},
-                                         edges, RbLineHeight(kTable) + 1, kTable));
+        const TUcrArrestTotals totals =
+            ArrestTotals(count("Juvenile_Male"), count("Juvenile_Female"), count("Adult_Male"),
+                         count("Adult_Female"));
+        const auto stored = [&row](const char* column) {
+            return PrintedNumber(row.Number(QLatin1String(column)));
+        };
+        section.Rows.push_back(
+            TableLine(columns,
+                      {row.Text(QStringLiteral("Description")), QString::number(totals.TotalArr),
+                       QString::number(totals.TotalJuv), stored("Juvenile_Male"),
+                       stored("Juvenile_Female"), QString::number(totals.TotalAdult),
+                       stored("Adult_Male"), stored("Adult_Female"), stored("Race_White"),
+                       stored("Race_Black"), stored("Race_Indian"), stored("Race_Oriental")},
+                      edges, RbLineHeight(kTable) + 1, kTable));
     }
     return section;
 }
@@ -122,7 +132,8 @@ TRbLayout ArrestSubmissionLayout(const TPrintedReport& report, const TPrintTitle
     layout.Name = QStringLiteral("Arrest Submission Report");
     layout.Orientation = QPageLayout::Landscape;
     layout.Margins = QMarginsF(19.05, 12.7, 19.05, 12.7);
-    layout.Title = AgencyTitle(title, QStringLiteral("Uniform Crime Reports Arrest Submission Report"), kWidth, 18.3);
+    layout.Title = AgencyTitle(
+        title, QStringLiteral("Uniform Crime Reports Arrest Submission Report"), kWidth, 18.3);
     layout.HeaderOnFirstPage = false;
     const TUcrHeader header = report.Header;
     layout.PageHeader = [header](int page, int pageCount) {
@@ -134,8 +145,9 @@ TRbLayout ArrestSubmissionLayout(const TPrintedReport& report, const TPrintTitle
     facts.Rows.push_back(FactsRow(report.Header));
     layout.Body.push_back(std::move(facts));
     layout.Body.push_back(ArrestTableSection(report.Arrests));
-    TRbSection errors = ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Processing"), 2,
-                                         kWidth / 2, kText, false);
+    TRbSection errors =
+        ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Processing"), 2,
+                         kWidth / 2, kText, false);
     layout.Body.push_back(std::move(errors));
     return layout;
 }

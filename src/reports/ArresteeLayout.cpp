@@ -13,13 +13,15 @@ constexpr double kLine = 3.8;
 
 TRbRow PageHeader(const QString& dateRange) {
     TRbRow row;
-    row.AddText(102.4, 0, 48.7, QStringLiteral("ARRESTEE REPORT"), TRbFont{14, true}, ERbAlign::Center);
-    row.AddText(64.8, 6.6, 123.3, QStringLiteral("Date Range: ") + dateRange, TRbFont{12, true}, ERbAlign::Center);
+    row.AddText(102.4, 0, 48.7, QStringLiteral("ARRESTEE REPORT"), TRbFont{14, true},
+                ERbAlign::Center);
+    row.AddText(64.8, 6.6, 123.3, QStringLiteral("Date Range: ") + dateRange, TRbFont{12, true},
+                ERbAlign::Center);
     row.AddRule(0, kWidth, 13.2, 0.25);
     row.AddRule(0, kWidth, 14.0, 0.25);
-    const std::pair<double, const char*> titles[] = {{0, "NAME"},         {63.5, "DOB"},     {82.5, "MNI NO"},
-                                                     {113.0, "GENDER"},   {128.6, "RACE"},   {147.9, "ARREST NO"},
-                                                     {177.0, "JAILBOOK NO"}};
+    const std::pair<double, const char*> titles[] = {
+        {0, "NAME"},     {63.5, "DOB"},        {82.5, "MNI NO"},      {113.0, "GENDER"},
+        {128.6, "RACE"}, {147.9, "ARREST NO"}, {177.0, "JAILBOOK NO"}};
     for (const auto& [x, text] : titles) row.AddText(x, 20.1, 28, QLatin1String(text), kLabel);
     row.AddMemo(205.0, 16.7, 16, QStringLiteral("ARREST DATE"), kLabel, ERbAlign::Center);
     row.AddMemo(226.1, 16.7, 12, QStringLiteral("UCR CODE"), kLabel, ERbAlign::Center);
@@ -70,7 +72,8 @@ TRbRow ArresteeLine(const TStoredRow& row, QStringList& above) {
 // Said under the titles when the date range holds no arrest.
 TRbRow NoArrestsLine() {
     TRbRow line(2 * kLine);
-    line.AddText(0, kLine / 2, 200, QStringLiteral("No arrests were made in this date range."), kText);
+    line.AddText(0, kLine / 2, 200, QStringLiteral("No arrests were made in this date range."),
+                 kText);
     line.SetHeight(2 * kLine);
     return line;
 }
@@ -123,7 +126,9 @@ TRbLayout ArresteeLayout(TStoredRowSource rows, const QString& dateRange,
     layout.Margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     layout.HeaderOnFirstPage = true;
     layout.PageHeader = [dateRange](int, int) { return PageHeader(dateRange); };
-    layout.PageFooter = [printedOn](int page, int pageCount) { return PageFooter(printedOn, page, pageCount); };
+    layout.PageFooter = [printedOn](int page, int pageCount) {
+        return PageFooter(printedOn, page, pageCount);
+    };
     layout.Body.push_back(PersonGroups(std::move(rows)));
     return layout;
 }

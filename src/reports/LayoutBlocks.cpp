@@ -28,8 +28,8 @@ void AddColumnRules(TRbRow& row, const std::vector<double>& edges, double top, d
     for (double x : edges) row.AddLine(x, top, x, bottom, 0.15);
 }
 
-TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
-                 double height, TRbFont font) {
+TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values,
+                 const std::vector<double>& edges, double height, TRbFont font) {
     const double line = RbLineHeight(font);
     const double top = (height - line) / 2;
     TRbRow row;  // as high as its texts until the end
@@ -73,8 +73,8 @@ TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double widt
     return row;
 }
 
-TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX, double dateToX,
-                            double right) {
+TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX,
+                            double dateToX, double right) {
     const TRbFont text{8, false};
     const TRbFont label{8, true};
     TRbRow row;
@@ -93,7 +93,8 @@ TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, d
 QString OffenseFormIntroduction() {
     return QStringLiteral(
         "This report is based on the Florida UCR Offense submission Report Form.\n"
-        "All totals contained hereon are based upon the applicable statutes and modus operandi being applied to "
+        "All totals contained hereon are based upon the applicable statutes and modus operandi "
+        "being applied to "
         "and reviewed for each offense report.");
 }
 

@@ -25,8 +25,8 @@ TRbRowSource RowsFrom(TStoredRowSource source,
 // that does not wrap and is wider than that comes to 0.3 mm of them, and is
 // set smaller when it still does not fit, see FittedFont), vertical rules
 // at Edges, a rule under the line.
-TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values, const std::vector<double>& edges,
-                 double height, TRbFont font = {});
+TRbRow TableLine(const std::vector<TRbColumn>& columns, const QStringList& values,
+                 const std::vector<double>& edges, double height, TRbFont font = {});
 // Font, or a smaller size of it (in half points, down to 5 pt) when Text
 // is wider than Width millimetres at Font's size.
 TRbFont FittedFont(const QString& text, TRbFont font, double width);
@@ -40,8 +40,8 @@ TRbRow AgencyTitle(const TPrintTitle& title, const QString& caption, double widt
 // The page header of the submission forms from page 2 on: the form's
 // name, the agency, the period, the type's scope and "Page N of M" ending at
 // Right. DateFromX and DateToX place the two dates.
-TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX, double dateToX,
-                            double right);
+TRbRow SubmissionPageHeader(const TUcrHeader& header, int page, int pageCount, double dateFromX,
+                            double dateToX, double right);
 
 // The two sentences above a submission's facts.
 QString OffenseFormIntroduction();

@@ -45,15 +45,18 @@ TRbRow FactsRow(const TPrintedReport& report) {
 }
 
 TRbRow PropertyBlock(const std::vector<TStoredRow>& property) {
-    const std::vector<TRbColumn> columns = {{0.3, 45.7, ERbAlign::Left, true}, {46.3, 28.3}, {74.9, 29.4}};
+    const std::vector<TRbColumn> columns = {
+        {0.3, 45.7, ERbAlign::Left, true}, {46.3, 28.3}, {74.9, 29.4}};
     const std::vector<double> edges = {0, 46.0, 74.6, 104.3};
     TRbRow block;
     block.AddText(0, 0, 100, QStringLiteral("Property Information/Values"), kHeading);
     const double titles = 5.2;
     block.AddRule(0, 104.3, titles);
     block.AddText(0, titles + 0.4, 45.5, QStringLiteral("Type Property"), kLabel, ERbAlign::Center);
-    block.AddText(46.3, titles + 0.4, 28.3, QStringLiteral("Stolen Value"), kLabel, ERbAlign::Center);
-    block.AddText(74.9, titles + 0.4, 29.4, QStringLiteral("Recovered Value"), kLabel, ERbAlign::Center);
+    block.AddText(46.3, titles + 0.4, 28.3, QStringLiteral("Stolen Value"), kLabel,
+                  ERbAlign::Center);
+    block.AddText(74.9, titles + 0.4, 29.4, QStringLiteral("Recovered Value"), kLabel,
+                  ERbAlign::Center);
     double y = titles + kLine + 0.4;
     block.AddRule(0, 104.3, y);
     AddColumnRules(block, edges, titles, y);
@@ -86,7 +89,8 @@ TRbRow VehicleBlock(const std::vector<TStoredRow>& vehicles) {
         {"Stolen in Other Jurisdiction and Recovered Locally", "Stolen_Other_Recovrd_Local"}};
     for (const TStoredRow& vehicle : vehicles) {
         for (const auto& [label, column] : lines) {
-            block.Merge(TableLine(columns, {QLatin1String(label), Count(vehicle, column)}, edges, kLine, kText),
+            block.Merge(TableLine(columns, {QLatin1String(label), Count(vehicle, column)}, edges,
+                                  kLine, kText),
                         QPointF(0, y));
             y += kLine;
         }
@@ -97,8 +101,9 @@ TRbRow VehicleBlock(const std::vector<TStoredRow>& vehicles) {
 
 const std::vector<TRbColumn>& ArsonColumns() {
     static const std::vector<TRbColumn> columns = {
-        {0.3, 42.6, ERbAlign::Center},  {42.9, 25.6, ERbAlign::Center}, {68.5, 27.3, ERbAlign::Center},
-        {95.8, 26.4, ERbAlign::Center}, {122.2, 28.1, ERbAlign::Center}, {150.3, 26.2, ERbAlign::Center},
+        {0.3, 42.6, ERbAlign::Center},   {42.9, 25.6, ERbAlign::Center},
+        {68.5, 27.3, ERbAlign::Center},  {95.8, 26.4, ERbAlign::Center},
+        {122.2, 28.1, ERbAlign::Center}, {150.3, 26.2, ERbAlign::Center},
         {176.5, 26.0, ERbAlign::Center}};
     return columns;
 }
@@ -110,11 +115,13 @@ TRbSection ArsonSection(const std::vector<TStoredRow>& arson) {
     TRbRow heading;
     heading.AddText(0, 2, 100, QStringLiteral("Arson"), kHeading);
     const double titles = 7.2;
-    const char* const names[] = {"Location",          "Total Inhabited", "Total Abandoned", "Attempted",
-                                 "Total Dollar Loss", "Adult Cleared",   "Juvenile Cleared"};
+    const char* const names[] = {"Location",        "Total Inhabited",   "Total Abandoned",
+                                 "Attempted",       "Total Dollar Loss", "Adult Cleared",
+                                 "Juvenile Cleared"};
     for (size_t i = 0; i < ArsonColumns().size(); ++i) {
         const TRbColumn& column = ArsonColumns()[i];
-        heading.AddText(column.X, titles, column.Width, QLatin1String(names[i]), kLabel, ERbAlign::Center);
+        heading.AddText(column.X, titles, column.Width, QLatin1String(names[i]), kLabel,
+                        ERbAlign::Center);
     }
     heading.AddRule(0, 202.5, titles + kLine);
     heading.SetHeight(titles + kLine + 0.3);
@@ -134,8 +141,8 @@ TRbSection ArsonSection(const std::vector<TStoredRow>& arson) {
 // The twenty columns of the offense table and what each prints.
 struct TOffenseColumn {
     TRbColumn Column;
-    const char* Lower;  // title in the lowest title row
-    const char* Value;  // the line's column; nullptr: the classification
+    const char* Lower;    // title in the lowest title row
+    const char* Value;    // the line's column; nullptr: the classification
     bool Amount = false;  // dollars
 };
 
@@ -167,7 +174,8 @@ const std::vector<TOffenseColumn>& OffenseColumns() {
 
 std::vector<double> OffenseEdges() {
     std::vector<double> edges = {0};
-    for (size_t i = 1; i < OffenseColumns().size(); ++i) edges.push_back(OffenseColumns()[i].Column.X - 0.2);
+    for (size_t i = 1; i < OffenseColumns().size(); ++i)
+        edges.push_back(OffenseColumns()[i].Column.X - 0.2);
     edges.push_back(252.6);
     return edges;
 }
@@ -194,12 +202,14 @@ TRbRow OffenseTitles() {
     titles.AddMemo(124.9, row2, 11.1, QStringLiteral("Other Danger"), kLabel, ERbAlign::Center);
     for (const TOffenseColumn& column : OffenseColumns()) {
         if (*column.Lower) {
-            titles.AddText(column.Column.X, row3, column.Column.Width, QLatin1String(column.Lower), kLabel,
-                           ERbAlign::Center);
+            titles.AddText(column.Column.X, row3, column.Column.Width, QLatin1String(column.Lower),
+                           kLabel, ERbAlign::Center);
         }
     }
     // Column edges where no span title crosses them.
-    const auto rule = [&](int edge, double top) { titles.AddLine(edges[edge], top, edges[edge], bottom, 0.15); };
+    const auto rule = [&](int edge, double top) {
+        titles.AddLine(edges[edge], top, edges[edge], bottom, 0.15);
+    };
     for (int edge : {0, 1, 2, 6, 7, 11, 20}) rule(edge, 0);
     for (int edge : {3, 4, 5, 8, 9, 10}) rule(edge, row2 - 0.2);
     rule(12, row2 - 0.2);
@@ -240,7 +250,8 @@ TRbLayout OffenseSubmissionLayout(const TPrintedReport& report, const TPrintTitl
     layout.Name = QStringLiteral("Offense Submission Report");
     layout.Orientation = QPageLayout::Landscape;
     layout.Margins = QMarginsF(12.7, 6.35, 12.7, 6.35);
-    layout.Title = AgencyTitle(title, QStringLiteral("Uniform Crime Reports Offense Submission Report"), kWidth, 19.05);
+    layout.Title = AgencyTitle(
+        title, QStringLiteral("Uniform Crime Reports Offense Submission Report"), kWidth, 19.05);
     layout.HeaderOnFirstPage = false;
     const TUcrHeader header = report.Header;
     layout.PageHeader = [header](int page, int pageCount) {
@@ -259,8 +270,9 @@ TRbLayout OffenseSubmissionLayout(const TPrintedReport& report, const TPrintTitl
     layout.Body.push_back(std::move(detail));
     layout.Body.push_back(ArsonSection(report.Arson));
     layout.Body.push_back(OffenseTableSection(report.Offenses));
-    TRbSection errors = ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Processing"), 2, 127,
-                                         kText, false);
+    TRbSection errors =
+        ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Processing"), 2,
+                         127, kText, false);
     layout.Body.push_back(std::move(errors));
     return layout;
 }

@@ -14,7 +14,8 @@ constexpr double kLine = 3.9;
 qint64 CountOf(const TStoredRow& row) { return row.Number(QStringLiteral("Count")).value_or(0); }
 
 TRbRow TitleRow(const TPrintTitle& title) {
-    TRbRow row = AgencyTitle(title, QStringLiteral("Uniform Crime Reports Offense Validation Report"), kWidth, 0);
+    TRbRow row = AgencyTitle(
+        title, QStringLiteral("Uniform Crime Reports Offense Validation Report"), kWidth, 0);
     // Below the three title lines, which are higher than the form allows
     // for with this platform's fonts.
     row.AddMemo(0, std::max(15.6, row.Height() + 1.5), 172, OffenseFormIntroduction(), kHeading);
@@ -24,9 +25,9 @@ TRbRow TitleRow(const TPrintTitle& title) {
 
 TRbRow FactsRow(const TUcrHeader& header) {
     TRbRow row;
-    const std::pair<double, const char*> labels[] = {{0, "Report Generation "}, {40.2, "Report Completed"},
-                                                     {80.4, "Agency"},           {101.3, "Date From"},
-                                                     {127.8, "Date To"},         {147.9, "User Name"}};
+    const std::pair<double, const char*> labels[] = {
+        {0, "Report Generation "}, {40.2, "Report Completed"}, {80.4, "Agency"},
+        {101.3, "Date From"},      {127.8, "Date To"},         {147.9, "User Name"}};
     for (const auto& [x, label] : labels) row.AddText(x, 0, 40, QLatin1String(label), kLabel);
     row.AddRule(0, kWidth, kLine + 0.2);
     const double y = kLine + 0.8;
@@ -41,11 +42,13 @@ TRbRow FactsRow(const TUcrHeader& header) {
 }
 
 // A list's heading and column titles, underlined.
-TRbRow ListHeading(const QString& heading, const std::vector<std::pair<TRbColumn, const char*>>& titles) {
+TRbRow ListHeading(const QString& heading,
+                   const std::vector<std::pair<TRbColumn, const char*>>& titles) {
     TRbRow row;
     row.AddText(0, 1, 60, heading, kHeading);
     const double y = row.Height() + 0.8;
-    for (const auto& [column, text] : titles) row.AddText(column.X, y, column.Width, QLatin1String(text), kLabel, column.Align);
+    for (const auto& [column, text] : titles)
+        row.AddText(column.X, y, column.Width, QLatin1String(text), kLabel, column.Align);
     row.AddRule(0, kWidth, y + kLine);
     row.SetHeight(y + kLine + 0.3);
     return row;
@@ -68,13 +71,13 @@ TRbRow ListLine(const std::vector<TRbColumn>& columns, const QStringList& values
 TRbSection OffensesSection(TStoredRowSource rows) {
     TRbSection section;
     section.RepeatHeading = true;
-    section.Heading.push_back(ListHeading(QStringLiteral("Offenses"),
-                                          {{{0, 30, ERbAlign::Left}, "Offense Number"},
-                                           {{31.8, 17, ERbAlign::Left}, "Reported"},
-                                           {{49.5, 9, ERbAlign::Center}, "Count"},
-                                           {{61.1, 60, ERbAlign::Left}, "Description"},
-                                           {{141.3, 12, ERbAlign::Center}, "Value"},
-                                           {{158.8, 28, ERbAlign::Left}, "Weapon"}}));
+    section.Heading.push_back(
+        ListHeading(QStringLiteral("Offenses"), {{{0, 30, ERbAlign::Left}, "Offense Number"},
+                                                 {{31.8, 17, ERbAlign::Left}, "Reported"},
+                                                 {{49.5, 9, ERbAlign::Center}, "Count"},
+                                                 {{61.1, 60, ERbAlign::Left}, "Description"},
+                                                 {{141.3, 12, ERbAlign::Center}, "Value"},
+                                                 {{158.8, 28, ERbAlign::Left}, "Weapon"}}));
     section.Source = [rows = std::move(rows)](IRbRowSink& sink) {
         const std::vector<TRbColumn> columns = {
             {-0.8, 30.7, ERbAlign::Left},   {31.5, 18, ERbAlign::Left},
@@ -193,7 +196,8 @@ TRbLayout OffenseValidationLayout(const TPrintedReport& report, const TPrintTitl
     layout.Body.push_back(std::move(facts));
     layout.Body.push_back(OffensesSection(report.OpenValidation));
     layout.Body.push_back(ClearancesSection(report.ClearedValidation));
-    layout.Body.push_back(ErrorListSection(report.Errors, QStringLiteral("Potential Errors in Report Process"), 2, 101.6,
-                                           TRbFont{7, false}, true));
+    layout.Body.push_back(ErrorListSection(report.Errors,
+                                           QStringLiteral("Potential Errors in Report Process"), 2,
+                                           101.6, TRbFont{7, false}, true));
     return layout;
 }

@@ -24,7 +24,9 @@ QString PrintedDateTime(const QDateTime& value) {
     return QLocale::c().toString(value, QStringLiteral("MM/dd/yyyy h:mm:ss AP"));
 }
 
-QString PrintedNumber(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
+QString PrintedNumber(std::optional<qint64> value) {
+    return value ? QString::number(*value) : QString();
+}
 
 QString PrintedAmount(std::optional<qint64> value) {
     if (!value) return {};

@@ -6,7 +6,8 @@
 namespace {
 
 std::vector<TStoredRow> ReportRows(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
-    return ReadStoredRows(ucr.dbUCR(), QLatin1String(sql), {{QStringLiteral("UcrReportNo"), reportNo}});
+    return ReadStoredRows(ucr.dbUCR(), QLatin1String(sql),
+                          {{QStringLiteral("UcrReportNo"), reportNo}});
 }
 
 TStoredRowSource ReportRowStream(const TdtmUCR& ucr, const QString& reportNo, const char* sql) {
@@ -41,19 +42,23 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
             report.Offenses = ReportRows(
                 ucr, reportNo,
                 "SELECT O.*, C.Description AS Classification FROM UCROff O LEFT JOIN URCfgOff C "
-                "ON C.Offense_Type = O.Offense_Type AND C.State = 'FL' WHERE O.UcrReportNo = :UcrReportNo "
+                "ON C.Offense_Type = O.Offense_Type AND C.State = 'FL' WHERE O.UcrReportNo = "
+                ":UcrReportNo "
                 "ORDER BY O.Offense_Type, O.UNIQUEKEY");
             report.Property = ReportRows(
                 ucr, reportNo,
                 "SELECT P.*, C.Description AS PropertyName FROM UCRPrp P LEFT JOIN URCfgPrp C "
-                "ON C.Property_Type = P.Property_Type AND C.State = 'FL' WHERE P.UcrReportNo = :UcrReportNo "
+                "ON C.Property_Type = P.Property_Type AND C.State = 'FL' WHERE P.UcrReportNo = "
+                ":UcrReportNo "
                 "ORDER BY P.Property_Type, P.UNIQUEKEY");
-            report.Vehicles =
-                ReportRows(ucr, reportNo, "SELECT * FROM UCRVeh WHERE UcrReportNo = :UcrReportNo ORDER BY UNIQUEKEY");
+            report.Vehicles = ReportRows(
+                ucr, reportNo,
+                "SELECT * FROM UCRVeh WHERE UcrReportNo = :UcrReportNo ORDER BY UNIQUEKEY");
             report.Arson = ReportRows(
                 ucr, reportNo,
                 "SELECT A.*, C.Location AS LocationName FROM UCRArson A LEFT JOIN UcrCfgArson C "
-                "ON C.Location_Type = A.Location_Type AND C.State = 'FL' WHERE A.UcrReportNo = :UcrReportNo "
+                "ON C.Location_Type = A.Location_Type AND C.State = 'FL' WHERE A.UcrReportNo = "
+                ":UcrReportNo "
                 "ORDER BY A.Location_Type, A.UNIQUEKEY");
             break;
         case EPrintLayout::OffenseValidation:
@@ -67,8 +72,9 @@ std::optional<TPrintedReport> ReadPrintedReport(const TdtmUCR& ucr, const QStrin
                                 "AND ClearDate IS NOT NULL ORDER BY DateRep, UNIQUEKEY");
             break;
         case EPrintLayout::ArrestSubmission:
-            report.Arrests = ReportRows(
-                ucr, reportNo, "SELECT * FROM UCRArr WHERE UcrReportNo = :UcrReportNo ORDER BY Arrest_Type, UNIQUEKEY");
+            report.Arrests = ReportRows(ucr, reportNo,
+                                        "SELECT * FROM UCRArr WHERE UcrReportNo = :UcrReportNo "
+                                        "ORDER BY Arrest_Type, UNIQUEKEY");
             break;
         case EPrintLayout::None:
             break;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "data_access/QmErrors.h"
 #include "data_access/QmDurableFile.h"
+#include "data_access/QmErrors.h"
 
 namespace {
 
@@ -96,13 +96,15 @@ double RbAscent(const TRbFont& font) {
 
 void TRbRow::Reach(double bottom) { FHeight = std::max(FHeight, bottom); }
 
-void TRbRow::AddText(double x, double y, double width, const QString& text, TRbFont font, ERbAlign align) {
+void TRbRow::AddText(double x, double y, double width, const QString& text, TRbFont font,
+                     ERbAlign align) {
     const double height = RbLineHeight(font);
     FTexts.push_back({QRectF(x, y, width, height), text, font, align});
     Reach(y + height);
 }
 
-double TRbRow::AddMemo(double x, double y, double width, const QString& text, TRbFont font, ERbAlign align) {
+double TRbRow::AddMemo(double x, double y, double width, const QString& text, TRbFont font,
+                       ERbAlign align) {
     // Broken into lines here, so that every device prints the same lines.
     const QStringList lines = RbWrapText(text, font, width);
     const double line = RbLineHeight(font);
@@ -170,8 +172,12 @@ class TPageComposer : public IRbRowSink {
 public:
     using TVisitor = std::function<bool(TRbPage&, int)>;
 
-    TPageComposer(const TRbLayout& layout, int pageCount, TVisitor visit, TRbMeasureProgress progress = {})
-        : FLayout(layout), FPageCount(pageCount), FVisit(std::move(visit)), FProgress(std::move(progress)) {
+    TPageComposer(const TRbLayout& layout, int pageCount, TVisitor visit,
+                  TRbMeasureProgress progress = {})
+        : FLayout(layout),
+          FPageCount(pageCount),
+          FVisit(std::move(visit)),
+          FProgress(std::move(progress)) {
         const QSizeF size = layout.PrintableSize();
         FPageHeight = size.height();
         FHeaderHeight = layout.PageHeader ? layout.PageHeader(1, 1).Height() : 0;
@@ -388,8 +394,10 @@ void PaintRow(QPainter& painter, const TRbRow& row, QPointF at, double scale) {
     for (const TRbText& text : row.Texts()) {
         painter.setFont(FontOf(text.Font, text.Font.Points));
         const QRectF box = text.Box.translated(at);
-        painter.drawText(QRectF(box.topLeft() * scale, box.size() * scale),
-                         AlignmentFlags(text.Align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text.Text);
+        painter.drawText(
+            QRectF(box.topLeft() * scale, box.size() * scale),
+            AlignmentFlags(text.Align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+            text.Text);
     }
 }
 
@@ -449,12 +457,14 @@ void RbCheckPdfFile(const QString& fileName) {
 
 int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title) {
     return RbWritePdfPages(
-        [&layout](QPainter& painter, const std::function<bool()>& newPage) { return RbPaint(layout, painter, newPage); },
+        [&layout](QPainter& painter, const std::function<bool()>& newPage) {
+            return RbPaint(layout, painter, newPage);
+        },
         layout.PageLayout(), fileName, title);
 }
 
-int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout, const QString& fileName,
-                    const QString& title) {
+int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout,
+                    const QString& fileName, const QString& title) {
     TReplacingFile file(fileName, QLatin1String(kPdfFile));
     int pages = 0;
     {

@@ -62,7 +62,9 @@ public:
                    ERbAlign align = ERbAlign::Left);
     void AddLine(double x1, double y1, double x2, double y2, double width = 0.2);
     // A horizontal rule from X1 to X2 at Y.
-    void AddRule(double x1, double x2, double y, double width = 0.2) { AddLine(x1, y, x2, y, width); }
+    void AddRule(double x1, double x2, double y, double width = 0.2) {
+        AddLine(x1, y, x2, y, width);
+    }
     // Places Other's texts and lines at Offset; the row grows to hold it.
     void Merge(const TRbRow& other, QPointF offset);
     // A text or line placed as it is; the row grows to hold it.
@@ -196,8 +198,8 @@ using TRbPagePainter = std::function<int(QPainter& painter, const std::function<
 // untouched. Returns the number of pages written.
 int RbWritePdf(const TRbLayout& layout, const QString& fileName, const QString& title);
 // RbWritePdf of the pages PaintPages paints on paper of PageLayout.
-int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout, const QString& fileName,
-                    const QString& title);
+int RbWritePdfPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout,
+                    const QString& fileName, const QString& title);
 // Throws the EQmError RbWritePdf throws when FileName names no regular
 // file, so that a command can refuse it before any work.
 void RbCheckPdfFile(const QString& fileName);

@@ -1,12 +1,13 @@
 #include "reports/RbPageSpool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "data_access/QmDurableFile.h"
 #include "data_access/QmErrors.h"
@@ -80,7 +81,8 @@ std::unique_ptr<TRbPageSpool> TRbPageSpool::Compose(const TRbLayout& layout, con
     try {
         spool.reset(new TRbPageSpool(CreateUnnamedFile(folder), folder));
     } catch (const EFileSystemError& e) {
-        throw EQmError(FileSystemErrorText(e, folder, QStringLiteral("The report was not previewed.")));
+        throw EQmError(
+            FileSystemErrorText(e, folder, QStringLiteral("The report was not previewed.")));
     }
     const int total =
         RbPageCount(layout, [&progress](int pages) { return !progress || progress(pages, -1); });
@@ -104,9 +106,11 @@ void TRbPageSpool::Append(const TRbPage& page) {
     bytes = qCompress(bytes, 1);
     qint64 at = FEnds.empty() ? 0 : FEnds.back();
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::pwrite(FFd, bytes.constData() + done, bytes.size() - done, at + done);
+        const ssize_t written =
+            ::pwrite(FFd, bytes.constData() + done, bytes.size() - done, at + done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) Fail(written < 0 ? errno : ENOSPC, QStringLiteral("writing the preview's pages"));
+        if (written <= 0)
+            Fail(written < 0 ? errno : ENOSPC, QStringLiteral("writing the preview's pages"));
         done += written;
     }
     FEnds.push_back(at + bytes.size());
@@ -130,7 +134,8 @@ TRbPage TRbPageSpool::Page(int index) const {
     in >> rows;
     TRbPage page;
     for (quint32 i = 0; i < rows && in.status() == QDataStream::Ok; ++i) ReadRow(in, page);
-    if (bytes.isEmpty() || in.status() != QDataStream::Ok) Fail(EIO, QStringLiteral("reading the preview's pages"));
+    if (bytes.isEmpty() || in.status() != QDataStream::Ok)
+        Fail(EIO, QStringLiteral("reading the preview's pages"));
     return page;
 }
 

@@ -5,7 +5,8 @@
 #include "reports/OffenseSubmissionLayout.h"
 #include "reports/OffenseValidationLayout.h"
 
-std::optional<TRbLayout> StoredReportLayout(const TPrintedReport& report, const TPrintTitle& title) {
+std::optional<TRbLayout> StoredReportLayout(const TPrintedReport& report,
+                                            const TPrintTitle& title) {
     switch (PrintLayoutOf(report.Header.ReportType)) {
         case EPrintLayout::OffenseSubmission:
             return OffenseSubmissionLayout(report, title);
@@ -20,5 +21,6 @@ std::optional<TRbLayout> StoredReportLayout(const TPrintedReport& report, const 
 }
 
 TPrintTitle PrimaryAgencyTitle() {
-    return {GetPrimaryAgencyInfo(QStringLiteral("NAME")).trimmed(), GetPrimaryAgencyInfo(QStringLiteral("BOSS")).trimmed()};
+    return {GetPrimaryAgencyInfo(QStringLiteral("NAME")).trimmed(),
+            GetPrimaryAgencyInfo(QStringLiteral("BOSS")).trimmed()};
 }

@@ -1,11 +1,13 @@
 #include "shell/QmCrashNote.h"
 
-#include "shell/QuelmarkEurekaProcs7.h"
-#include "shell/sysinfo_funcs.h"
+#include <execinfo.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -13,11 +15,8 @@
 #include <cstring>
 #include <exception>
 
-#include <execinfo.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <time.h>
-#include <unistd.h>
+#include "shell/QuelmarkEurekaProcs7.h"
+#include "shell/sysinfo_funcs.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ const struct {
     int Number;
     const char* Name;
 } kFatalSignals[] = {
-    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"},
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGILL, "SIGILL"},
     {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"},
 };
 
@@ -133,7 +132,8 @@ void InstallFatalErrorHandlers(const QString& notePath) {
 void RefreshCrashNoteUserFields() {
     static QStringList names;
     static QStringList values;
-    if (names.isSharedWith(QmErrorFieldNames()) && values.isSharedWith(QmErrorFieldValues())) return;
+    if (names.isSharedWith(QmErrorFieldNames()) && values.isSharedWith(QmErrorFieldValues()))
+        return;
     names = QmErrorFieldNames();
     values = QmErrorFieldValues();
     const QByteArray lines = FieldLines(QmErrorReportCustomData()).toUtf8();

@@ -7,10 +7,10 @@
 // its default action.
 #pragma once
 
-#include "shell/QmErrorReport.h"
-
 #include <QString>
 #include <optional>
+
+#include "shell/QmErrorReport.h"
 
 // Installs the std::terminate handler and the handlers of SIGSEGV, SIGBUS,
 // SIGILL, SIGFPE and SIGABRT, all writing to NotePath (replaced when it

@@ -1,16 +1,16 @@
 #include "shell/QmErrorReport.h"
 
+#include <cxxabi.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <exception>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmVersionInfo.h"
 #include "shell/QmProcessModules.h"
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "shell/sysinfo_funcs.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-
-#include <cxxabi.h>
-#include <exception>
 
 namespace {
 
@@ -88,7 +88,8 @@ void AddNetwork(TQmErrorReport& report) {
 
 void AddCustomData(TQmErrorReport& report, const TQmErrorFacts& error) {
     auto& s = report.AddSection(QStringLiteral("Custom Data"));
-    const QStringList lines = error.CustomData.isEmpty() ? QmErrorReportCustomData() : error.CustomData;
+    const QStringList lines =
+        error.CustomData.isEmpty() ? QmErrorReportCustomData() : error.CustomData;
     for (const QString& line : lines) s.Lines.push_back({{}, line});
 }
 

@@ -1,19 +1,19 @@
 #include "shell/QmErrorReportArchive.h"
 
-#include "data_access/QmErrors.h"
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <zip.h>
+#include "data_access/QmErrors.h"
 
 namespace {
 
 [[noreturn]] void ThrowArchiveError(const QString& path, zip_t* archive) {
     const QString reason = archive ? QString::fromLocal8Bit(zip_strerror(archive)) : QString();
     if (archive) zip_discard(archive);
-    throw EQmError(QStringLiteral("The error report archive %1 cannot be written: %2")
-                       .arg(path, reason));
+    throw EQmError(
+        QStringLiteral("The error report archive %1 cannot be written: %2").arg(path, reason));
 }
 
 // Opens the zip at Path for reading; nullptr when it cannot be opened.
@@ -30,14 +30,15 @@ void WriteErrorReportArchive(const QString& path, const QString& password,
         throw EQmError(QStringLiteral("The error report archive needs a password."));
     }
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, error);
         const QString text = QString::fromLocal8Bit(zip_error_strerror(&reason));
         zip_error_fini(&reason);
-        throw EQmError(QStringLiteral("The error report archive %1 cannot be written: %2")
-                           .arg(path, text));
+        throw EQmError(
+            QStringLiteral("The error report archive %1 cannot be written: %2").arg(path, text));
     }
     const QByteArray secret = password.toUtf8();
     for (const TQmArchiveEntry& entry : entries) {

@@ -1,28 +1,30 @@
 #include "shell/QmErrorReportSender.h"
 
-#include "data_access/QmErrors.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
-
-#include <cstdio>
-#include <map>
-#include <memory>
-
 #include <arpa/nameser.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <resolv.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "data_access/QmErrors.h"
+
 namespace {
 
 QString SchemeOf(TQmReportMethod method) {
     switch (method) {
-        case TQmReportMethod::Https: return QStringLiteral("https");
-        case TQmReportMethod::Ftp: return QStringLiteral("ftp");
-        default: return QStringLiteral("http");
+        case TQmReportMethod::Https:
+            return QStringLiteral("https");
+        case TQmReportMethod::Ftp:
+            return QStringLiteral("ftp");
+        default:
+            return QStringLiteral("http");
     }
 }
 
@@ -30,7 +32,8 @@ QString SchemeOf(TQmReportMethod method) {
 // added to the folder the URL names.
 QString WebUrl(const TQmErrorReportSending& sending, const QString& archivePath) {
     QString text = sending.URL.trimmed();
-    if (!text.contains(QLatin1String("://"))) text = SchemeOf(sending.Method) + QStringLiteral("://") + text;
+    if (!text.contains(QLatin1String("://")))
+        text = SchemeOf(sending.Method) + QStringLiteral("://") + text;
     QUrl url(text);
     url.setScheme(SchemeOf(sending.Method));
     url.setPort(sending.WebPort);
@@ -91,7 +94,8 @@ void EnsureCurlGlobalInit() {
 QString TQmSendRequest::Describe() const {
     QString text = QUrl(Url).toString(QUrl::RemovePassword);
     if (!UserName.isEmpty()) text += QStringLiteral(" as ") + UserName;
-    if (!Recipients.isEmpty()) text += QStringLiteral(" to ") + Recipients.join(QStringLiteral(", "));
+    if (!Recipients.isEmpty())
+        text += QStringLiteral(" to ") + Recipients.join(QStringLiteral(", "));
     return text;
 }
 
@@ -104,7 +108,8 @@ QStringList LookupMailExchangers(const QString& domain) {
     std::multimap<int, QString> byPreference;
     for (int i = 0; i < ns_msg_count(message, ns_s_an); ++i) {
         ns_rr record;
-        if (ns_parserr(&message, ns_s_an, i, &record) < 0 || ns_rr_type(record) != ns_t_mx) continue;
+        if (ns_parserr(&message, ns_s_an, i, &record) < 0 || ns_rr_type(record) != ns_t_mx)
+            continue;
         char name[NS_MAXDNAME];
         const unsigned char* data = ns_rr_rdata(record);
         if (ns_name_uncompress(ns_msg_base(message), ns_msg_end(message), data + 2, name,
@@ -154,7 +159,7 @@ std::vector<TQmSendRequest> BuildSendRequests(const TQmErrorReportSending& sendi
             if (sending.URL.trimmed().isEmpty()) NoDestination("address");
             TQmSendRequest r;
             r.Kind = sending.Method == TQmReportMethod::Ftp ? TQmSendRequest::TKind::FtpUpload
-                                                             : TQmSendRequest::TKind::HttpPost;
+                                                            : TQmSendRequest::TKind::HttpPost;
             r.Url = WebUrl(sending, archivePath);
             r.UserName = sending.WebUser;
             r.Password = sending.WebPassword;
@@ -206,8 +211,8 @@ void PerformSendRequest(const TQmSendRequest& request) {
         case TQmSendRequest::TKind::FtpUpload: {
             upload.reset(std::fopen(archive.constData(), "rb"));
             if (!upload) {
-                throw EQmError(QStringLiteral("The error report %1 cannot be read.")
-                                   .arg(request.ArchivePath));
+                throw EQmError(
+                    QStringLiteral("The error report %1 cannot be read.").arg(request.ArchivePath));
             }
             curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(c, CURLOPT_READDATA, upload.get());
@@ -222,7 +227,8 @@ void PerformSendRequest(const TQmSendRequest& request) {
             recipients.reset(list);
             curl_slist* head = Append(nullptr, QStringLiteral("Subject: ") + request.Subject);
             head = Append(head, QStringLiteral("From: <%1>").arg(request.MailFrom));
-            head = Append(head, QStringLiteral("To: ") + request.Recipients.join(QStringLiteral(", ")));
+            head = Append(head,
+                          QStringLiteral("To: ") + request.Recipients.join(QStringLiteral(", ")));
             headers.reset(head);
             mime.reset(curl_mime_init(c));
             curl_mimepart* text = curl_mime_addpart(mime.get());
@@ -250,10 +256,14 @@ void PerformSendRequest(const TQmSendRequest& request) {
 }
 
 QStringList MailShellArguments(const TQmErrorReportSending& sending, const QString& archivePath) {
-    return QStringList{QStringLiteral("--utf8"),   QStringLiteral("--subject"), sending.Subject,
-                       QStringLiteral("--body"),   sending.Message,
-                       QStringLiteral("--attach"), archivePath}
-           + sending.Recipients();
+    return QStringList{QStringLiteral("--utf8"),
+                       QStringLiteral("--subject"),
+                       sending.Subject,
+                       QStringLiteral("--body"),
+                       sending.Message,
+                       QStringLiteral("--attach"),
+                       archivePath} +
+           sending.Recipients();
 }
 
 void SendErrorReport(const TQmErrorReportSending& sending, const QString& archivePath,
@@ -262,7 +272,8 @@ void SendErrorReport(const TQmErrorReportSending& sending, const QString& archiv
     if (sending.Method == TQmReportMethod::MailShell) {
         if (sending.Recipients().isEmpty()) NoDestination("mail recipient");
         if (!QProcess::startDetached(mailProgram, MailShellArguments(sending, archivePath))) {
-            throw EQmError(QStringLiteral("The mail program %1 cannot be started.").arg(mailProgram));
+            throw EQmError(
+                QStringLiteral("The mail program %1 cannot be started.").arg(mailProgram));
         }
         return;
     }
@@ -277,7 +288,8 @@ void SendErrorReport(const TQmErrorReportSending& sending, const QString& archiv
             i + 1 < requests.size() && requests[i + 1].Recipients == requests[i].Recipients;
         try {
             PerformSendRequest(requests[i]);
-            while (i + 1 < requests.size() && requests[i + 1].Recipients == requests[i].Recipients) ++i;
+            while (i + 1 < requests.size() && requests[i + 1].Recipients == requests[i].Recipients)
+                ++i;
         } catch (const EQmError&) {
             if (!nextIsAlternative) throw;
         }

@@ -2,12 +2,12 @@
 // the desktop's mail program, by SMTP, HTTP(S) POST or FTP upload (libcurl).
 #pragma once
 
-#include "shell/QmErrorReportSettings.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
+
+#include "shell/QmErrorReportSettings.h"
 
 // One transfer as libcurl is given it.
 struct TQmSendRequest {

@@ -1,14 +1,14 @@
 #include "shell/QmErrorReportSettings.h"
 
-#include "QmErrorReportDefaults.h"
-#include "data_access/IniFile.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QuelmarkCfg.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include "QmErrorReportDefaults.h"
+#include "data_access/IniFile.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QuelmarkCfg.h"
 
 namespace {
 
@@ -52,9 +52,12 @@ QStringList TQmErrorReportSending::Recipients() const {
 
 int DefaultWebPort(TQmReportMethod method) {
     switch (method) {
-        case TQmReportMethod::Https: return 443;
-        case TQmReportMethod::Ftp: return 21;
-        default: return 80;
+        case TQmReportMethod::Https:
+            return 443;
+        case TQmReportMethod::Ftp:
+            return 21;
+        default:
+            return 80;
     }
 }
 

@@ -1,13 +1,13 @@
 #include "shell/QmErrorReporter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "shell/QmErrorReportArchive.h"
 #include "shell/QuelmarkEurekaProcs7.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -58,18 +58,19 @@ TQmErrorReporter::TResult TQmErrorReporter::Report(TQmErrorFacts error) {
 }
 
 TQmErrorReporter::TResult TQmErrorReporter::Deliver(const TQmErrorReport& report,
-                                                     const TQmErrorFacts& error,
-                                                     const QByteArray& screenshot) {
+                                                    const TQmErrorFacts& error,
+                                                    const QByteArray& screenshot) {
     const TQmErrorReportSending sending =
         ReadErrorReportSending(ErrorReportingIniPath(), FDefaults, QmProgramName());
     if (sending.Method == TQmReportMethod::None) return {TOutcome::NotSent, false, {}};
 
-    std::vector<TQmArchiveEntry> entries{{QStringLiteral("ErrorReport.txt"), report.ToText().toUtf8()}};
+    std::vector<TQmArchiveEntry> entries{
+        {QStringLiteral("ErrorReport.txt"), report.ToText().toUtf8()}};
     if (!screenshot.isEmpty()) entries.push_back({QStringLiteral("Screenshot.png"), screenshot});
     const QString path =
-        FReportFolder + u'/' + ErrorReportFileName(QmProgramName(), error.Time.isValid()
-                                                                        ? error.Time
-                                                                        : QDateTime::currentDateTime());
+        FReportFolder + u'/' +
+        ErrorReportFileName(QmProgramName(),
+                            error.Time.isValid() ? error.Time : QDateTime::currentDateTime());
     try {
         MakePrivateReportFolder(FReportFolder);
         WriteErrorReportArchive(path, sending.ArchivePassword, entries);

@@ -10,20 +10,20 @@
 // User-interface thread only.
 #pragma once
 
-#include "shell/QmErrorReport.h"
-#include "shell/QmErrorReportSender.h"
-#include "shell/QmErrorReportSettings.h"
-
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+
+#include "shell/QmErrorReport.h"
+#include "shell/QmErrorReportSender.h"
+#include "shell/QmErrorReportSettings.h"
 
 // What the error dialog shows.
 struct TQmErrorDialogRequest {
     QString ClassName;
     QString Message;
-    QString Details;  // the report log
-    int ErrorNumber = 1;  // of this run, counting reported errors
+    QString Details;               // the report log
+    int ErrorNumber = 1;           // of this run, counting reported errors
     bool OfferEndProgram = false;  // from the second error on
 };
 
@@ -55,12 +55,13 @@ public:
         Duplicate,  // reported before in this run: message only
         NotSent,    // the user or the set-up (method 0) chose no sending
         Sent,
-        Kept,       // sending failed; the archive stays in the report folder
+        Kept,  // sending failed; the archive stays in the report folder
     };
     struct TResult {
         TOutcome Outcome = TOutcome::NotSent;
         bool EndProgram = false;
-        QString ArchivePath;  // the archive written (removed again once sent, except by the mail program)
+        QString ArchivePath;  // the archive written (removed again once sent, except by the mail
+                              // program)
     };
 
     // Ui may be nullptr: no dialog, the dialog's initial choice is taken.

@@ -1,15 +1,14 @@
 #include "shell/QmHangWatch.h"
 
-#include "shell/sysinfo_funcs.h"
+#include <execinfo.h>
+#include <pthread.h>
 
 #include <QCoreApplication>
 #include <QEvent>
-
 #include <csignal>
 #include <cstdlib>
 
-#include <execinfo.h>
-#include <pthread.h>
+#include "shell/sysinfo_funcs.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ QStringList TakenStack() {
     QStringList stack;
     char** symbols = count > 0 ? backtrace_symbols(gFrames, count) : nullptr;
     // Frame 0 is the handler, frame 1 the signal trampoline.
-    for (int i = 2; symbols && i < count; ++i) stack << DemangledFrame(QString::fromLocal8Bit(symbols[i]));
+    for (int i = 2; symbols && i < count; ++i)
+        stack << DemangledFrame(QString::fromLocal8Bit(symbols[i]));
     std::free(symbols);
     return stack;
 }
@@ -55,7 +55,8 @@ TQmHangWatch::~TQmHangWatch() {
 void TQmHangWatch::Run() {
     while (!FStop) {
         Check(TClock::now());
-        for (int i = 0; i < 10 && !FStop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 10 && !FStop; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
@@ -81,8 +82,8 @@ bool TQmHangWatch::event(QEvent* event) {
         facts.ClassName = QStringLiteral("EQmHangError");
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(TClock::now() - sent).count();
-        facts.Message =
-            QStringLiteral("The program did not respond for %1 seconds.").arg(qMax<qint64>(seconds, FTimeout.count()));
+        facts.Message = QStringLiteral("The program did not respond for %1 seconds.")
+                            .arg(qMax<qint64>(seconds, FTimeout.count()));
         facts.Time = QDateTime::currentDateTime().addSecs(-seconds);
         facts.StackTrace = TakenStack();
         FReport(facts);

@@ -5,13 +5,13 @@
 // again, the hang is handed to the report function on the main thread.
 #pragma once
 
-#include "shell/QmErrorReport.h"
-
 #include <QObject>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include "shell/QmErrorReport.h"
 
 class TQmHangWatch : public QObject {
 public:

@@ -1,11 +1,11 @@
 #include "shell/QmProcessModules.h"
 
-#include "data_access/QmVersionInfo.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include "data_access/QmVersionInfo.h"
 
 std::vector<TQmModuleInfo> ModulesOfMaps(const QString& mapsText) {
     // address perms offset dev inode path

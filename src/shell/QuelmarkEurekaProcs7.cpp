@@ -1,14 +1,14 @@
 #include "QuelmarkEurekaProcs7.h"
 
-#include "data_access/QmEditErrors.h"
+#include <cxxabi.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
-
-#include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
+
+#include "data_access/QmEditErrors.h"
 
 namespace {
 
@@ -106,6 +106,7 @@ bool IsIgnoredExceptionClass(std::type_index type) {
 }
 
 QString QmProgramName() {
-    static const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    static const QString name =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return name;
 }

@@ -35,7 +35,9 @@ public:
     QString AgencyName() const { return GetFieldValue(QStringLiteral("QMAgencyName")); }
     void SetAgencyName(const QString& v) { SetFieldValue(QStringLiteral("QMAgencyName"), v, 50); }
     QString AgencyAbbrev() const { return GetFieldValue(QStringLiteral("QMAgencyAbbrev")); }
-    void SetAgencyAbbrev(const QString& v) { SetFieldValue(QStringLiteral("QMAgencyAbbrev"), v, 4); }
+    void SetAgencyAbbrev(const QString& v) {
+        SetFieldValue(QStringLiteral("QMAgencyAbbrev"), v, 4);
+    }
     QString State() const { return GetFieldValue(QStringLiteral("QMState")); }
     void SetState(const QString& v) { SetFieldValue(QStringLiteral("QMState"), v, 2); }
 

@@ -1,10 +1,6 @@
 #include "shell/fmAbout.h"
 
-#include "data_access/QmApplicationInfo.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmVersionInfo.h"
-#include "data_access/QuelmarkCfg.h"
-#include "shell/utBrandArtwork.h"
+#include <dlfcn.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,9 +13,13 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
-
-#include <dlfcn.h>
 #include <memory>
+
+#include "data_access/QmApplicationInfo.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmVersionInfo.h"
+#include "data_access/QuelmarkCfg.h"
+#include "shell/utBrandArtwork.h"
 
 namespace {
 
@@ -227,7 +227,8 @@ void TfrmAbout::FormShow() {
     const TQmApplicationInfo& info = QmApplicationInfo();
     // The product is the module, its description the suite it belongs to
     // (as the splash window shows them).
-    const QString group = info.LongGroupName().isEmpty() ? version.FileDescription() : info.LongGroupName();
+    const QString group =
+        info.LongGroupName().isEmpty() ? version.FileDescription() : info.LongGroupName();
     const QString module = info.LongName().isEmpty() ? version.ProductName() : info.LongName();
     setWindowTitle(QStringLiteral("About ") + module);
     lblPROGRAM_GROUP->setText(group);
@@ -235,14 +236,16 @@ void TfrmAbout::FormShow() {
     lblVERSION_NO->setText(QFileInfo(FFilename).fileName() + u' ' + version.FileVersion());
     // A long path keeps its beginning and its file name; the whole on hover.
     const QString configFile = ConfigFileText(FFilename);
-    lblQuelmarkIni->setText(
-        lblQuelmarkIni->fontMetrics().elidedText(configFile, Qt::ElideMiddle, lblQuelmarkIni->width()));
+    lblQuelmarkIni->setText(lblQuelmarkIni->fontMetrics().elidedText(configFile, Qt::ElideMiddle,
+                                                                     lblQuelmarkIni->width()));
     lblQuelmarkIni->setToolTip(configFile);
-    lblDBAccessTypes->setText(FDatabaseAccessType.isEmpty()
-                                  ? DBAccessTypeText(version.Value(QStringLiteral("DataAccessMethod")))
-                                  : FDatabaseAccessType);
+    lblDBAccessTypes->setText(
+        FDatabaseAccessType.isEmpty()
+            ? DBAccessTypeText(version.Value(QStringLiteral("DataAccessMethod")))
+            : FDatabaseAccessType);
     memLegal->setPlainText(memLegal->toPlainText().trimmed());
-    memWarning->setPlainText(memWarning->toPlainText().remove(u'\r').replace(u'\n', u' ').trimmed());
+    memWarning->setPlainText(
+        memWarning->toPlainText().remove(u'\r').replace(u'\n', u' ').trimmed());
     QTextCursor all(memWarning->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
@@ -252,8 +255,8 @@ void TfrmAbout::FormShow() {
     QString exe = QFileInfo(QApplication::applicationFilePath()).canonicalFilePath();
     if (exe.isEmpty()) exe = QApplication::applicationFilePath();
     const TQmVersionInfo parent(exe);
-    const bool sameProgram =
-        QFileInfo(exe).fileName().compare(QFileInfo(FFilename).fileName(), Qt::CaseInsensitive) == 0;
+    const bool sameProgram = QFileInfo(exe).fileName().compare(QFileInfo(FFilename).fileName(),
+                                                               Qt::CaseInsensitive) == 0;
     if (sameProgram || !parent.HasVersionInfo()) {
         pnlParentAppInfo->hide();
     } else {
@@ -321,7 +324,8 @@ QStringList TfrmAbout::ColumnTexts(int column) const {
 }
 
 void ShowAboutBox(const QString& databaseAccessType) {
-    const std::unique_ptr<TfrmAbout> box = std::make_unique<TfrmAbout>(QApplication::activeWindow());
+    const std::unique_ptr<TfrmAbout> box =
+        std::make_unique<TfrmAbout>(QApplication::activeWindow());
     box->SetDatabaseAccessType(databaseAccessType);
     box->exec();
 }

@@ -4,10 +4,10 @@
 // sortable by any column as text in both directions.
 #pragma once
 
+#include <vector>
+
 #include "shell/QmProcessModules.h"
 #include "shell/utThemeSupport.h"
-
-#include <vector>
 
 class QFrame;
 class QLabel;

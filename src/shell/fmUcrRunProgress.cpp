@@ -1,12 +1,5 @@
 #include "shell/fmUcrRunProgress.h"
 
-#include "data_access/QmErrors.h"
-#include "data_access/QmMessages.h"
-#include "main_window/fmDateRange.h"
-#include "main_window/fmUCRMain.h"
-#include "ucr_data/DataModules.h"
-#include "ucr_data/dmUCR.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -16,8 +9,14 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
-
 #include <algorithm>
+
+#include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
+#include "main_window/fmDateRange.h"
+#include "main_window/fmUCRMain.h"
+#include "ucr_data/DataModules.h"
+#include "ucr_data/dmUCR.h"
 
 namespace {
 
@@ -28,7 +27,9 @@ constexpr int kExposeWaitMs = 500;
 
 }  // namespace
 
-TSuspendedUcrControls::TSuspendedUcrControls(TdtmUCR& ucr) : FUcr(ucr) { FUcr.SetUcrDataSource(false); }
+TSuspendedUcrControls::TSuspendedUcrControls(TdtmUCR& ucr) : FUcr(ucr) {
+    FUcr.SetUcrDataSource(false);
+}
 
 void TSuspendedUcrControls::Resume() {
     if (!FSuspended) return;
@@ -51,7 +52,8 @@ TUcrHeaderChoices ChoicesFromDialog(const TfrmDateRange& dialog) {
 
 QString SelectionText(const TfrmDateRange& dialog) {
     QString text = VerifySelectionText(dialog.AgencyAbbrev(), dialog.DateFrom(), dialog.DateTo());
-    const auto addLine = [&text](const QString& name, const QString& fallbackName, const QString& value) {
+    const auto addLine = [&text](const QString& name, const QString& fallbackName,
+                                 const QString& value) {
         if (value.isEmpty()) return;
         text += u'\n' + (name.isEmpty() ? fallbackName : name) + QStringLiteral(": ") + value;
     };
@@ -69,8 +71,8 @@ bool ConfirmSelection(const TfrmDateRange& dialog) {
 
 const TfrmUcrRunProgress* TfrmUcrRunProgress::FRunGoing = nullptr;
 
-TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth, int panelFrame,
-                                       int cancelHeight)
+TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, int clientWidth,
+                                       int panelFrame, int cancelHeight)
     : TOrvThemeForm<QWidget>(parent, Qt::Window), FCaption(caption), FCancelHeight(cancelHeight) {
     setWindowTitle(caption);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -84,8 +86,9 @@ TfrmUcrRunProgress::TfrmUcrRunProgress(QWidget* parent, const QString& caption, 
     Gauge1->setTextVisible(false);
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar { background-color: yellow; border: 1px solid gray; }"
-                                         "QProgressBar::chunk { background-color: blue; }"));
+    Gauge1->setStyleSheet(
+        QStringLiteral("QProgressBar { background-color: yellow; border: 1px solid gray; }"
+                       "QProgressBar::chunk { background-color: blue; }"));
 
     pnlDesc = new QLabel(this);
     pnlDesc->setObjectName(QStringLiteral("pnlDesc"));
@@ -114,8 +117,9 @@ void TfrmUcrRunProgress::FitPanel() {
     btnCancel->resize(button);
     // The text stays clear of the button at the panel's right end.
     pnlDesc->setContentsMargins(0, 0, button.width() + 2 * kCancelMargin, 0);
-    pnlDesc->setFixedHeight(std::max({PanelHeight(), button.height() + 2 * pnlDesc->frameWidth() + 2,
-                                      pnlDesc->fontMetrics().height() + 2 * pnlDesc->frameWidth() + 4}));
+    pnlDesc->setFixedHeight(
+        std::max({PanelHeight(), button.height() + 2 * pnlDesc->frameWidth() + 2,
+                  pnlDesc->fontMetrics().height() + 2 * pnlDesc->frameWidth() + 4}));
     PlaceCancel();
 }
 
@@ -168,7 +172,8 @@ void TfrmUcrRunProgress::CancelRun() {
 
 void TfrmUcrRunProgress::ReportCancelled(const QString& reportName) {
     if (FQuietCancel) return;
-    ShowMessage(QStringLiteral("The ") + reportName + QStringLiteral(" was cancelled; nothing was stored."));
+    ShowMessage(QStringLiteral("The ") + reportName +
+                QStringLiteral(" was cancelled; nothing was stored."));
 }
 
 void TfrmUcrRunProgress::ReportFailed(const QString& reportName, const EQmError& e) {
@@ -270,8 +275,9 @@ void TfrmUcrRunProgress::PaintNow() {
 
 void TfrmUcrRunProgress::OfferFinalReport(const QString& reportNo, const QString& text) {
     if (frmUcrMain) frmUcrMain->RefreshReportList(reportNo);
-    const TQmModalResult answer = QmMessages().MessageDlg(text + QStringLiteral("View Final Report?"),
-                                                          TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
+    const TQmModalResult answer =
+        QmMessages().MessageDlg(text + QStringLiteral("View Final Report?"),
+                                TQmMsgDlgType::Information, TQmMsgDlgButtons::YesNo);
     if (answer == TQmModalResult::Yes && frmUcrMain) frmUcrMain->btnPrint->click();
 }
 

@@ -12,12 +12,12 @@
 // pass start with an empty panel and gauge. User-interface thread only.
 #pragma once
 
-#include "offense_summary/OffenseSubmissionRun.h"
-#include "shell/utThemeSupport.h"
-
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+
+#include "offense_summary/OffenseSubmissionRun.h"
+#include "shell/utThemeSupport.h"
 
 class EQmError;
 class QCloseEvent;

@@ -1,7 +1,7 @@
 // The desktop program: start-up, then the message loop until the main
 // window closes.
-#include "access/fmQtLoginUi.h"
 #include "access/dmAccess.h"
+#include "access/fmQtLoginUi.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmVersionInfo.h"

@@ -1,13 +1,5 @@
 #include "shell/sysinfo_funcs.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QLocale>
-#include <QScreen>
-#include <QSysInfo>
-
 #include <arpa/inet.h>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -19,6 +11,13 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QSysInfo>
 #include <cstdlib>
 
 namespace {
@@ -43,7 +42,7 @@ QString DottedAddress(const sockaddr* address) {
     char text[INET_ADDRSTRLEN] = {};
     const auto* in = reinterpret_cast<const sockaddr_in*>(address);
     return inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) ? QString::fromLatin1(text)
-                                                               : QString();
+                                                                : QString();
 }
 
 }  // namespace
@@ -52,9 +51,9 @@ QDateTime ProcessStartTime() {
     // Field 22 of /proc/self/stat: clock ticks after boot; "btime" of /proc/stat: boot.
     const QString stat = ReadTextFile(QStringLiteral("/proc/self/stat"));
     const QStringList fields = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
-    const qint64 boot = FieldOf(ReadTextFile(QStringLiteral("/proc/stat")), QStringLiteral("btime"),
-                                u' ')
-                            .toLongLong();
+    const qint64 boot =
+        FieldOf(ReadTextFile(QStringLiteral("/proc/stat")), QStringLiteral("btime"), u' ')
+            .toLongLong();
     const long ticks = sysconf(_SC_CLK_TCK);
     if (fields.size() < 20 || boot <= 0 || ticks <= 0) return {};
     return QDateTime::fromSecsSinceEpoch(boot + fields.at(19).toLongLong() / ticks);
@@ -77,21 +76,23 @@ qint64 TotalMemory() {
 }
 
 qint64 FreeMemory() {
-    const QString available =
-        FieldOf(ReadTextFile(QStringLiteral("/proc/meminfo")), QStringLiteral("MemAvailable"), u':');
+    const QString available = FieldOf(ReadTextFile(QStringLiteral("/proc/meminfo")),
+                                      QStringLiteral("MemAvailable"), u':');
     return available.section(u' ', 0, 0).toLongLong() * 1024;
 }
 
 qint64 TotalDiskSpace(const QString& path) {
     struct statvfs fs {};
-    return statvfs(QFile::encodeName(path).constData(), &fs) == 0 ? qint64(fs.f_blocks) * fs.f_frsize
-                                                                  : 0;
+    return statvfs(QFile::encodeName(path).constData(), &fs) == 0
+               ? qint64(fs.f_blocks) * fs.f_frsize
+               : 0;
 }
 
 qint64 FreeDiskSpace(const QString& path) {
     struct statvfs fs {};
-    return statvfs(QFile::encodeName(path).constData(), &fs) == 0 ? qint64(fs.f_bavail) * fs.f_frsize
-                                                                  : 0;
+    return statvfs(QFile::encodeName(path).constData(), &fs) == 0
+               ? qint64(fs.f_bavail) * fs.f_frsize
+               : 0;
 }
 
 qint64 SystemUptimeSeconds() {
@@ -103,8 +104,8 @@ QString ProcessorDescription() {
     const QString model =
         FieldOf(ReadTextFile(QStringLiteral("/proc/cpuinfo")), QStringLiteral("model name"), u':');
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return QStringLiteral("%1 x %2").arg(count).arg(model.isEmpty() ? QSysInfo::currentCpuArchitecture()
-                                                                   : model);
+    return QStringLiteral("%1 x %2").arg(count).arg(
+        model.isEmpty() ? QSysInfo::currentCpuArchitecture() : model);
 }
 
 QString DisplayMode() {

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 struct TQmNetworkFacts {
-    QString Address;      // IPv4 address of the first interface that is up, not loopback
+    QString Address;  // IPv4 address of the first interface that is up, not loopback
     QString SubnetMask;
     QString Gateway;      // of the default route
     QString NameServer1;  // from /etc/resolv.conf

@@ -1,8 +1,5 @@
 #include "shell/utErrorReporting.h"
 
-#include "shell/QmCrashNote.h"
-#include "shell/fmErrorReport.h"
-
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QComboBox>
@@ -11,6 +8,9 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "shell/QmCrashNote.h"
+#include "shell/fmErrorReport.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ void ReportEscapedException() { ReportAndMaybeEnd(CurrentExceptionFacts()); }
 
 }  // namespace
 
-TQmReportingApplication::TQmReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TQmReportingApplication::TQmReportingApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {}
 
 bool TQmReportingApplication::notify(QObject* receiver, QEvent* event) {
     if (QThread::currentThread() == thread()) RefreshCrashNoteUserFields();

@@ -4,11 +4,11 @@
 // installs the fatal-error handlers and reports what ended the last run.
 #pragma once
 
-#include "shell/QmErrorReporter.h"
-#include "shell/QmHangWatch.h"
-
 #include <QApplication>
 #include <memory>
+
+#include "shell/QmErrorReporter.h"
+#include "shell/QmHangWatch.h"
 
 // A QApplication whose event delivery reports every exception that escapes
 // an event handler through QmErrorReporter() and goes on; when the user

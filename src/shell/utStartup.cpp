@@ -1,5 +1,8 @@
 #include "shell/utStartup.h"
 
+#include <QApplication>
+#include <QCursor>
+
 #include "access/dmAccess.h"
 #include "arrest_summary/fmUcrArrestReport.h"
 #include "data_access/QmMessages.h"
@@ -11,9 +14,6 @@
 #include "shell/fmSplash.h"
 #include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QApplication>
-#include <QCursor>
 
 TUcrStartup::TUcrStartup() : FModules(std::make_unique<QObject>()) {}
 

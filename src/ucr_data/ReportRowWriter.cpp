@@ -9,17 +9,19 @@
 
 QVariant StoredCount(qint64 value, const char* table, int code, const char* column) {
     if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
-        throw EQmError(QStringLiteral("The %1 of line %2 of %3 is %4, more than the report can store. "
-                                      "Check the values of the records counted on that line.")
-                           .arg(QLatin1String(column))
-                           .arg(code)
-                           .arg(QLatin1String(table))
-                           .arg(value));
+        throw EQmError(
+            QStringLiteral("The %1 of line %2 of %3 is %4, more than the report can store. "
+                           "Check the values of the records counted on that line.")
+                .arg(QLatin1String(column))
+                .arg(code)
+                .arg(QLatin1String(table))
+                .arg(value));
     }
     return static_cast<int>(value);
 }
 
-void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns, int rows) {
+void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns,
+                int rows) {
     if (rows == 0) return;
     QStringList names, types, params;
     for (const TInsertColumn& c : columns) {
@@ -33,12 +35,14 @@ void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsert
     const QString fromArrays = db.Dialect().InsertFromArrays(QLatin1String(table), names, types);
     if (!fromArrays.isEmpty()) {
         insert.SetSQL(fromArrays);
-        for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = TQmSqlDialect::ArrayLiteral(c.Values);
+        for (const TInsertColumn& c : columns)
+            insert.ParamByName(c.Name).Value = TQmSqlDialect::ArrayLiteral(c.Values);
         insert.ExecSQL();
         return;
     }
     insert.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QLatin1String(table), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+                      .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
+                           params.join(QStringLiteral(", "))));
     for (const TInsertColumn& c : columns) insert.ParamByName(c.Name).Value = c.Values;
     insert.ExecBatch(rows);
 }

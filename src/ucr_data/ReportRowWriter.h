@@ -20,7 +20,8 @@ struct TInsertColumn {
 
 // Inserts Rows rows into Table in one statement (PostgreSQL) or one
 // prepared batch (SQLite).
-void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns, int rows);
+void InsertRows(TQmSQLDatabase& db, const char* table, const std::vector<TInsertColumn>& columns,
+                int rows);
 
 // A count as the store's 32-bit column holds it; EQmError naming the line
 // (Code of Table) and Column when it does not fit.

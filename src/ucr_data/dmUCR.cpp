@@ -147,7 +147,8 @@ void TdtmUCR::CreateDataSets() {
     FqryArrValidationRpt = NewQuery(
         FdbArrest, "qryArrValidationRpt",
         QStringLiteral(
-            "SELECT AP.kvroid, rtrim(rtrim(COALESCE(AP.lname, '')) || ', ' || rtrim(COALESCE(AP.fname, '')) || ' ' || "
+            "SELECT AP.kvroid, rtrim(rtrim(COALESCE(AP.lname, '')) || ', ' || "
+            "rtrim(COALESCE(AP.fname, '')) || ' ' || "
             "rtrim(COALESCE(AP.mname, ''))) AS FullName, "
             "AP.dob, AP.race, AP.sex, A.arresttype, A.ARRESTNO, A.JAILBOOKNO, A.ARR_DATE, CH.Code "
             "AS UCR "
@@ -181,7 +182,8 @@ void TdtmUCR::CreateDataSets() {
     FqryDeleteUCRArrest = deleteFrom("qryDeleteUCRArrest", "UCRArr");
     // The header row of one report: deleting it or storing its facts goes
     // through the dataset, which locks the row against other workstations.
-    FqryUCRReport = NewQuery(FdbUCR, "qryUCRReport", QStringLiteral("SELECT * FROM UCR WHERE UcrReportNo = :UcrReportNo"));
+    FqryUCRReport = NewQuery(FdbUCR, "qryUCRReport",
+                             QStringLiteral("SELECT * FROM UCR WHERE UcrReportNo = :UcrReportNo"));
 }
 
 TQmMSQuery& TdtmUCR::OpenReportRow(const QString& reportNo) {
@@ -193,9 +195,9 @@ TQmMSQuery& TdtmUCR::OpenReportRow(const QString& reportNo) {
 
 void TdtmUCR::DataModuleCreate() {
     for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
-             FtblUcrCfgOff, FtblUcrCfgProp, FtblUcrCfgArr, FtblUcrCfgArson, FtblUCR,
-             FtblUcrOffense, FtblUcrProperty, FtblUcrVehicle, FtblUcrArson, FtblUcrVal,
-             FtblUcrError, FtblUcrArrest, FqryCADCfg, FqryArrValidationRpt}) {
+             FtblUcrCfgOff, FtblUcrCfgProp, FtblUcrCfgArr, FtblUcrCfgArson, FtblUCR, FtblUcrOffense,
+             FtblUcrProperty, FtblUcrVehicle, FtblUcrArson, FtblUcrVal, FtblUcrError, FtblUcrArrest,
+             FqryCADCfg, FqryArrValidationRpt}) {
         dataSet->Open();
     }
     SetUcrDataSource(true);
@@ -351,9 +353,7 @@ int TdtmUCR::ColumnSize(const QString& table, const QString& column) {
 
 QString TdtmUCR::AgencyFact(const QString& agency, const QString& column) const {
     const QVariant value = LookupSingleValue(
-        *FdbCFG,
-        QStringLiteral("SELECT %1 FROM CFGAGNCY WHERE ORG_ABBREV = :Agency")
-            .arg(column),
+        *FdbCFG, QStringLiteral("SELECT %1 FROM CFGAGNCY WHERE ORG_ABBREV = :Agency").arg(column),
         {agency});
     return value.toString().trimmed();
 }
@@ -439,7 +439,8 @@ TUcrHeader TdtmUCR::NewReportHeader(const TUcrHeaderChoices& choices, const QDat
 void TdtmUCR::InsertReportHeader(TUcrHeader& header) {
     // Writers choosing a number wait for each other until the chosen one is
     // committed, so that no two choose the same free number.
-    if (FdbUCR->InTransaction()) FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
+    if (FdbUCR->InTransaction())
+        FdbUCR->LockUntilTransactionEnds(QStringLiteral("UCR"), kReportNumberLockKey);
     header.UcrReportNo = FreeReportNo(header.ReportTime);
     // A report is not completed before the instant its number names.
     if (header.ReportCompleted.isValid() && header.ReportCompleted < header.ReportTime) {
@@ -485,10 +486,11 @@ void TdtmUCR::CompleteReportHeader(TUcrHeader& header, const QDateTime& complete
 std::optional<TUcrHeader> TdtmUCR::ReadReportHeader(const QString& reportNo) const {
     TQmMSQuery query;
     query.SetConnection(FdbUCR);
-    query.SetSQL(QStringLiteral(
-        "SELECT UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, AgencyORI, DateFrom, DateTo, "
-        "UserName, PreparedBy, Telephone, ReportCompleted, AgencyFull FROM UCR "
-        "WHERE UcrReportNo = :UcrReportNo"));
+    query.SetSQL(
+        QStringLiteral("SELECT UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, AgencyORI, "
+                       "DateFrom, DateTo, "
+                       "UserName, PreparedBy, Telephone, ReportCompleted, AgencyFull FROM UCR "
+                       "WHERE UcrReportNo = :UcrReportNo"));
     query.ParamByName(kReportNo).Value = reportNo;
     query.Open();
     if (query.Eof()) return std::nullopt;
@@ -517,7 +519,8 @@ std::optional<TUcrHeader> TdtmUCR::ReadReportHeader(const QString& reportNo) con
 
 void TdtmUCR::SaveReportFacts(const TUcrHeader& header) {
     TQmMSQuery& row = OpenReportRow(header.UcrReportNo);
-    if (row.Eof()) throw EQmError(QStringLiteral("Report %1 does not exist.").arg(header.UcrReportNo));
+    if (row.Eof())
+        throw EQmError(QStringLiteral("Report %1 does not exist.").arg(header.UcrReportNo));
     row.Edit();
     try {
         row.SetFieldValue(QStringLiteral("AgencyORI"), header.AgencyORI);

@@ -1,6 +1,14 @@
 // The suite's side of login on both back ends: password hashes, the login,
 // logout, history and password-strength procedures and the two password
 // functions, called as the access module calls them.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 #include "DemoInstaller.h"
 #include "access/QmLoginProcedures.h"
 #include "access/QmPasswordHash.h"
@@ -10,14 +18,6 @@
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSchema.h"
 #include "support/TestBackends.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(QmPasswordHash, HashIsSaltedArgon2idThatVerifiesOnlyItsPassword) {
         {"cut hash", hash.left(40), "SECRET123", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QmPasswordHash::VerifyPassword(c.Stored, QString::fromLatin1(c.Password)), c.Verifies)
+        EXPECT_EQ(QmPasswordHash::VerifyPassword(c.Stored, QString::fromLatin1(c.Password)),
+                  c.Verifies)
             << c.Name;
     }
 }
@@ -58,8 +59,10 @@ TEST(QmPasswordHash, RandomPasswordsHoldLettersAndDigitsOnly) {
     for (int i = 0; i < 20; ++i) {
         const QString password = QmPasswordHash::RandomPassword(10);
         EXPECT_TRUE(form.match(password).hasMatch()) << password.toStdString();
-        EXPECT_TRUE(password.contains(QRegularExpression(QStringLiteral("[A-Z]")))) << password.toStdString();
-        EXPECT_TRUE(password.contains(QRegularExpression(QStringLiteral("[0-9]")))) << password.toStdString();
+        EXPECT_TRUE(password.contains(QRegularExpression(QStringLiteral("[A-Z]"))))
+            << password.toStdString();
+        EXPECT_TRUE(password.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+            << password.toStdString();
         EXPECT_FALSE(seen.contains(password));
         seen << password;
     }
@@ -88,21 +91,24 @@ protected:
         QmSchema::Install(*FDb, EmpMast(), true);
     }
 
-    static const TQmLogicalDatabase& EmpMast() { return *FindLogicalDatabase(QStringLiteral("EMPMAST")); }
+    static const TQmLogicalDatabase& EmpMast() {
+        return *FindLogicalDatabase(QStringLiteral("EMPMAST"));
+    }
 
     // A user whose password (when given) is hashed by the program.
     void AddUser(const QString& userName, const QString& password, const QVariant& pwdLastChanged,
                  bool pwdChangeNow) {
-        FDb->ExecSQL(QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, EncryptedPassword, "
-                                    "PwdLastChanged, PwdChangeNow) VALUES (:UNIQUEKEY, :UserName, "
-                                    ":PerNo, :EncryptedPassword, :PwdLastChanged, :PwdChangeNow)"),
-                     {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
-                      {QStringLiteral("UserName"), userName},
-                      {QStringLiteral("PerNo"), userName.left(15)},
-                      {QStringLiteral("EncryptedPassword"),
-                       password.isNull() ? QVariant() : QmPasswordHash::HashPassword(password)},
-                      {QStringLiteral("PwdLastChanged"), pwdLastChanged},
-                      {QStringLiteral("PwdChangeNow"), pwdChangeNow}});
+        FDb->ExecSQL(
+            QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, EncryptedPassword, "
+                           "PwdLastChanged, PwdChangeNow) VALUES (:UNIQUEKEY, :UserName, "
+                           ":PerNo, :EncryptedPassword, :PwdLastChanged, :PwdChangeNow)"),
+            {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
+             {QStringLiteral("UserName"), userName},
+             {QStringLiteral("PerNo"), userName.left(15)},
+             {QStringLiteral("EncryptedPassword"),
+              password.isNull() ? QVariant() : QmPasswordHash::HashPassword(password)},
+             {QStringLiteral("PwdLastChanged"), pwdLastChanged},
+             {QStringLiteral("PwdChangeNow"), pwdChangeNow}});
     }
 
     // A user whose password was changed ten days ago.
@@ -202,16 +208,18 @@ TEST_P(LoginProcedures, ServerAndProgramHashesVerifyEachOther) {
     EXPECT_FALSE(CheckPassword(QStringLiteral("CLERK"), QStringLiteral("ORANGE43")));
 
     const QString serverHash =
-        Text(QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"), {QStringLiteral("LEMON77")});
+        Text(QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"),
+             {QStringLiteral("LEMON77")});
     EXPECT_TRUE(serverHash.startsWith(QStringLiteral("$argon2id$"))) << serverHash.toStdString();
     EXPECT_TRUE(QmPasswordHash::VerifyPassword(serverHash, QStringLiteral("LEMON77")));
     EXPECT_FALSE(QmPasswordHash::VerifyPassword(serverHash, QStringLiteral("LEMON78")));
 
     // No password is no hash.
     for (const QVariant& none : {QVariant(QString()), QVariant(QStringLiteral(""))}) {
-        EXPECT_TRUE(LookupSingleValue(*FDb, QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"),
-                                      {none})
-                        .isNull());
+        EXPECT_TRUE(
+            LookupSingleValue(
+                *FDb, QStringLiteral("SELECT fnqm_EncryptPassword(:Password) AS Hash"), {none})
+                .isNull());
     }
 }
 
@@ -236,21 +244,28 @@ TEST_P(LoginProcedures, LoginAcceptedOnlyForTheRightPasswordAndEveryAttemptRecor
         {"user without password, any text", "NOPASSWORD", "ORANGE42", false},
     };
     for (const Case& c : cases) {
-        const int before = Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = :S"),
-                                 {QString::fromLatin1(c.UserName), c.Accepted ? 1 : 0});
-        const TLoginResult r = Login(QString::fromLatin1(c.UserName), QString::fromLatin1(c.Password), false);
+        const int before =
+            Count(QStringLiteral(
+                      "SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = :S"),
+                  {QString::fromLatin1(c.UserName), c.Accepted ? 1 : 0});
+        const TLoginResult r =
+            Login(QString::fromLatin1(c.UserName), QString::fromLatin1(c.Password), false);
         EXPECT_EQ(r.ReturnValue != 0, c.Accepted) << c.Name;
         EXPECT_EQ(r.ErrorMessage.toStdString(), c.Accepted ? "" : kRefusal) << c.Name;
         EXPECT_FALSE(r.PasswordExpired) << c.Name;
         EXPECT_TRUE(r.LoginSessionKey.isEmpty()) << c.Name;
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = :S"),
-                        {QString::fromLatin1(c.UserName), c.Accepted ? 1 : 0}),
-                  before + 1)
+        EXPECT_EQ(
+            Count(QStringLiteral(
+                      "SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = :S"),
+                  {QString::fromLatin1(c.UserName), c.Accepted ? 1 : 0}),
+            before + 1)
             << c.Name;
     }
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE Success = 0 AND PrimaryLogin = 0 "
-                                   "AND ModuleName = 'ucr' AND ModuleVersion = '1.0.0.0' AND LoginTime IS NOT NULL")),
-              6);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+            "SELECT COUNT(*) FROM LoginHistory WHERE Success = 0 AND PrimaryLogin = 0 "
+            "AND ModuleName = 'ucr' AND ModuleVersion = '1.0.0.0' AND LoginTime IS NOT NULL")),
+        6);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions")), 0);
 }
 
@@ -262,26 +277,26 @@ TEST_P(LoginProcedures, PasswordExpiresByChangeFlagNeverChangedOrAge) {
         bool Expired;
     };
     const Case cases[] = {
-        {"RECENT", 10, false, false},
-        {"ALMOSTOLD", 89, false, false},
-        {"FLAGGED", 10, true, true},
-        {"NEVER", -1, false, true},
-        {"OLD", 91, false, true},
-        {"ANCIENT", 400, false, true},
+        {"RECENT", 10, false, false}, {"ALMOSTOLD", 89, false, false},
+        {"FLAGGED", 10, true, true},  {"NEVER", -1, false, true},
+        {"OLD", 91, false, true},     {"ANCIENT", 400, false, true},
     };
     for (const Case& c : cases) {
         AddUser(QString::fromLatin1(c.UserName), QStringLiteral("ORANGE42"),
-                c.DaysSinceChange < 0 ? QVariant()
-                                      : QVariant(QDateTime::currentDateTime().addDays(-c.DaysSinceChange)),
+                c.DaysSinceChange < 0
+                    ? QVariant()
+                    : QVariant(QDateTime::currentDateTime().addDays(-c.DaysSinceChange)),
                 c.ChangeNow);
     }
     for (const Case& c : cases) {
-        const TLoginResult r = Login(QString::fromLatin1(c.UserName), QStringLiteral("ORANGE42"), false);
+        const TLoginResult r =
+            Login(QString::fromLatin1(c.UserName), QStringLiteral("ORANGE42"), false);
         EXPECT_EQ(r.ReturnValue, 1) << c.UserName;
         EXPECT_EQ(r.PasswordExpired, c.Expired) << c.UserName;
     }
     // A refused login tells nothing about expiry.
-    EXPECT_FALSE(Login(QStringLiteral("FLAGGED"), QStringLiteral("WRONG42X"), false).PasswordExpired);
+    EXPECT_FALSE(
+        Login(QStringLiteral("FLAGGED"), QStringLiteral("WRONG42X"), false).PasswordExpired);
 }
 
 TEST_P(LoginProcedures, PrimaryLoginOpensASessionThatLogoutCloses) {
@@ -293,25 +308,32 @@ TEST_P(LoginProcedures, PrimaryLoginOpensASessionThatLogoutCloses) {
     const TLoginResult second = Login(QStringLiteral("CLERK"), QStringLiteral("ORANGE42"), true);
     EXPECT_EQ(second.LoginSessionKey.size(), 22);
     EXPECT_NE(second.LoginSessionKey, first.LoginSessionKey);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K AND UserName = 'CLERK' "
-                                   "AND ModuleName = 'ucr' AND LoginTime IS NOT NULL AND LogoutTime IS NULL"),
+    EXPECT_EQ(Count(QStringLiteral(
+                        "SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K AND "
+                        "UserName = 'CLERK' "
+                        "AND ModuleName = 'ucr' AND LoginTime IS NOT NULL AND LogoutTime IS NULL"),
                     {first.LoginSessionKey}),
               1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE LoginSessionKey = :K AND Success = 1 "
-                                   "AND PrimaryLogin = 1"),
-                    {first.LoginSessionKey}),
-              1);
+    EXPECT_EQ(
+        Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM LoginHistory WHERE LoginSessionKey = :K AND Success = 1 "
+                  "AND PrimaryLogin = 1"),
+              {first.LoginSessionKey}),
+        1);
     // A refused primary login opens nothing.
-    EXPECT_TRUE(Login(QStringLiteral("CLERK"), QStringLiteral("ORANGE43"), true).LoginSessionKey.isEmpty());
+    EXPECT_TRUE(
+        Login(QStringLiteral("CLERK"), QStringLiteral("ORANGE43"), true).LoginSessionKey.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions")), 2);
 
     EXPECT_EQ(Logout(first.LoginSessionKey), 1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K AND LogoutTime IS NOT NULL"),
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K "
+                                   "AND LogoutTime IS NOT NULL"),
                     {first.LoginSessionKey}),
               1);
     EXPECT_EQ(Logout(first.LoginSessionKey), 0);
     EXPECT_EQ(Logout(QStringLiteral("0000000000000000000000")), 0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LogoutTime IS NULL")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LogoutTime IS NULL")),
+              1);
 }
 
 TEST_P(LoginProcedures, LoginHistoryWithoutPasswordOpensASessionForAPrimaryLogin) {
@@ -327,18 +349,22 @@ TEST_P(LoginProcedures, LoginHistoryWithoutPasswordOpensASessionForAPrimaryLogin
         {"failed primary", false, true, false},
     };
     for (const Case& c : cases) {
-        const QString key = WriteLoginHistory(QStringLiteral("RECORDS.ADMIN"), c.Success, c.PrimaryLogin);
+        const QString key =
+            WriteLoginHistory(QStringLiteral("RECORDS.ADMIN"), c.Success, c.PrimaryLogin);
         EXPECT_EQ(key.size(), c.OpensSession ? 22 : 0) << c.Name;
         if (c.OpensSession) {
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K "
-                                           "AND UserName = 'RECORDS.ADMIN' AND LogoutTime IS NULL"),
+            EXPECT_EQ(Count(QStringLiteral(
+                                "SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K "
+                                "AND UserName = 'RECORDS.ADMIN' AND LogoutTime IS NULL"),
                             {key}),
                       1)
                 << c.Name;
             EXPECT_EQ(Logout(key), 1) << c.Name;
         }
     }
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'RECORDS.ADMIN'")), 3);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'RECORDS.ADMIN'")),
+        3);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginSessions")), 1);
 }
 
@@ -362,7 +388,8 @@ TEST_P(LoginProcedures, PasswordStrengthRules) {
         {"", "ORANGE42", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StrengthError(QString::fromLatin1(c.UserName), QString::fromLatin1(c.Password)).toStdString(),
+        EXPECT_EQ(StrengthError(QString::fromLatin1(c.UserName), QString::fromLatin1(c.Password))
+                      .toStdString(),
                   c.Error)
             << c.UserName << " / " << c.Password;
     }
@@ -371,7 +398,8 @@ TEST_P(LoginProcedures, PasswordStrengthRules) {
     FDb->ExecSQL(QStringLiteral("UPDATE PasswordPolicy SET MinLength = 10, RequireDigit = 0"));
     EXPECT_EQ(StrengthError(QStringLiteral("CLERK"), QStringLiteral("ORANGE42")).toStdString(),
               "The password must be at least 10 characters long.");
-    EXPECT_EQ(StrengthError(QStringLiteral("CLERK"), QStringLiteral("ORANGEPEEL")).toStdString(), "");
+    EXPECT_EQ(StrengthError(QStringLiteral("CLERK"), QStringLiteral("ORANGEPEEL")).toStdString(),
+              "");
 }
 
 TEST_P(LoginProcedures, ChangedPasswordLogsInAndIsNoLongerDue) {
@@ -382,7 +410,8 @@ TEST_P(LoginProcedures, ChangedPasswordLogsInAndIsNoLongerDue) {
         QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password), "
                        "PwdLastChanged = %1, PwdChangeNow = 0 WHERE UserName = :UserName")
             .arg(FDb->Dialect().LocalNow()),
-        {{QStringLiteral("Password"), QStringLiteral("LEMON77X")}, {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
+        {{QStringLiteral("Password"), QStringLiteral("LEMON77X")},
+         {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
     EXPECT_EQ(changed, 1);
 
     const TLoginResult r = Login(QStringLiteral("CLERK"), QStringLiteral("LEMON77X"), false);
@@ -401,9 +430,11 @@ TEST_P(LoginProcedures, NoClearTextPasswordIsStored) {
     Login(QStringLiteral("CLERK"), passwords[0], true);
     Login(QStringLiteral("CLERK"), passwords[1], true);
     Login(QStringLiteral("NOBODY"), passwords[1], false);
-    FDb->ExecSQL(QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password) "
-                                "WHERE UserName = :UserName"),
-                 {{QStringLiteral("Password"), passwords[2]}, {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
+    FDb->ExecSQL(
+        QStringLiteral("UPDATE Users SET EncryptedPassword = fnqm_EncryptPassword(:Password) "
+                       "WHERE UserName = :UserName"),
+        {{QStringLiteral("Password"), passwords[2]},
+         {QStringLiteral("UserName"), QStringLiteral("CLERK")}});
 
     for (const char* table : {"USERS", "LoginHistory", "LoginSessions"}) {
         TQmMSQuery rows;
@@ -435,18 +466,21 @@ TEST(LoginProceduresSQLite, PasswordFunctionsReachTheAttachedEmpMast) {
     {
         auto empMast = place.Connect(*FindLogicalDatabase(QStringLiteral("EMPMAST")));
         QmSchema::Install(*empMast, *FindLogicalDatabase(QStringLiteral("EMPMAST")), true);
-        empMast->ExecSQL(QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, EncryptedPassword) "
-                                        "VALUES (:K, 'CLERK', :H)"),
-                         {{QStringLiteral("K"), NewUniqueKey()},
-                          {QStringLiteral("H"), QmPasswordHash::HashPassword(QStringLiteral("ORANGE42"))}});
+        empMast->ExecSQL(
+            QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, EncryptedPassword) "
+                           "VALUES (:K, 'CLERK', :H)"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("H"), QmPasswordHash::HashPassword(QStringLiteral("ORANGE42"))}});
     }
     auto ucr = place.Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
-    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
-                                {QStringLiteral("CLERK"), QStringLiteral("ORANGE42")})
+    EXPECT_EQ(LookupSingleValue(
+                  *ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
+                  {QStringLiteral("CLERK"), QStringLiteral("ORANGE42")})
                   .toInt(),
               1);
-    EXPECT_EQ(LookupSingleValue(*ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
-                                {QStringLiteral("CLERK"), QStringLiteral("ORANGE43")})
+    EXPECT_EQ(LookupSingleValue(
+                  *ucr, QStringLiteral("SELECT fnqm_CheckPassword(:UserName, :Password) AS Valid"),
+                  {QStringLiteral("CLERK"), QStringLiteral("ORANGE43")})
                   .toInt(),
               0);
 }
@@ -468,8 +502,8 @@ TEST_P(DemoInitialPassword, ClerkGetsAShownOnceInitialPasswordThatMustBeChanged)
     QStringList log;
     TDemoInstaller(options, [&](const QString& line) { log << line; }).Install();
 
-    static const QRegularExpression shown(
-        QStringLiteral("^Initial password of CLERK: ([A-Z0-9]{10}) \\(must be changed at first login\\)$"));
+    static const QRegularExpression shown(QStringLiteral(
+        "^Initial password of CLERK: ([A-Z0-9]{10}) \\(must be changed at first login\\)$"));
     QString password;
     for (const QString& line : log) {
         const QRegularExpressionMatch m = shown.match(line);
@@ -481,10 +515,11 @@ TEST_P(DemoInitialPassword, ClerkGetsAShownOnceInitialPasswordThatMustBeChanged)
     EXPECT_EQ(log.filter(password).size(), 1);
 
     TQmSQLDatabase empMast;
-    empMast.SetConnectString(GetParam() == TQmBackend::SQLite
-                                 ? QStringLiteral("Provider=SQLITE;Data Source=") +
-                                       QDir(options.Dir).filePath(QStringLiteral("Quelmark.Data/empmast.db"))
-                                 : place.ServerConnectionString(QStringLiteral("empmast")));
+    empMast.SetConnectString(
+        GetParam() == TQmBackend::SQLite
+            ? QStringLiteral("Provider=SQLITE;Data Source=") +
+                  QDir(options.Dir).filePath(QStringLiteral("Quelmark.Data/empmast.db"))
+            : place.ServerConnectionString(QStringLiteral("empmast")));
     TQmMSStoredProc login;
     login.SetConnection(&empMast);
     login.SetStoredProcName(QStringLiteral("qmsp_Login"));
@@ -507,8 +542,11 @@ TEST_P(DemoInitialPassword, ClerkGetsAShownOnceInitialPasswordThatMustBeChanged)
     EXPECT_EQ(tryLogin(QStringLiteral("CLERK"), password), std::make_pair(1, true));
     // The account user has no password: only the silent login lets it in.
     EXPECT_EQ(tryLogin(QStringLiteral("RECORDS.ADMIN"), QString()).first, 0);
-    EXPECT_TRUE(LookupSingleValue(empMast, QStringLiteral("SELECT EncryptedPassword FROM USERS WHERE UserName = 'RECORDS.ADMIN'"))
-                    .isNull());
+    EXPECT_TRUE(
+        LookupSingleValue(
+            empMast,
+            QStringLiteral("SELECT EncryptedPassword FROM USERS WHERE UserName = 'RECORDS.ADMIN'"))
+            .isNull());
 
     // The password is in no file of the installation.
     QDirIterator files(options.Dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1,6 +1,8 @@
 // TUserAccessHelper and TUserAccessCachingHelper over a demo installation:
 // what each answers, what the caching one remembers, and that empty
 // arguments never reach the database.
+#include <gtest/gtest.h>
+
 #include "access/UserAccessHelper.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
@@ -8,8 +10,6 @@
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,17 +48,22 @@ protected:
 
     void SetLevel(const QString& section, const QVariant& level) const {
         ChangeData(QStringLiteral("UserAccess"),
-                   QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :Level WHERE PERNO = :PerNo AND SECTION = :Section"),
-                   {{QStringLiteral("Level"), level}, {QStringLiteral("PerNo"), kPerNo},
+                   QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :Level WHERE PERNO = :PerNo AND "
+                                  "SECTION = :Section"),
+                   {{QStringLiteral("Level"), level},
+                    {QStringLiteral("PerNo"), kPerNo},
                     {QStringLiteral("Section"), section}});
     }
 
     void Grant(const QString& section, const QString& level) const {
         ChangeData(QStringLiteral("UserAccess"),
-                   QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
-                                  "VALUES (:Key, 'RMS', 'UCR', :Section, :Level, :PerNo)"),
-                   {{QStringLiteral("Key"), NewUniqueKey()}, {QStringLiteral("Section"), section},
-                    {QStringLiteral("Level"), level}, {QStringLiteral("PerNo"), kPerNo}});
+                   QStringLiteral(
+                       "INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
+                       "VALUES (:Key, 'RMS', 'UCR', :Section, :Level, :PerNo)"),
+                   {{QStringLiteral("Key"), NewUniqueKey()},
+                    {QStringLiteral("Section"), section},
+                    {QStringLiteral("Level"), level},
+                    {QStringLiteral("PerNo"), kPerNo}});
     }
 
     std::unique_ptr<TTestInstallation> FInstallation;
@@ -106,8 +111,10 @@ TEST_P(UserAccessHelperTest, StoredLevelsAreTrimmedAndUpperCased) {
         QVariant Stored;
         const char* Answer;
     };
-    const TLevelCase cases[] = {{QStringLiteral("fa"), "FA"}, {QStringLiteral(" la "), "LA"},
-                                {QStringLiteral(""), "XX"},   {QStringLiteral("   "), "XX"},
+    const TLevelCase cases[] = {{QStringLiteral("fa"), "FA"},
+                                {QStringLiteral(" la "), "LA"},
+                                {QStringLiteral(""), "XX"},
+                                {QStringLiteral("   "), "XX"},
                                 {QVariant(), "XX"}};
     for (bool caching : {true, false}) {
         for (const TLevelCase& c : cases) {
@@ -125,7 +132,8 @@ TEST_P(UserAccessHelperTest, CacheKeysDifferInCaseWhileTheDatabaseDoesNot) {
     EXPECT_EQ(helper->GetAccessLevelByPerNo(kPerNo, kSuite, kModule, kSection), u"FA");
     SetLevel(kSection, QStringLiteral("LA"));
     EXPECT_EQ(helper->GetAccessLevelByPerNo(kPerNo, kSuite, kModule, kSection), u"FA");
-    EXPECT_EQ(helper->GetAccessLevelByPerNo(kPerNo, kSuite, QStringLiteral("ucr"), kSection), u"LA");
+    EXPECT_EQ(helper->GetAccessLevelByPerNo(kPerNo, kSuite, QStringLiteral("ucr"), kSection),
+              u"LA");
 }
 
 TEST_P(UserAccessHelperTest, PerNoOfALoginName) {
@@ -138,11 +146,13 @@ TEST_P(UserAccessHelperTest, PerNoOfALoginName) {
                                 {"plain shows the change", false, "2002"}};
     for (const TPerNoCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        ChangeData(QStringLiteral("EmpMast"), QStringLiteral("UPDATE USERS SET PerNo = ' 1001 ' WHERE UserName = :U"),
+        ChangeData(QStringLiteral("EmpMast"),
+                   QStringLiteral("UPDATE USERS SET PerNo = ' 1001 ' WHERE UserName = :U"),
                    {{QStringLiteral("U"), kUser}});
         const auto helper = Helper(c.Caching);
         EXPECT_EQ(helper->GetLoginPerNo(kUser), u"1001");
-        ChangeData(QStringLiteral("EmpMast"), QStringLiteral("UPDATE USERS SET PerNo = '2002' WHERE UserName = :U"),
+        ChangeData(QStringLiteral("EmpMast"),
+                   QStringLiteral("UPDATE USERS SET PerNo = '2002' WHERE UserName = :U"),
                    {{QStringLiteral("U"), kUser}});
         EXPECT_EQ(helper->GetLoginPerNo(kUser), QString::fromLatin1(c.AfterChange));
     }
@@ -154,9 +164,10 @@ TEST_P(UserAccessHelperTest, ANameWithoutANumberIsAskedAgain) {
         const QString name = caching ? QStringLiteral("NEWCOMER1") : QStringLiteral("NEWCOMER2");
         const auto helper = Helper(caching);
         EXPECT_EQ(helper->GetLoginPerNo(name), u"");
-        ChangeData(QStringLiteral("EmpMast"),
-                   QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo) VALUES (:K, :U, 'p77')"),
-                   {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("U"), name}});
+        ChangeData(
+            QStringLiteral("EmpMast"),
+            QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo) VALUES (:K, :U, 'p77')"),
+            {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("U"), name}});
         EXPECT_EQ(helper->GetLoginPerNo(name), u"P77");
     }
 }
@@ -176,14 +187,17 @@ TEST(UserAccessHelperWithoutDatabase, EmptyArgumentsAreAnsweredWithoutAQuery) {
         EXPECT_EQ(helper->GetAccessLevelByPerNo(QString(), kSuite, kModule, kSection), u"XX");
         EXPECT_EQ(helper->GetAccessLevelByPerNo(QString(), kSuite, kModule, kSection), u"XX");
         EXPECT_THROW(helper->GetLoginPerNo(kUser), EQmDatabaseError);
-        EXPECT_THROW(helper->GetAccessLevelByPerNo(kPerNo, kSuite, kModule, kSection), EQmDatabaseError);
+        EXPECT_THROW(helper->GetAccessLevelByPerNo(kPerNo, kSuite, kModule, kSection),
+                     EQmDatabaseError);
     }
 }
 
 TEST(UserAccessHelperWithoutDatabase, FactoryChoosesTheClass) {
-    EXPECT_NE(dynamic_cast<TUserAccessCachingHelper*>(CreateUserAccessHelper(true, nullptr, nullptr).get()),
+    EXPECT_NE(dynamic_cast<TUserAccessCachingHelper*>(
+                  CreateUserAccessHelper(true, nullptr, nullptr).get()),
               nullptr);
-    EXPECT_EQ(dynamic_cast<TUserAccessCachingHelper*>(CreateUserAccessHelper(false, nullptr, nullptr).get()),
+    EXPECT_EQ(dynamic_cast<TUserAccessCachingHelper*>(
+                  CreateUserAccessHelper(false, nullptr, nullptr).get()),
               nullptr);
 }
 

@@ -1,6 +1,13 @@
 // The access module on a demo installation: silent and dialog logins,
 // refused and expired passwords, user facts, access levels by agency and
 // the error-report fields.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include "access/dmAccess.h"
 #include "data_access/IniFile.h"
 #include "data_access/QmConfigInfo.h"
@@ -9,13 +16,6 @@
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
 #include "support/TestMounts.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,24 +27,30 @@ protected:
     void SetUp() override {
         FInstall = std::make_unique<TTestInstallation>(GetParam());
         // A second employee who signs in through the dialog; no middle name.
-        FInstall->Exec(QStringLiteral("EmpMast"),
-                       QStringLiteral("INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, MNAME, LNAME, NAME, RANK, "
-                                      "EMPID, BADGE_NUMBER, UNIT, PrimaryAgency, Office_No, HIDE) VALUES "
-                                      "(:K, '2002', 'Jo', NULL, 'Clerk', 'Clerk, Jo', 'Clerk', 'E2002', 'B77', "
-                                      "'RECORDS', 'HCSO', '850-555-0100', 0)"),
-                       {{QStringLiteral("K"), NewUniqueKey()}});
-        FInstall->Exec(QStringLiteral("EmpMast"),
-                       QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, WindowsUserName, "
-                                      "UseWindowsAuthentication, PwdChangeNow) VALUES (:K, :U, '2002', "
-                                      "'jo.clerk', 0, 0)"),
-                       {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("U"), kClerk}});
-        FInstall->Exec(QStringLiteral("UserAccess"),
-                       QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
-                                      "VALUES (:K, 'RMS', 'UCR', 'UCR_AARUN', 'FA', '2002')"),
-                       {{QStringLiteral("K"), NewUniqueKey()}});
+        FInstall->Exec(
+            QStringLiteral("EmpMast"),
+            QStringLiteral(
+                "INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, MNAME, LNAME, NAME, RANK, "
+                "EMPID, BADGE_NUMBER, UNIT, PrimaryAgency, Office_No, HIDE) VALUES "
+                "(:K, '2002', 'Jo', NULL, 'Clerk', 'Clerk, Jo', 'Clerk', 'E2002', 'B77', "
+                "'RECORDS', 'HCSO', '850-555-0100', 0)"),
+            {{QStringLiteral("K"), NewUniqueKey()}});
+        FInstall->Exec(
+            QStringLiteral("EmpMast"),
+            QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, WindowsUserName, "
+                           "UseWindowsAuthentication, PwdChangeNow) VALUES (:K, :U, '2002', "
+                           "'jo.clerk', 0, 0)"),
+            {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("U"), kClerk}});
+        FInstall->Exec(
+            QStringLiteral("UserAccess"),
+            QStringLiteral(
+                "INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
+                "VALUES (:K, 'RMS', 'UCR', 'UCR_AARUN', 'FA', '2002')"),
+            {{QStringLiteral("K"), NewUniqueKey()}});
         dtmAccess = new TdtmAccess();
         QString message;
-        ASSERT_TRUE(dtmAccess->UpdateUserPassword(kClerk, kClerkPassword, message)) << message.toStdString();
+        ASSERT_TRUE(dtmAccess->UpdateUserPassword(kClerk, kClerkPassword, message))
+            << message.toStdString();
     }
 
     void TearDown() override {
@@ -62,20 +68,23 @@ protected:
 };
 
 TEST_P(AccessModule, SilentLoginByOperatingSystemAccount) {
-    EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true).toStdString(), "RECORDS.ADMIN");
+    EXPECT_EQ(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true).toStdString(),
+              "RECORDS.ADMIN");
     EXPECT_EQ(FUi.LoginDialogsShown, 0);
     EXPECT_EQ(dtmAccess->UserName().toStdString(), "RECORDS.ADMIN");
     EXPECT_TRUE(dtmAccess->LoginSessionKey().isEmpty());  // a silent login holds no session
     EXPECT_TRUE(dtmAccess->CanViewJuvenileInfo());
     EXPECT_EQ(dtmAccess->AgencyAbbrev().toStdString(), "GPD");
     EXPECT_EQ(dtmAccess->AgencyName().toStdString(), "Greenfield Police Department");
-    EXPECT_EQ(QmErrorReportCustomData(),
-              (QStringList{QStringLiteral("QMPerNo=1001"), QStringLiteral("QMUserName=RECORDS.ADMIN"),
-                           QStringLiteral("QMFullName=Morgan Ellis"),
-                           QStringLiteral("QMAgencyName=Greenfield Police Department"),
-                           QStringLiteral("QMAgencyAbbrev=GPD"), QStringLiteral("QMState=FL")}));
+    EXPECT_EQ(
+        QmErrorReportCustomData(),
+        (QStringList{QStringLiteral("QMPerNo=1001"), QStringLiteral("QMUserName=RECORDS.ADMIN"),
+                     QStringLiteral("QMFullName=Morgan Ellis"),
+                     QStringLiteral("QMAgencyName=Greenfield Police Department"),
+                     QStringLiteral("QMAgencyAbbrev=GPD"), QStringLiteral("QMState=FL")}));
     EXPECT_EQ(Count(QStringLiteral("EmpMast"),
-                    QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'RECORDS.ADMIN' AND Success = 1")),
+                    QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = "
+                                   "'RECORDS.ADMIN' AND Success = 1")),
               1);
     EXPECT_TRUE(FMessages.Shown.empty()) << FMessages.Texts().join(u'|').toStdString();
 }
@@ -143,8 +152,10 @@ TEST_P(AccessModule, SilentLoginMatchesTheAccountNameExactly) {
         const char* Account;
         bool Silent;
     };
-    const TCase cases[] = {
-        {"records.admin", true}, {"RECORDS.ADMIN", false}, {"Records.Admin", false}, {"records.admiN", false}};
+    const TCase cases[] = {{"records.admin", true},
+                           {"RECORDS.ADMIN", false},
+                           {"Records.Admin", false},
+                           {"records.admiN", false}};
     for (const TCase& c : cases) {
         TdtmAccess::SetOperatingSystemUserName(QLatin1String(c.Account));
         FUi.LoginDialogsShown = 0;
@@ -172,7 +183,8 @@ TEST_P(AccessModule, DialogLoginHoldsASessionUntilLogout) {
     dtmAccess->Logout();
     EXPECT_TRUE(dtmAccess->UserName().isEmpty());
     EXPECT_EQ(Count(QStringLiteral("EmpMast"),
-                    QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K AND LogoutTime IS NOT NULL"),
+                    QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE LoginSessionKey = :K "
+                                   "AND LogoutTime IS NOT NULL"),
                     {key}),
               1);
 }
@@ -187,23 +199,28 @@ TEST_P(AccessModule, WrongPasswordShowsTheReasonAndAsksAgain) {
     EXPECT_EQ(FMessages.Shown[0].Title.toStdString(), "Invalid Login Attempt");
     EXPECT_FALSE(FMessages.Shown[0].Text.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("EmpMast"),
-                    QStringLiteral("SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = 0"), {kClerk}),
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM LoginHistory WHERE UserName = :U AND Success = 0"),
+                    {kClerk}),
               1);
 }
 
 TEST_P(AccessModule, ExpiredPasswordMustBeChanged) {
     TdtmAccess::SetOperatingSystemUserName(QStringLiteral("nobody"));
-    FInstall->Exec(QStringLiteral("EmpMast"), QStringLiteral("UPDATE USERS SET PwdChangeNow = 1 WHERE UserName = :U"),
+    FInstall->Exec(QStringLiteral("EmpMast"),
+                   QStringLiteral("UPDATE USERS SET PwdChangeNow = 1 WHERE UserName = :U"),
                    {{QStringLiteral("U"), kClerk}});
     // Cancelling the change makes the login fail although the password was right.
     FUi.Logins.push_back({kClerk, kClerkPassword, false});
     EXPECT_TRUE(dtmAccess->Login(QStringLiteral("Uniform Crime Reports"), true).isEmpty());
     EXPECT_EQ(FUi.PasswordDialogMessages,
               QStringList{QStringLiteral("Your password has expired and must be changed.")});
-    EXPECT_EQ(Count(QStringLiteral("EmpMast"),
-                    QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE UserName = :U AND LogoutTime IS NULL"),
-                    {kClerk}),
-              0);
+    EXPECT_EQ(
+        Count(QStringLiteral("EmpMast"),
+              QStringLiteral(
+                  "SELECT COUNT(*) FROM LoginSessions WHERE UserName = :U AND LogoutTime IS NULL"),
+              {kClerk}),
+        0);
 
     // Changing it lets the login stand, and the new password works.
     FUi.Logins.push_back({kClerk, kClerkPassword, false});
@@ -229,7 +246,8 @@ TEST_P(AccessModule, TypedNameIsCutToTheColumnLength) {
 TEST_P(AccessModule, UserFacts) {
     EXPECT_EQ(dtmAccess->GetUserLongName(kClerk, false).toStdString(), "Jo Clerk");
     EXPECT_EQ(dtmAccess->GetUserLongName(kClerk, true).toStdString(), "Clerk, Jo");
-    EXPECT_EQ(dtmAccess->GetUserLongName(QStringLiteral("RECORDS.ADMIN"), true).toStdString(), "Ellis, Morgan");
+    EXPECT_EQ(dtmAccess->GetUserLongName(QStringLiteral("RECORDS.ADMIN"), true).toStdString(),
+              "Ellis, Morgan");
     EXPECT_EQ(dtmAccess->GetUserLongName(QStringLiteral("NOSUCHUSER"), false).toStdString(), "");
     EXPECT_EQ(dtmAccess->GetLoginOFFBADGE(kClerk).toStdString(), "E2002/B77");
     EXPECT_EQ(dtmAccess->GetLoginPERNO(QStringLiteral(" jclerk ")).toStdString(), "2002");
@@ -245,17 +263,22 @@ TEST_P(AccessModule, UserFacts) {
 }
 
 TEST_P(AccessModule, AccessLevelsByAgency) {
-    EXPECT_EQ(dtmAccess->GetAccessLevel(QString(), QStringLiteral("RMS"), QStringLiteral("UCR"),
-                                        QStringLiteral("UCR_AARUN")).toStdString(), "XX");
+    EXPECT_EQ(dtmAccess
+                  ->GetAccessLevel(QString(), QStringLiteral("RMS"), QStringLiteral("UCR"),
+                                   QStringLiteral("UCR_AARUN"))
+                  .toStdString(),
+              "XX");
     struct Case {
         const char* Agency;
         bool AllowAll;
         const char* Expected;
     };
     // JCLERK belongs to HCSO and holds "FA" on the run section.
-    const Case cases[] = {{"GPD", true, "FA"}, {"GPD", false, "LA"}, {"hcso", false, "FA"}, {"", false, "FA"}};
+    const Case cases[] = {
+        {"GPD", true, "FA"}, {"GPD", false, "LA"}, {"hcso", false, "FA"}, {"", false, "FA"}};
     for (const Case& c : cases) {
-        FInstall->Exec(QStringLiteral("EmpMast"), QStringLiteral("UPDATE USERS SET PwdChangeNow = 0"));
+        FInstall->Exec(QStringLiteral("EmpMast"),
+                       QStringLiteral("UPDATE USERS SET PwdChangeNow = 0"));
         delete dtmAccess;
         QFile ini(FInstall->IniFile());
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -267,46 +290,60 @@ TEST_P(AccessModule, AccessLevelsByAgency) {
         ini.write(text.toUtf8());
         ini.close();
         dtmAccess = new TdtmAccess();
-        EXPECT_EQ(dtmAccess->GetAccessLevelByAgency(kClerk, QStringLiteral("RMS"), QStringLiteral("UCR"),
-                                                    QStringLiteral("UCR_AARUN"), QString::fromLatin1(c.Agency))
-                      .toStdString(),
-                  c.Expected)
+        EXPECT_EQ(
+            dtmAccess
+                ->GetAccessLevelByAgency(kClerk, QStringLiteral("RMS"), QStringLiteral("UCR"),
+                                         QStringLiteral("UCR_AARUN"), QString::fromLatin1(c.Agency))
+                .toStdString(),
+            c.Expected)
             << c.Agency << " allowAll=" << c.AllowAll;
     }
-    EXPECT_EQ(dtmAccess->GetAccessLevelByReportNumber(kClerk, QStringLiteral("RMS"), QStringLiteral("UCR"),
-                                                      QStringLiteral("UCR_AARUN"), QStringLiteral("GPD2025000001"))
+    EXPECT_EQ(dtmAccess
+                  ->GetAccessLevelByReportNumber(kClerk, QStringLiteral("RMS"),
+                                                 QStringLiteral("UCR"), QStringLiteral("UCR_AARUN"),
+                                                 QStringLiteral("GPD2025000001"))
                   .toStdString(),
               "LA");
-    EXPECT_EQ(dtmAccess->GetAccessLevelByReportNumber(QStringLiteral("NOSUCHUSER"), QStringLiteral("RMS"),
-                                                      QStringLiteral("UCR"), QStringLiteral("UCR_AARUN"),
-                                                      QStringLiteral("GPD2025000001"))
+    EXPECT_EQ(dtmAccess
+                  ->GetAccessLevelByReportNumber(
+                      QStringLiteral("NOSUCHUSER"), QStringLiteral("RMS"), QStringLiteral("UCR"),
+                      QStringLiteral("UCR_AARUN"), QStringLiteral("GPD2025000001"))
                   .toStdString(),
               "XX");
 }
 
 TEST_P(AccessModule, AccessDefinitions) {
-    dtmAccess->AddAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
-                              QStringLiteral("FA"), QStringLiteral("UCR"), QStringLiteral("Test"),
+    dtmAccess->AddAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"),
+                              QStringLiteral("UCR_TEST"), QStringLiteral("FA"),
+                              QStringLiteral("UCR"), QStringLiteral("Test"),
                               QStringLiteral("Full"));
-    dtmAccess->AddAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
-                              QStringLiteral("FA"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"));
+    dtmAccess->AddAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"),
+                              QStringLiteral("UCR_TEST"), QStringLiteral("FA"), QStringLiteral("x"),
+                              QStringLiteral("x"), QStringLiteral("x"));
     EXPECT_EQ(Count(QStringLiteral("UserAccess"),
-                    QStringLiteral("SELECT COUNT(*) FROM UAMODULES WHERE SECTION = 'UCR_TEST'")), 1);
-    dtmAccess->AddUserAccess(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
-                             QStringLiteral("LA"), QStringLiteral("2002"));
-    dtmAccess->AddUserAccess(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
-                             QStringLiteral("LA"), QStringLiteral("2002"));
-    EXPECT_EQ(FInstall->Value(QStringLiteral("UserAccess"),
-                              QStringLiteral("SELECT \"level\" FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'"))
-                  .toString()
-                  .toStdString(),
-              "FA");  // an existing grant becomes "FA"
-    dtmAccess->DeleteAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"), QStringLiteral("UCR_TEST"),
-                                 QStringLiteral("FA"));
+                    QStringLiteral("SELECT COUNT(*) FROM UAMODULES WHERE SECTION = 'UCR_TEST'")),
+              1);
+    dtmAccess->AddUserAccess(QStringLiteral("RMS"), QStringLiteral("UCR"),
+                             QStringLiteral("UCR_TEST"), QStringLiteral("LA"),
+                             QStringLiteral("2002"));
+    dtmAccess->AddUserAccess(QStringLiteral("RMS"), QStringLiteral("UCR"),
+                             QStringLiteral("UCR_TEST"), QStringLiteral("LA"),
+                             QStringLiteral("2002"));
+    EXPECT_EQ(
+        FInstall
+            ->Value(QStringLiteral("UserAccess"),
+                    QStringLiteral("SELECT \"level\" FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'"))
+            .toString()
+            .toStdString(),
+        "FA");  // an existing grant becomes "FA"
+    dtmAccess->DeleteAccessLevel(QStringLiteral("RMS"), QStringLiteral("UCR"),
+                                 QStringLiteral("UCR_TEST"), QStringLiteral("FA"));
     EXPECT_EQ(Count(QStringLiteral("UserAccess"),
-                    QStringLiteral("SELECT COUNT(*) FROM UAMODULES WHERE SECTION = 'UCR_TEST'")), 0);
+                    QStringLiteral("SELECT COUNT(*) FROM UAMODULES WHERE SECTION = 'UCR_TEST'")),
+              0);
     EXPECT_EQ(Count(QStringLiteral("UserAccess"),
-                    QStringLiteral("SELECT COUNT(*) FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'")), 0);
+                    QStringLiteral("SELECT COUNT(*) FROM ACCESSv4 WHERE SECTION = 'UCR_TEST'")),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccessModule, ::testing::ValuesIn(TestBackends()),
@@ -348,7 +385,8 @@ TEST(AccessModuleCredentials, CredentialsFileOrTheConfiguredFallbackLogin) {
             file.write(c.Content);
         }
         TdtmAccess module(nullptr, path);
-        EXPECT_EQ(module.QmConfigInfo()->ConnectionStringOverlay().toStdString(), c.Overlay) << c.Name;
+        EXPECT_EQ(module.QmConfigInfo()->ConnectionStringOverlay().toStdString(), c.Overlay)
+            << c.Name;
     }
     EXPECT_TRUE(messages.Shown.empty());
 }

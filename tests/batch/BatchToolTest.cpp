@@ -30,8 +30,8 @@
 #include "DemoInstaller.h"
 #include "DemoRecordGenerator.h"
 #include "access/QmPasswordHash.h"
-#include "data_access/QmDateText.h"
 #include "data_access/QmConfigInfo.h"
+#include "data_access/QmDateText.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmRecordLock.h"
 #include "data_access/QmSQLDatabase.h"
@@ -73,9 +73,11 @@ protected:
     void SetUp() override {
         FSite = std::make_unique<TTestInstallation>(GetParam());
         FConfig.Loaded();
-        FSite->Exec(kEmpMast,
-                    QStringLiteral("UPDATE USERS SET WindowsUserName = :Account WHERE UserName = 'RECORDS.ADMIN'"),
-                    {{QStringLiteral("Account"), TDemoInstaller::CurrentOperatingSystemUser()}});
+        FSite->Exec(
+            kEmpMast,
+            QStringLiteral(
+                "UPDATE USERS SET WindowsUserName = :Account WHERE UserName = 'RECORDS.ADMIN'"),
+            {{QStringLiteral("Account"), TDemoInstaller::CurrentOperatingSystemUser()}});
     }
 
     // Runs ucr-batch on the installation with Arguments; Environment adds
@@ -86,10 +88,12 @@ protected:
     }
 
     // Starts ucr-batch as Run does, without waiting for it.
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QVariantMap& environment = {}) const {
+    std::unique_ptr<QProcess> Start(const QStringList& arguments,
+                                    const QVariantMap& environment = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("UCR_PASSWORD"));
-        for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value().toString());
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value().toString());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(UCR_BATCH_BINARY),
@@ -161,26 +165,36 @@ protected:
     void InsertReport(const QString& reportNo, const QString& type, const QString& agency,
                       const QDate& from, const QDate& to) const {
         FSite->Exec(kUcr,
-                    QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
-                                   "DateFrom, DateTo) VALUES (:K, :R, :Type, :T, :A, :F, :D)"),
+                    QStringLiteral(
+                        "INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
+                        "DateFrom, DateTo) VALUES (:K, :R, :Type, :T, :A, :F, :D)"),
                     {{QStringLiteral("K"), NewUniqueKey()},
                      {QStringLiteral("R"), reportNo},
                      {QStringLiteral("Type"), type},
-                     {QStringLiteral("T"), QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
+                     {QStringLiteral("T"),
+                      QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
                      {QStringLiteral("A"), agency},
                      {QStringLiteral("F"), from.startOfDay()},
                      {QStringLiteral("D"), to.startOfDay()}});
-        const QVariantMap line = {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("R"), reportNo}};
-        FSite->Exec(kUcr, QStringLiteral("INSERT INTO UCROff (UNIQUEKEY, UcrReportNo, Offense_Type) VALUES (:K, :R, 110)"),
-                    line);
-        FSite->Exec(kUcr, QStringLiteral("INSERT INTO UCRError (UNIQUEKEY, UcrReportNo, Error) VALUES (:K, :R, 'X: y')"),
-                    line);
+        const QVariantMap line = {{QStringLiteral("K"), NewUniqueKey()},
+                                  {QStringLiteral("R"), reportNo}};
+        FSite->Exec(
+            kUcr,
+            QStringLiteral(
+                "INSERT INTO UCROff (UNIQUEKEY, UcrReportNo, Offense_Type) VALUES (:K, :R, 110)"),
+            line);
+        FSite->Exec(
+            kUcr,
+            QStringLiteral(
+                "INSERT INTO UCRError (UNIQUEKEY, UcrReportNo, Error) VALUES (:K, :R, 'X: y')"),
+            line);
     }
 
     int RowsOfReport(const QString& reportNo) const {
         int rows = 0;
         for (const char* table : {"UCR", "UCROff", "UCRError"})
-            rows += Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :R").arg(QLatin1String(table)),
+            rows += Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :R")
+                              .arg(QLatin1String(table)),
                           {reportNo});
         return rows;
     }
@@ -201,16 +215,19 @@ protected:
 
     // Sets the level of employee PerNo on a UCR section; empty removes it.
     void SetLevel(const QString& perNo, const QString& section, const QString& level) const {
-        FSite->Exec(kUserAccess, QStringLiteral("DELETE FROM ACCESSv4 WHERE PERNO = :P AND SECTION = :S"),
+        FSite->Exec(kUserAccess,
+                    QStringLiteral("DELETE FROM ACCESSv4 WHERE PERNO = :P AND SECTION = :S"),
                     {{QStringLiteral("P"), perNo}, {QStringLiteral("S"), section}});
         if (level.isEmpty()) return;
-        FSite->Exec(kUserAccess,
-                    QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
-                                   "VALUES (:K, 'RMS', 'UCR', :S, :L, :P)"),
-                    {{QStringLiteral("K"), NewUniqueKey()},
-                     {QStringLiteral("S"), section},
-                     {QStringLiteral("L"), level},
-                     {QStringLiteral("P"), perNo}});
+        FSite->Exec(
+            kUserAccess,
+            QStringLiteral(
+                "INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
+                "VALUES (:K, 'RMS', 'UCR', :S, :L, :P)"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("S"), section},
+             {QStringLiteral("L"), level},
+             {QStringLiteral("P"), perNo}});
     }
     void SetRunsLevel(const QString& perNo, const QString& level) const {
         SetLevel(perNo, QStringLiteral("UCR_AARUN"), level);
@@ -291,8 +308,9 @@ TEST_P(BatchTool, HelpPrintsUsage) {
     const TBatchRun run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: ucr-batch"))) << run;
-    for (const char* text : {"offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD)", "list", "delete --report NO",
-                             "locks [--release KEY [--yes]]", "Exit status"})
+    for (const char* text :
+         {"offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD)", "list",
+          "delete --report NO", "locks [--release KEY [--yes]]", "Exit status"})
         EXPECT_TRUE(run.Out.contains(QLatin1String(text))) << text << "\n" << run;
 }
 
@@ -310,8 +328,12 @@ TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
     const TCase cases[] = {
         {"no command", {}, "Give a command."},
         {"unknown command", {QStringLiteral("purge")}, "Unknown command \"purge\"."},
-        {"extra argument", {QStringLiteral("list"), QStringLiteral("now")}, "Unexpected argument \"now\"."},
-        {"unknown option", {QStringLiteral("list"), QStringLiteral("--all")}, "Unknown option 'all'."},
+        {"extra argument",
+         {QStringLiteral("list"), QStringLiteral("now")},
+         "Unexpected argument \"now\"."},
+        {"unknown option",
+         {QStringLiteral("list"), QStringLiteral("--all")},
+         "Unknown option 'all'."},
         {"option of another command",
          {QStringLiteral("list"), QStringLiteral("--report"), QStringLiteral("20250101000000")},
          "The option --report does not belong to the command list."},
@@ -319,27 +341,35 @@ TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
         {"missing from", offense({QStringLiteral("--to"), kRecordsTo}), "Give --from YYYY-MM-DD."},
         {"missing to", offense({QStringLiteral("--from"), kRecordsFrom}), "Give --to YYYY-MM-DD."},
         {"not a date",
-         offense({QStringLiteral("--from"), QStringLiteral("01/01/2025"), QStringLiteral("--to"), kRecordsTo}),
+         offense({QStringLiteral("--from"), QStringLiteral("01/01/2025"), QStringLiteral("--to"),
+                  kRecordsTo}),
          "--from \"01/01/2025\" is no date; write it as YYYY-MM-DD."},
         {"impossible date",
-         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), QStringLiteral("2025-02-30")}),
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"),
+                  QStringLiteral("2025-02-30")}),
          "--to \"2025-02-30\" is no date"},
         {"negative year",
-         offense({QStringLiteral("--from"), QStringLiteral("-2025-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         offense({QStringLiteral("--from"), QStringLiteral("-2025-01-01"), QStringLiteral("--to"),
+                  kRecordsTo}),
          "--from \"-2025-01-01\" is no date"},
         {"signed year",
-         offense({QStringLiteral("--from"), QStringLiteral("+2025-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         offense({QStringLiteral("--from"), QStringLiteral("+2025-01-01"), QStringLiteral("--to"),
+                  kRecordsTo}),
          "--from \"+2025-01-01\" is no date"},
         {"five-digit year",
-         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), QStringLiteral("12025-01-01")}),
+         offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"),
+                  QStringLiteral("12025-01-01")}),
          "--to \"12025-01-01\" is no date"},
         {"year zero",
-         offense({QStringLiteral("--from"), QStringLiteral("0000-01-01"), QStringLiteral("--to"), kRecordsTo}),
+         offense({QStringLiteral("--from"), QStringLiteral("0000-01-01"), QStringLiteral("--to"),
+                  kRecordsTo}),
          "--from \"0000-01-01\" is no date"},
         {"one-digit month",
-         offense({QStringLiteral("--from"), QStringLiteral("2025-1-01"), QStringLiteral("--to"), kRecordsTo}),
+         offense({QStringLiteral("--from"), QStringLiteral("2025-1-01"), QStringLiteral("--to"),
+                  kRecordsTo}),
          "--from \"2025-1-01\" is no date"},
-        {"period backwards", offense({QStringLiteral("--from"), kRecordsTo, QStringLiteral("--to"), kRecordsFrom}),
+        {"period backwards",
+         offense({QStringLiteral("--from"), kRecordsTo, QStringLiteral("--to"), kRecordsFrom}),
          "The period ends (--to) before it begins (--from)."},
         {"option twice",
          offense({QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--from"), kRecordsFrom,
@@ -371,16 +401,18 @@ TEST_P(BatchTool, WrongUsageExits1WithUsageAndStoresNothing) {
 TEST_P(BatchTool, MissingConfigurationFileIsWrongUsage) {
     QProcess process;
     process.start(QStringLiteral(UCR_BATCH_BINARY),
-                  {QStringLiteral("--config"), FSite->Folder() + QStringLiteral("/none.ini"), QStringLiteral("list")});
+                  {QStringLiteral("--config"), FSite->Folder() + QStringLiteral("/none.ini"),
+                   QStringLiteral("list")});
     process.waitForFinished(-1);
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError())
+                    .contains(QStringLiteral("does not exist")));
 }
 
 TEST_P(BatchTool, AccessLevelsGateTheCommands) {
     const QString kept = QStringLiteral("20250101000000");
-    InsertReport(kept, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2024, 7, 1),
-                 QDate(2024, 12, 31));
+    InsertReport(kept, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                 QDate(2024, 7, 1), QDate(2024, 12, 31));
     WriteOffenses();
     struct TCase {
         const char* Level;  // "" : no access row
@@ -399,8 +431,9 @@ TEST_P(BatchTool, AccessLevelsGateTheCommands) {
     for (const TCase& c : cases) {
         SetRunsLevel(QStringLiteral("1001"), QLatin1String(c.Level));
         const TBatchRun run = Run(c.Arguments);
-        EXPECT_EQ(run.Exit, c.Exit) << "level \"" << c.Level << "\" " << c.Arguments.join(u' ').toStdString()
-                                    << "\n" << run;
+        EXPECT_EQ(run.Exit, c.Exit)
+            << "level \"" << c.Level << "\" " << c.Arguments.join(u' ').toStdString() << "\n"
+            << run;
         if (c.Exit == 2) {
             EXPECT_TRUE(run.Err.contains(QStringLiteral("access level"))) << run;
         }
@@ -419,14 +452,16 @@ protected:
         BatchTool::SetUp();
         FSite->Exec(kEmpMast, QStringLiteral("UPDATE USERS SET UseWindowsAuthentication = 0"));
         FSite->Exec(kEmpMast,
-                    QStringLiteral("INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, LNAME, NAME, PrimaryAgency, "
-                                   "Office_No, HIDE) VALUES (:K, '2002', 'Jo', 'Clerk', 'Clerk, Jo', 'GPD', "
-                                   "'850-555-0100', 0)"),
+                    QStringLiteral(
+                        "INSERT INTO EMPMAST (UNIQUEKEY, PERNO, FNAME, LNAME, NAME, PrimaryAgency, "
+                        "Office_No, HIDE) VALUES (:K, '2002', 'Jo', 'Clerk', 'Clerk, Jo', 'GPD', "
+                        "'850-555-0100', 0)"),
                     {{QStringLiteral("K"), NewUniqueKey()}});
         FSite->Exec(kEmpMast,
-                    QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
-                                   "EncryptedPassword, PwdLastChanged, PwdChangeNow) VALUES (:K, 'JCLERK', "
-                                   "'2002', 0, :P, :T, 0)"),
+                    QStringLiteral(
+                        "INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
+                        "EncryptedPassword, PwdLastChanged, PwdChangeNow) VALUES (:K, 'JCLERK', "
+                        "'2002', 0, :P, :T, 0)"),
                     {{QStringLiteral("K"), NewUniqueKey()},
                      {QStringLiteral("P"), QmPasswordHash::HashPassword(QLatin1String(kPassword))},
                      {QStringLiteral("T"), QDateTime::currentDateTime()}});
@@ -442,19 +477,29 @@ TEST_P(BatchDialogLogin, SignsInWithUserAndPasswordFromTheEnvironment) {
         int Exit;
         const char* Message;  // on standard error
     };
-    const QStringList asClerk = {QStringLiteral("--user"), QStringLiteral("jclerk"), QStringLiteral("list")};
-    const auto password = [](const QString& text) { return QVariantMap{{QStringLiteral("UCR_PASSWORD"), text}}; };
+    const QStringList asClerk = {QStringLiteral("--user"), QStringLiteral("jclerk"),
+                                 QStringLiteral("list")};
+    const auto password = [](const QString& text) {
+        return QVariantMap{{QStringLiteral("UCR_PASSWORD"), text}};
+    };
     const TCase cases[] = {
         {"right password", asClerk, password(QLatin1String(kPassword)), 0, ""},
         {"password in lower case, as the dialog upper-cases it", asClerk,
          password(QString::fromLatin1(kPassword).toLower()), 0, ""},
-        {"wrong password", asClerk, password(QStringLiteral("WRONG1PASS")), 2, "Invalid user name or password."},
+        {"wrong password", asClerk, password(QStringLiteral("WRONG1PASS")), 2,
+         "Invalid user name or password."},
         {"no password", asClerk, {}, 2, "set UCR_PASSWORD"},
-        {"no user", {QStringLiteral("list")}, password(QLatin1String(kPassword)), 2, "give --user NAME"},
+        {"no user",
+         {QStringLiteral("list")},
+         password(QLatin1String(kPassword)),
+         2,
+         "give --user NAME"},
         {"limited user runs nothing",
-         {QStringLiteral("--user"), QStringLiteral("JCLERK"), QStringLiteral("offense"), QStringLiteral("--from"),
-          kEmptyFrom, QStringLiteral("--to"), kEmptyTo},
-         password(QLatin1String(kPassword)), 2, "needs full access"},
+         {QStringLiteral("--user"), QStringLiteral("JCLERK"), QStringLiteral("offense"),
+          QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"), kEmptyTo},
+         password(QLatin1String(kPassword)),
+         2,
+         "needs full access"},
     };
     for (const TCase& c : cases) {
         const TBatchRun run = Run(c.Arguments, c.Environment);
@@ -493,8 +538,9 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
         for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
         posix_spawn_file_actions_addclose(&actions, master);
         posix_spawn_file_actions_addclose(&actions, slave);
-        std::vector<std::string> arguments = {UCR_BATCH_BINARY, "--config", FSite->IniFile().toStdString(),
-                                              "--user", "jclerk", "list"};
+        std::vector<std::string> arguments = {
+            UCR_BATCH_BINARY, "--config", FSite->IniFile().toStdString(),
+            "--user",         "jclerk",   "list"};
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             if (std::string(*e).rfind("UCR_PASSWORD=", 0) != 0) environment.emplace_back(*e);
@@ -508,7 +554,8 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
         std::vector<char*> argv = pointers(arguments);
         std::vector<char*> envp = pointers(environment);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(posix_spawn(&pid, UCR_BATCH_BINARY, &actions, nullptr, argv.data(), envp.data()),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
 
         // The prompt, then the echo switched off.
@@ -519,9 +566,11 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
             if (n <= 0) break;
             seen.append(buffer, static_cast<size_t>(n));
         }
-        ASSERT_NE(seen.find("Password for jclerk: "), std::string::npos) << way.Name << ": " << seen;
+        ASSERT_NE(seen.find("Password for jclerk: "), std::string::npos)
+            << way.Name << ": " << seen;
         int status = 0;
-        while (tcgetattr(slave, &terminal) == 0 && (terminal.c_lflag & ECHO) && waitpid(pid, &status, WNOHANG) == 0)
+        while (tcgetattr(slave, &terminal) == 0 && (terminal.c_lflag & ECHO) &&
+               waitpid(pid, &status, WNOHANG) == 0)
             sched_yield();
         EXPECT_FALSE(terminal.c_lflag & ECHO) << way.Name;
 
@@ -544,7 +593,8 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
             sched_yield();
         }
         if (way.Exit < 0) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal) << way.Name << " status " << status;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.Signal)
+                << way.Name << " status " << status;
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.Exit)
                 << way.Name << " status " << status;
@@ -567,11 +617,14 @@ TEST_P(BatchDialogLogin, EveryWayOutOfThePasswordPromptRestoresTheEcho) {
 
 TEST_P(BatchTool, OffenseOnAnEmptyPeriodGeneratesNoReport) {
     WriteOffenses();
-    const TBatchRun run = Run({QStringLiteral("offense"), QStringLiteral("--from"), kEmptyFrom,
-                               QStringLiteral("--to"), kEmptyTo, QStringLiteral("--agency"), QStringLiteral("gpd")});
+    const TBatchRun run =
+        Run({QStringLiteral("offense"), QStringLiteral("--from"), kEmptyFrom,
+             QStringLiteral("--to"), kEmptyTo, QStringLiteral("--agency"), QStringLiteral("gpd")});
     EXPECT_EQ(run.Exit, 3) << run;
     EXPECT_TRUE(run.Out.isEmpty()) << run;
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"))) << run;
+    EXPECT_TRUE(
+        run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n")))
+        << run;
     EXPECT_TRUE(run.Err.contains(QStringLiteral("No Report Generated."))) << run;
     EXPECT_EQ(ReportCount(), 0);
 }
@@ -585,25 +638,34 @@ TEST_P(BatchTool, OffenseStoresAReportAndPrintsItsNumber) {
         const char* AgencyFull;
     };
     const TCase cases[] = {
-        {{QStringLiteral("--agency"), QStringLiteral("gpd")}, "GPD", "Greenfield Police Department"},
+        {{QStringLiteral("--agency"), QStringLiteral("gpd")},
+         "GPD",
+         "Greenfield Police Department"},
         {{}, "", "All Agencies"},
     };
     for (const TCase& c : cases) {
-        const TBatchRun run = Run(QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
-                                              QStringLiteral("--to"), kRecordsTo} +
+        const TBatchRun run = Run(QStringList{QStringLiteral("offense"), QStringLiteral("--from"),
+                                              kRecordsFrom, QStringLiteral("--to"), kRecordsTo} +
                                   c.AgencyArguments);
         ASSERT_EQ(run.Exit, 0) << run;
-        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch())
+            << run;
         EXPECT_TRUE(run.Err.contains(QStringLiteral("Offense Reports Processed."))) << run;
         EXPECT_TRUE(run.Err.contains(QStringLiteral("stored with the report."))) << run;
         const QString reportNo = run.Out.trimmed();
-        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT COALESCE(Agency, '') FROM UCR WHERE UcrReportNo = :R"),
-                               {reportNo})
+        EXPECT_EQ(FSite
+                      ->Value(kUcr,
+                              QStringLiteral(
+                                  "SELECT COALESCE(Agency, '') FROM UCR WHERE UcrReportNo = :R"),
+                              {reportNo})
                       .toString(),
                   QLatin1String(c.Agency));
-        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT AgencyFull FROM UCR WHERE UcrReportNo = :R"), {reportNo})
-                      .toString(),
-                  QLatin1String(c.AgencyFull));
+        EXPECT_EQ(
+            FSite
+                ->Value(kUcr, QStringLiteral("SELECT AgencyFull FROM UCR WHERE UcrReportNo = :R"),
+                        {reportNo})
+                .toString(),
+            QLatin1String(c.AgencyFull));
     }
 }
 
@@ -625,60 +687,76 @@ TEST_P(BatchTool, ArrestStoresAReportInBothVariants) {
     for (const QStringList& variant : {QStringList{}, QStringList{QStringLiteral("--jailbook")}}) {
         const TBatchRun run = Run(period + variant);
         ASSERT_EQ(run.Exit, 0) << run;
-        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+ Arrest Reports Processed.\n\\d+ did not indicate "
-                                                      "Reporting Agency.\n\\d+ messages? stored with the report."))
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch())
+            << run;
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral("\\d+ Arrest Reports Processed.\n\\d+ did not indicate "
+                                       "Reporting Agency.\n\\d+ messages? stored with the report."))
                         .match(run.Err)
                         .hasMatch())
             << run;
         const QString reportNo = run.Out.trimmed();
-        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"), {reportNo})
-                      .toString(),
-                  variant.isEmpty() ? QStringLiteral("Arrest Submission Report")
-                                    : QStringLiteral("Arrest Submission Report (Jail Book)"));
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRArr WHERE UcrReportNo = :R"), {reportNo}),
-                  Count(QStringLiteral("SELECT COUNT(*) FROM URCfgArr WHERE State = 'FL'")));
-        EXPECT_GT(Count(QStringLiteral("SELECT Race_White + Race_Black + Race_Indian + Race_Oriental FROM UCRArr "
-                                       "WHERE UcrReportNo = :R AND Arrest_Type = 5000"),
-                        {reportNo}),
-                  0);
+        EXPECT_EQ(
+            FSite
+                ->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"),
+                        {reportNo})
+                .toString(),
+            variant.isEmpty() ? QStringLiteral("Arrest Submission Report")
+                              : QStringLiteral("Arrest Submission Report (Jail Book)"));
+        EXPECT_EQ(
+            Count(QStringLiteral("SELECT COUNT(*) FROM UCRArr WHERE UcrReportNo = :R"), {reportNo}),
+            Count(QStringLiteral("SELECT COUNT(*) FROM URCfgArr WHERE State = 'FL'")));
+        EXPECT_GT(
+            Count(QStringLiteral(
+                      "SELECT Race_White + Race_Black + Race_Indian + Race_Oriental FROM UCRArr "
+                      "WHERE UcrReportNo = :R AND Arrest_Type = 5000"),
+                  {reportNo}),
+            0);
     }
-    const TBatchRun empty = Run({QStringLiteral("arrest"), QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"),
-                                 kEmptyTo, QStringLiteral("--jailbook")});
+    const TBatchRun empty = Run({QStringLiteral("arrest"), QStringLiteral("--from"), kEmptyFrom,
+                                 QStringLiteral("--to"), kEmptyTo, QStringLiteral("--jailbook")});
     EXPECT_EQ(empty.Exit, 3) << empty;
-    EXPECT_TRUE(empty.Err.contains(QStringLiteral(
-        "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.\nNo arrest of All "
-        "Agencies was made from ")))
+    EXPECT_TRUE(empty.Err.contains(
+        QStringLiteral("0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo "
+                       "Report Generated.\nNo arrest of All "
+                       "Agencies was made from ")))
         << empty;
     EXPECT_EQ(ReportCount(), 2);
 }
 
 TEST_P(BatchTool, ValidateStoresAListingThatPrints) {
     WriteOffenses();
-    const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("All Categories"),
-                               QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"), kRecordsTo,
+    const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"),
+                               QStringLiteral("All Categories"), QStringLiteral("--from"),
+                               kRecordsFrom, QStringLiteral("--to"), kRecordsTo,
                                QStringLiteral("--agency"), QStringLiteral("gpd")});
     ASSERT_EQ(run.Exit, 0) << run;
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+ Offense Reports Processed.\n\\d+ Clearances Processed.\n"))
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch())
+        << run;
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("\\d+ Offense Reports Processed.\n\\d+ Clearances Processed.\n"))
                     .match(run.Err)
                     .hasMatch())
         << run;
     const QString reportNo = run.Out.trimmed();
-    EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+    EXPECT_EQ(FSite
+                  ->Value(kUcr, QStringLiteral("SELECT ReportType FROM UCR WHERE UcrReportNo = :R"),
+                          {reportNo})
                   .toString(),
               QStringLiteral("Offense Validation - All Categories"));
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"), {reportNo}), 0);
+    EXPECT_GT(
+        Count(QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"), {reportNo}), 0);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
-    const TBatchRun printed =
-        Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo, QStringLiteral("--pdf"), pdf});
+    const TBatchRun printed = Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo,
+                                   QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(printed.Exit, 0) << printed;
     const QString text = PdfText(pdf);
     for (const char* expected : {"Uniform Crime Reports Offense Validation Report",
                                  "Offense Validation - All Categories", "Offenses", "Clearances"}) {
-        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
+                                                            << text.toStdString();
     }
 }
 
@@ -688,7 +766,8 @@ TEST_P(BatchTool, ValidateRefusesAnUnknownCategoryWithTheValidOnes) {
         const char* Text;
     };
     const TCase cases[] = {
-        {{"validate", "--category", "Larceny - Bicycle", "--from", kRecordsFrom, "--to", kRecordsTo},
+        {{"validate", "--category", "Larceny - Bicycle", "--from", kRecordsFrom, "--to",
+          kRecordsTo},
          "Unknown category \"Larceny - Bicycle\"."},
         {{"validate", "--from", kRecordsFrom, "--to", kRecordsTo}, "Give --category TEXT."},
     };
@@ -696,27 +775,34 @@ TEST_P(BatchTool, ValidateRefusesAnUnknownCategoryWithTheValidOnes) {
         const TBatchRun run = Run(c.Arguments);
         EXPECT_EQ(run.Exit, 1) << run;
         EXPECT_TRUE(run.Err.contains(QLatin1String(c.Text))) << run;
-        for (const char* valid : {"\n  Larceny - Bicycles\n", "\n  DV - Threat Intimidation\n", "\n  Hate Crime\n"})
+        for (const char* valid :
+             {"\n  Larceny - Bicycles\n", "\n  DV - Threat Intimidation\n", "\n  Hate Crime\n"})
             EXPECT_TRUE(run.Err.contains(QLatin1String(valid))) << valid << "\n" << run;
     }
     EXPECT_EQ(ReportCount(), 0);
 }
 
 TEST_P(BatchTool, ValidateOnAnEmptyPeriodStoresAListingThatSaysSo) {
-    const TBatchRun run = Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("Murder"),
-                               QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"), kEmptyTo});
+    const TBatchRun run =
+        Run({QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("Murder"),
+             QStringLiteral("--from"), kEmptyFrom, QStringLiteral("--to"), kEmptyTo});
     ASSERT_EQ(run.Exit, 0) << run;
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"
-                                                "2 messages stored with the report.")))
+    EXPECT_TRUE(
+        run.Err.contains(QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"
+                                        "2 messages stored with the report.")))
         << run;
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRError WHERE UcrReportNo = :R"), {run.Out.trimmed()}), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRError WHERE UcrReportNo = :R"),
+                    {run.Out.trimmed()}),
+              2);
 }
 
 // --period stands for --from and --to: the listing of the previous month
 // covers that month; with --from or an unknown name it is wrong usage.
 TEST_P(BatchTool, PeriodNamesThePreviousMonthQuarterHalfOrYear) {
     const auto validate = [](const QStringList& more) {
-        return QStringList{QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("Murder")} + more;
+        return QStringList{QStringLiteral("validate"), QStringLiteral("--category"),
+                           QStringLiteral("Murder")} +
+               more;
     };
     for (const QString& name : PreviousPeriodNames()) {
         const TBatchRun run = Run(validate({QStringLiteral("--period"), name}));
@@ -724,11 +810,16 @@ TEST_P(BatchTool, PeriodNamesThePreviousMonthQuarterHalfOrYear) {
         const std::optional<TDatePeriod> expected = PreviousPeriod(name, QDate::currentDate());
         ASSERT_TRUE(expected);
         const QString reportNo = run.Out.trimmed();
-        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT DateFrom FROM UCR WHERE UcrReportNo = :R"), {reportNo})
-                      .toDate(),
-                  expected->From)
+        EXPECT_EQ(
+            FSite
+                ->Value(kUcr, QStringLiteral("SELECT DateFrom FROM UCR WHERE UcrReportNo = :R"),
+                        {reportNo})
+                .toDate(),
+            expected->From)
             << name.toStdString();
-        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT DateTo FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+        EXPECT_EQ(FSite
+                      ->Value(kUcr, QStringLiteral("SELECT DateTo FROM UCR WHERE UcrReportNo = :R"),
+                              {reportNo})
                       .toDate(),
                   expected->To)
             << name.toStdString();
@@ -738,9 +829,11 @@ TEST_P(BatchTool, PeriodNamesThePreviousMonthQuarterHalfOrYear) {
         const char* Message;
     } wrong[] = {
         {{QStringLiteral("--period"), QStringLiteral("last-month")},
-         "--period \"last-month\" is no period; give one of previous-month, previous-quarter, previous-half, "
+         "--period \"last-month\" is no period; give one of previous-month, previous-quarter, "
+         "previous-half, "
          "previous-year."},
-        {{QStringLiteral("--period"), QStringLiteral("previous-month"), QStringLiteral("--from"), kRecordsFrom},
+        {{QStringLiteral("--period"), QStringLiteral("previous-month"), QStringLiteral("--from"),
+          kRecordsFrom},
          "Give either --period or --from and --to, not both."},
     };
     for (const auto& w : wrong) {
@@ -751,14 +844,16 @@ TEST_P(BatchTool, PeriodNamesThePreviousMonthQuarterHalfOrYear) {
 }
 
 TEST_P(BatchTool, ListPrintsOneReportALineOldestFirst) {
-    InsertReport(QStringLiteral("20250715093000"), QStringLiteral("Arrest Submission Report"), QString(),
-                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    InsertReport(QStringLiteral("20250715093000"), QStringLiteral("Arrest Submission Report"),
+                 QString(), QDate(2025, 1, 1), QDate(2025, 6, 30));
     InsertReport(QStringLiteral("20250102080000"), QStringLiteral("Offense Submission Report"),
                  QStringLiteral("GPD"), QDate(2024, 7, 1), QDate(2024, 12, 31));
     const TBatchRun run = Run({QStringLiteral("list")});
     EXPECT_EQ(run.Exit, 0) << run;
-    EXPECT_EQ(run.Out, QStringLiteral("20250102080000\tOffense Submission Report\tGPD\t2024-07-01\t2024-12-31\n"
-                                      "20250715093000\tArrest Submission Report\tALL\t2025-01-01\t2025-06-30\n"))
+    EXPECT_EQ(
+        run.Out,
+        QStringLiteral("20250102080000\tOffense Submission Report\tGPD\t2024-07-01\t2024-12-31\n"
+                       "20250715093000\tArrest Submission Report\tALL\t2025-01-01\t2025-06-30\n"))
         << run;
 }
 
@@ -776,7 +871,8 @@ TEST_P(BatchTool, DeleteRemovesTheReportWithItsLines) {
 
     const TBatchRun unknown = Run({QStringLiteral("delete"), QStringLiteral("--report"), gone});
     EXPECT_EQ(unknown.Exit, 4) << unknown;
-    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found."))) << unknown;
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Report 20250102080000 not found.")))
+        << unknown;
     EXPECT_EQ(RowsOfReport(kept), 3);
 }
 
@@ -896,8 +992,8 @@ TEST_P(BatchTool, DamagedDatabaseFileIsNamedOnce) {
              f.close();
          }},
     };
-    const QString dataDir =
-        QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() + QStringLiteral("/../Quelmark.Data"));
+    const QString dataDir = QDir::cleanPath(QFileInfo(FSite->IniFile()).absolutePath() +
+                                            QStringLiteral("/../Quelmark.Data"));
     for (const TCase& c : cases) {
         const QString path = QDir(dataDir).filePath(QLatin1String(c.File));
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
@@ -909,11 +1005,12 @@ TEST_P(BatchTool, DamagedDatabaseFileIsNamedOnce) {
         }
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("list")},
-              QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom, QStringLiteral("--to"),
-                          kRecordsTo}}) {
+              QStringList{QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
+                          QStringLiteral("--to"), kRecordsTo}}) {
             const TBatchRun run = Run(arguments);
             EXPECT_EQ(run.Exit, 4) << c.Name << "\n" << run;
-            const QString named = QStringLiteral("the %1 database file %2 is damaged").arg(QLatin1String(c.Database), path);
+            const QString named = QStringLiteral("the %1 database file %2 is damaged")
+                                      .arg(QLatin1String(c.Database), path);
             EXPECT_EQ(run.Err.count(named, Qt::CaseInsensitive), 1) << c.Name << "\n" << run;
             EXPECT_FALSE(run.Err.contains(QStringLiteral("malformed"))) << c.Name << "\n" << run;
             EXPECT_TRUE(run.Out.isEmpty()) << c.Name << "\n" << run;
@@ -981,7 +1078,8 @@ TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
     WriteOffenses();
     constexpr int kRounds = 4;
     constexpr int kTogether = 4;
-    const int offenseLines = Count(QStringLiteral("SELECT COUNT(*) FROM URCfgOff WHERE State = 'FL'"));
+    const int offenseLines =
+        Count(QStringLiteral("SELECT COUNT(*) FROM URCfgOff WHERE State = 'FL'"));
     ASSERT_GT(offenseLines, 0);
     const QStringList offense = {QStringLiteral("offense"), QStringLiteral("--from"), kRecordsFrom,
                                  QStringLiteral("--to"), kRecordsTo};
@@ -992,39 +1090,49 @@ TEST_P(BatchTool, ConcurrentOffenseRunsAllSucceed) {
         for (auto& process : processes) {
             const TBatchRun run = Finish(*process);
             ASSERT_EQ(run.Exit, 0) << "round " << round << "\n" << run;
-            ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch()) << run;
+            ASSERT_TRUE(
+                QRegularExpression(QStringLiteral("^\\d{14}\\n$")).match(run.Out).hasMatch())
+                << run;
             const QString reportNo = run.Out.trimmed();
             EXPECT_FALSE(reportNos.contains(reportNo)) << reportNo.toStdString();
             reportNos.insert(reportNo);
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCROff WHERE UcrReportNo = :R"), {reportNo}),
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCROff WHERE UcrReportNo = :R"),
+                            {reportNo}),
                       offenseLines)
                 << reportNo.toStdString();
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = :R"), {reportNo}), 1);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = :R"),
+                            {reportNo}),
+                      1);
         }
     }
     EXPECT_EQ(reportNos.size(), kRounds * kTogether);
     EXPECT_EQ(ReportCount(), kRounds * kTogether);
     // A number moved on to stay unique never names a time after its
     // report's completion (ReportTime is the number's time).
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted < ReportTime")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted < ReportTime")),
+              0);
 }
 
 TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
     const QString reportNo = QStringLiteral("20250703120000");
-    InsertReport(reportNo, QStringLiteral("Offense Submission Report   County: LEON"), QStringLiteral("GPD"),
-                 QDate(2025, 1, 1), QDate(2025, 6, 30));
+    InsertReport(reportNo, QStringLiteral("Offense Submission Report   County: LEON"),
+                 QStringLiteral("GPD"), QDate(2025, 1, 1), QDate(2025, 6, 30));
     const QString other = QStringLiteral("20250704120000");
-    InsertReport(other, QStringLiteral("Unknown Kind"), QStringLiteral("GPD"), QDate(2025, 1, 1), QDate(2025, 6, 30));
+    InsertReport(other, QStringLiteral("Unknown Kind"), QStringLiteral("GPD"), QDate(2025, 1, 1),
+                 QDate(2025, 6, 30));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    const TBatchRun run = Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo, QStringLiteral("--pdf"), pdf});
+    const TBatchRun run = Run({QStringLiteral("print"), QStringLiteral("--report"), reportNo,
+                               QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Err.contains(QStringLiteral("printed to"))) << run;
     const QString text = PdfText(pdf);
     // The title carries the primary agency of the installation.
-    for (const char* expected : {"Greenfield Police Department", "Uniform Crime Reports Offense Submission Report",
-                                 "County: LEON", "Potential Errors in Report Processing", "X: y"}) {
-        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    for (const char* expected :
+         {"Greenfield Police Department", "Uniform Crime Reports Offense Submission Report",
+          "County: LEON", "Potential Errors in Report Processing", "X: y"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
+                                                            << text.toStdString();
     }
 
     struct TCase {
@@ -1035,9 +1143,14 @@ TEST_P(BatchTool, PrintWritesTheReportsLayoutAsPdf) {
     const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
     const TCase cases[] = {
         {{"print", "--report", reportNo}, 1, "Give --pdf FILE."},
-        {{"print", "--report", "20000101000000", "--pdf", kept}, 4, "Report 20000101000000 not found."},
-        {{"print", "--report", other, "--pdf", kept}, 4, "have no printed layout; nothing was written."},
-        {{"print", "--report", reportNo, "--pdf", dir.filePath(QStringLiteral("gone/x.pdf"))}, 4,
+        {{"print", "--report", "20000101000000", "--pdf", kept},
+         4,
+         "Report 20000101000000 not found."},
+        {{"print", "--report", other, "--pdf", kept},
+         4,
+         "have no printed layout; nothing was written."},
+        {{"print", "--report", reportNo, "--pdf", dir.filePath(QStringLiteral("gone/x.pdf"))},
+         4,
          "Cannot write the PDF file"},
     };
     for (const TCase& c : cases) {
@@ -1076,14 +1189,17 @@ TEST_P(BatchTool, PrintingRefusesSpecialFiles) {
 TEST_P(BatchTool, ArresteesWritesTheListingAsPdf) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("arrestees.pdf"));
-    const TBatchRun run = Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-01-01"),
-                               QStringLiteral("--to"), QStringLiteral("2025-06-30"), QStringLiteral("--pdf"), pdf});
+    const TBatchRun run =
+        Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-01-01"),
+             QStringLiteral("--to"), QStringLiteral("2025-06-30"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(run.Exit, 0) << run;
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("ARRESTEE REPORT"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Date Range: 01/01/2025 to 06/30/2025"))) << text.toStdString();
-    const TBatchRun backwards = Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-06-30"),
-                                     QStringLiteral("--to"), QStringLiteral("2025-01-01"), QStringLiteral("--pdf"), pdf});
+    EXPECT_TRUE(text.contains(QStringLiteral("Date Range: 01/01/2025 to 06/30/2025")))
+        << text.toStdString();
+    const TBatchRun backwards =
+        Run({QStringLiteral("arrestees"), QStringLiteral("--from"), QStringLiteral("2025-06-30"),
+             QStringLiteral("--to"), QStringLiteral("2025-01-01"), QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(backwards.Exit, 1) << backwards;
 }
 
@@ -1093,19 +1209,22 @@ class BatchExport : public BatchTool {
 protected:
     void SetUp() override {
         BatchTool::SetUp();
-        InsertReport(kReport, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"), QDate(2025, 1, 1),
-                     QDate(2025, 6, 30));
-        FSite->Exec(kUcr, QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis'"),
-                    {{QStringLiteral("C"), QDateTime(QDate(2025, 7, 3), QTime(12, 0))}});
+        InsertReport(kReport, QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"),
+                     QDate(2025, 1, 1), QDate(2025, 6, 30));
+        FSite->Exec(
+            kUcr,
+            QStringLiteral("UPDATE UCR SET ReportCompleted = :C, PreparedBy = 'Morgan Ellis'"),
+            {{QStringLiteral("C"), QDateTime(QDate(2025, 7, 3), QTime(12, 0))}});
     }
 
     QStringList Written() const {
-        return QDir(FOutput.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(FOutput.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     TBatchRun Export(const QString& reportNo, const QString& folder) const {
-        return Run({QStringLiteral("export"), QStringLiteral("--report"), reportNo, QStringLiteral("--folder"),
-                    folder});
+        return Run({QStringLiteral("export"), QStringLiteral("--report"), reportNo,
+                    QStringLiteral("--folder"), folder});
     }
 
     // A completed offense submission for the second half of 2025, whose
@@ -1132,11 +1251,13 @@ TEST_P(BatchExport, WritesTheFilesWithTheFilledFacts) {
     ASSERT_EQ(run.Exit, 0) << run;
     EXPECT_EQ(run.Out, QString()) << run;
     EXPECT_TRUE(run.Err.contains(QStringLiteral("Export complete."))) << run;
-    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
-                                      "Vehicle.txt", "Weapon.txt"}));
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt",
+                                      "Property.txt", "Vehicle.txt", "Weapon.txt"}));
     const auto fact = [&](const char* column) {
         return FSite
-            ->Value(kUcr, QStringLiteral("SELECT %1 FROM UCR WHERE UcrReportNo = :R").arg(QLatin1String(column)),
+            ->Value(kUcr,
+                    QStringLiteral("SELECT %1 FROM UCR WHERE UcrReportNo = :R")
+                        .arg(QLatin1String(column)),
                     {kReport})
             .toString();
     };
@@ -1147,7 +1268,8 @@ TEST_P(BatchExport, WritesTheFilesWithTheFilledFacts) {
     QFile admin(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));
     ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(admin.readAll()),
-              QStringLiteral("\"Greenfield Police Department\", \"%1\", \"S\", 2025, \"%2\", \"%3\", \"07032025\"\r\n")
+              QStringLiteral("\"Greenfield Police Department\", \"%1\", \"S\", 2025, \"%2\", "
+                             "\"%3\", \"07032025\"\r\n")
                   .arg(fact("AgencyORI"), fact("PreparedBy"), fact("Telephone")));
 }
 
@@ -1164,11 +1286,14 @@ TEST_P(BatchExport, RefusalsAndTheirExits) {
     const TCase cases[] = {
         {{"export", "--report", kReport}, 1, QStringLiteral("Give --folder DIR.")},
         {{"export", "--folder", FOutput.path()}, 1, QStringLiteral("Give --report NO.")},
-        {{"export", "--report", "20000101000000", "--folder", FOutput.path()}, 4,
+        {{"export", "--report", "20000101000000", "--folder", FOutput.path()},
+         4,
          QStringLiteral("Report 20000101000000 not found.")},
-        {{"export", "--report", validation, "--folder", FOutput.path()}, 4,
+        {{"export", "--report", validation, "--folder", FOutput.path()},
+         4,
          QStringLiteral("Report type must be a submission report.")},
-        {{"export", "--report", kReport, "--folder", missingFolder}, 4,
+        {{"export", "--report", kReport, "--folder", missingFolder},
+         4,
          QStringLiteral("The folder %1 does not exist.").arg(missingFolder)},
     };
     for (const TCase& c : cases) {
@@ -1184,7 +1309,9 @@ TEST_P(BatchExport, MissingFactsAreListed) {
     FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORI = ''"));
     const TBatchRun run = Export(kReport, FOutput.path());
     EXPECT_EQ(run.Exit, 4) << run;
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("Agency ORI is missing.\nContact your RMS administrator"))) << run;
+    EXPECT_TRUE(
+        run.Err.contains(QStringLiteral("Agency ORI is missing.\nContact your RMS administrator")))
+        << run;
     EXPECT_TRUE(Written().isEmpty());
 }
 
@@ -1298,7 +1425,8 @@ TEST_P(BatchExport, FullDiskKeepsTheEarlierExport) {
     const TCase cases[] = {{"no room at all", 0}, {"room for one file", 4096}};
     const QString earlierReport = InsertSecondHalfReport();
     for (const TCase& c : cases) {
-        if (const QString why = TTestMount::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        if (const QString why = TTestMount::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
         const QTemporaryDir mountPoint;
         const auto disk = TTestMount::Tmpfs(mountPoint.path(), QStringLiteral("256k"));
         const QString folder = QDir(mountPoint.path()).filePath(QStringLiteral("export"));

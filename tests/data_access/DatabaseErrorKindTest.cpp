@@ -1,6 +1,13 @@
 // Database failures met on real back ends become messages that say what
 // happened and what to do, with the driver's text as the last, detail line:
 // a held database, a read-only database, a full disk, a refused user.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
@@ -8,14 +15,6 @@
 #include "data_access/QuelmarkCfg.h"
 #include "support/TestBackends.h"
 #include "support/TestMounts.h"
-
-#include <QDir>
-#include <QUuid>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
 
 namespace {
 

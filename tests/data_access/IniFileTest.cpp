@@ -1,10 +1,9 @@
-#include "data_access/IniFile.h"
-
-#include "TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "TestFiles.h"
+#include "data_access/IniFile.h"
 
 namespace {
 
@@ -69,12 +68,22 @@ struct NumberCase {
 };
 
 TEST(IniFile, IntegerText) {
-    const NumberCase cases[] = {
-        {"42", 42},        {" 42 ", 42},      {"-7", -7},          {"+5", 5},
-        {"0x1F", 31},      {"0X1f", 31},      {"0xFFFFFFFF", -1},  {"0x", std::nullopt},
-        {"0x1G", std::nullopt}, {"0x123456789", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt},  {"12abc", std::nullopt},      {"true", std::nullopt},
-        {"1.5", std::nullopt},  {"99999999999", std::nullopt}};
+    const NumberCase cases[] = {{"42", 42},
+                                {" 42 ", 42},
+                                {"-7", -7},
+                                {"+5", 5},
+                                {"0x1F", 31},
+                                {"0X1f", 31},
+                                {"0xFFFFFFFF", -1},
+                                {"0x", std::nullopt},
+                                {"0x1G", std::nullopt},
+                                {"0x123456789", std::nullopt},
+                                {"", std::nullopt},
+                                {"abc", std::nullopt},
+                                {"12abc", std::nullopt},
+                                {"true", std::nullopt},
+                                {"1.5", std::nullopt},
+                                {"99999999999", std::nullopt}};
     for (const NumberCase& c : cases) {
         EXPECT_EQ(IniStrToInt(QString::fromLatin1(c.Text)), c.Expected) << "text: " << c.Text;
     }
@@ -88,10 +97,10 @@ struct BoolCase {
 
 TEST(IniFile, ReadIntegerAndBool) {
     const BoolCase cases[] = {
-        {"1", false, true},     {"0", true, false},     {"2", false, true},
-        {"-1", false, true},    {"0x0", true, false},   {"0x10", false, true},
-        {"true", false, false}, {"true", true, true},   {"yes", false, false},
-        {"", true, true},       {nullptr, true, true},  {nullptr, false, false}};
+        {"1", false, true},     {"0", true, false},    {"2", false, true},
+        {"-1", false, true},    {"0x0", true, false},  {"0x10", false, true},
+        {"true", false, false}, {"true", true, true},  {"yes", false, false},
+        {"", true, true},       {nullptr, true, true}, {nullptr, false, false}};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quelmark.ini"));
     for (const BoolCase& c : cases) {
@@ -102,8 +111,8 @@ TEST(IniFile, ReadIntegerAndBool) {
         EXPECT_EQ(ini.ReadBool(QStringLiteral("paging"), QStringLiteral("ENABLED"), c.Default),
                   c.Expected)
             << "value: " << value.toStdString() << " default: " << c.Default;
-        const int expectedInt = c.Value ? IniStrToInt(QString::fromLatin1(c.Value)).value_or(-99)
-                                        : -99;
+        const int expectedInt =
+            c.Value ? IniStrToInt(QString::fromLatin1(c.Value)).value_or(-99) : -99;
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Paging"), QStringLiteral("Enabled"), -99),
                   expectedInt)
             << "value: " << value.toStdString();

@@ -1,12 +1,11 @@
-#include "data_access/QmConfigInfo.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmSQLDatabase.h"
-
-#include "TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "TestFiles.h"
+#include "data_access/QmConfigInfo.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmSQLDatabase.h"
 
 namespace {
 
@@ -22,10 +21,10 @@ protected:
         TQmSQLDatabase db;
         db.SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") + FAdminFile);
         db.SetCreateMissingFiles(true);
-        db.ExecSQL(QStringLiteral(
-            "CREATE TABLE ConnectLib (ProgramID varchar(30) NOT NULL PRIMARY KEY, "
-            "ConnString varchar(500), UseInitial bit, HelpFile varchar(255), "
-            "LogFile varchar(255))"));
+        db.ExecSQL(
+            QStringLiteral("CREATE TABLE ConnectLib (ProgramID varchar(30) NOT NULL PRIMARY KEY, "
+                           "ConnString varchar(500), UseInitial bit, HelpFile varchar(255), "
+                           "LogFile varchar(255))"));
         const struct {
             QString Id;
             QVariant ConnString;
@@ -119,8 +118,9 @@ TEST_F(ConnectLibTest, ReadsTheRowsOnce) {
     // A program added since is found: an unknown one makes the rows read again.
     TQmSQLDatabase db;
     db.SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") + FAdminFile);
-    db.ExecSQL(QStringLiteral("INSERT INTO ConnectLib (ProgramID, ConnString, UseInitial) "
-                              "VALUES ('ARREST', 'Data Source=a', 0)"));
+    db.ExecSQL(
+        QStringLiteral("INSERT INTO ConnectLib (ProgramID, ConnString, UseInitial) "
+                       "VALUES ('ARREST', 'Data Source=a', 0)"));
     db.Disconnect();
     EXPECT_EQ(FConfig.GetConnectString(QStringLiteral("ARREST")),
               QStringLiteral("Data Source=a;User ID=ucr;Password=pw"));

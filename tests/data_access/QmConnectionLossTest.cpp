@@ -11,8 +11,8 @@
 
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
-#include "data_access/QmMessages.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmMessages.h"
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
 
@@ -210,7 +210,8 @@ TEST(ConnectionToAServerAway, NamesTheServerAndSaysThatNothingWasChanged) {
             << e.Message().toStdString();
         // The driver's text, several lines of it, waits behind the details.
         const TQmMessageParts parts = SplitMessageDetail(e.Message());
-        EXPECT_TRUE(parts.Text.endsWith(QStringLiteral("tell your system administrator."))) << parts.Text.toStdString();
+        EXPECT_TRUE(parts.Text.endsWith(QStringLiteral("tell your system administrator.")))
+            << parts.Text.toStdString();
         EXPECT_TRUE(parts.Detail.contains(QStringLiteral("QPSQL"))) << parts.Detail.toStdString();
     }
     EXPECT_FALSE(db.Connected());

@@ -1,10 +1,10 @@
 // Connection-string values that hold ";", "=" or quotes: written quoted,
 // read back as they were; values no connection string can hold refused.
+#include <gtest/gtest.h>
+
 #include "data_access/QmConnectionString.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QuelmarkCfg.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,8 @@ TEST(QmConnectionString, QuotedValuesReadBackAsWritten) {
                              TQmConnectionString::Entry(QStringLiteral("Data Source"), value) +
                              QStringLiteral(";Port=5");
         const TQmConnectionString cs(text);
-        EXPECT_EQ(cs.Value(QStringLiteral("Data Source")), value) << raw << " as " << text.toStdString();
+        EXPECT_EQ(cs.Value(QStringLiteral("Data Source")), value)
+            << raw << " as " << text.toStdString();
         EXPECT_EQ(cs.Value(QStringLiteral("Provider")), QStringLiteral("SQLITE")) << raw;
         EXPECT_EQ(cs.Value(QStringLiteral("Port")), QStringLiteral("5")) << raw;
         // Laying an overlay over it keeps the value whole.
@@ -44,8 +45,9 @@ TEST(QmConnectionString, QuotedValuesReadBackAsWritten) {
 }
 
 TEST(QmConnectionString, PlainValuesStayUnquoted) {
-    EXPECT_EQ(TQmConnectionString::Entry(QStringLiteral("Data Source"), QStringLiteral("/srv/ucr.db")),
-              QStringLiteral("Data Source=/srv/ucr.db"));
+    EXPECT_EQ(
+        TQmConnectionString::Entry(QStringLiteral("Data Source"), QStringLiteral("/srv/ucr.db")),
+        QStringLiteral("Data Source=/srv/ucr.db"));
     EXPECT_EQ(TQmConnectionString::Entry(QStringLiteral("Data Source"), QStringLiteral("/a;b")),
               QStringLiteral("Data Source=\"/a;b\""));
     EXPECT_EQ(TQmConnectionString::Entry(QStringLiteral("Data Source"), QStringLiteral("a\"b")),
@@ -53,19 +55,21 @@ TEST(QmConnectionString, PlainValuesStayUnquoted) {
 }
 
 TEST(QmConnectionString, ValuesNoConnectionStringCanHoldAreRefused) {
-    for (const QString& value : {QStringLiteral("/tmp/a\nb"), QStringLiteral("/tmp/a\rb"), QStringLiteral("a\tb"),
-                                 QString(QChar(0)) + QStringLiteral("x")}) {
+    for (const QString& value : {QStringLiteral("/tmp/a\nb"), QStringLiteral("/tmp/a\rb"),
+                                 QStringLiteral("a\tb"), QString(QChar(0)) + QStringLiteral("x")}) {
         try {
             TQmConnectionString::Entry(QStringLiteral("Data Source"), value);
             ADD_FAILURE() << "accepted " << value.toStdString();
         } catch (const EQmError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot hold"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot hold")))
+                << e.Message().toStdString();
         }
     }
 }
 
 TEST(QmConnectionString, PasswordsInQuotedValuesAreMaskedWhole) {
-    const TQmConnectionString cs(QStringLiteral("Provider=PostgreSQL;Password=\"se;cr=et\";User ID=u"));
+    const TQmConnectionString cs(
+        QStringLiteral("Provider=PostgreSQL;Password=\"se;cr=et\";User ID=u"));
     EXPECT_EQ(cs.Value(QStringLiteral("Password")), QStringLiteral("se;cr=et"));
     EXPECT_EQ(cs.Masked(), QStringLiteral("Provider=PostgreSQL;Password=***;User ID=u"));
 }

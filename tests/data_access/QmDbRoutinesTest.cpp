@@ -1,14 +1,13 @@
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmErrors.h"
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmSQLDatabase.h"
-
-#include "TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QDate>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "TestFiles.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 
 namespace {
 
@@ -76,7 +75,9 @@ TEST(QmDbRoutines, LeftCharsSpacesUpperText) {
     const struct {
         int Count;
         QString Expected;
-    } spaces[] = {{0, QStringLiteral(" ")}, {-3, QStringLiteral(" ")}, {1, QStringLiteral(" ")},
+    } spaces[] = {{0, QStringLiteral(" ")},
+                  {-3, QStringLiteral(" ")},
+                  {1, QStringLiteral(" ")},
                   {4, QStringLiteral("    ")}};
     for (const auto& c : spaces) EXPECT_EQ(Spaces(c.Count), c.Expected) << c.Count;
 
@@ -154,8 +155,9 @@ protected:
         FDb.SetConnectString(QStringLiteral("Provider=SQLITE;Data Source=") +
                              FDir.filePath(QStringLiteral("ucr.db")));
         FDb.SetCreateMissingFiles(true);
-        FDb.ExecSQL(QStringLiteral("CREATE TABLE Events (Name varchar(20), EventDate date, "
-                                   "UserName varchar(20), Note varchar(20))"));
+        FDb.ExecSQL(
+            QStringLiteral("CREATE TABLE Events (Name varchar(20), EventDate date, "
+                           "UserName varchar(20), Note varchar(20))"));
         const struct {
             const char* Name;
             QDate Date;
@@ -186,8 +188,9 @@ protected:
 };
 
 TEST_F(DataSetRoutinesTest, OpenWithParamSeveralNames) {
-    FQuery.SetSQL(QStringLiteral("SELECT Name FROM Events WHERE EventDate BETWEEN :StartDate "
-                                 "AND :EndDate ORDER BY Name"));
+    FQuery.SetSQL(
+        QStringLiteral("SELECT Name FROM Events WHERE EventDate BETWEEN :StartDate "
+                       "AND :EndDate ORDER BY Name"));
     const QVariantList period{QDate(2020, 1, 1), QDate(2020, 12, 31)};
     for (const QString& names :
          {QStringLiteral("StartDate;EndDate"), QStringLiteral("StartDate, EndDate"),
@@ -247,9 +250,9 @@ TEST_F(DataSetRoutinesTest, OpenWithParamNamesFailingDataSet) {
     }
     FQuery.SetSQL(
         QStringLiteral("SELECT Name FROM Events WHERE EventDate BETWEEN :StartDate AND :EndDate"));
-    EXPECT_THROW(OpenWithParam(FQuery, QStringLiteral("StartDate;EndDate"),
-                               QVariantList{QDate(2020, 1, 1)}),
-                 EQmError);
+    EXPECT_THROW(
+        OpenWithParam(FQuery, QStringLiteral("StartDate;EndDate"), QVariantList{QDate(2020, 1, 1)}),
+        EQmError);
 }
 
 TEST_F(DataSetRoutinesTest, LookupSingleValue) {
@@ -264,13 +267,16 @@ TEST_F(DataSetRoutinesTest, LookupSingleValue) {
          QStringLiteral("SELECT Name FROM Events WHERE UserName = :U AND EventDate > :D"),
          {QStringLiteral("ann"), QDate(2020, 1, 1)},
          QStringLiteral("Charlie")},
-        {"ExtraValuesIgnored", QStringLiteral("SELECT Name FROM Events WHERE UserName = :U"),
+        {"ExtraValuesIgnored",
+         QStringLiteral("SELECT Name FROM Events WHERE UserName = :U"),
          {QStringLiteral("bob"), 1, 2},
          QStringLiteral("Bravo")},
-        {"NoRow", QStringLiteral("SELECT Name FROM Events WHERE UserName = :U"),
+        {"NoRow",
+         QStringLiteral("SELECT Name FROM Events WHERE UserName = :U"),
          {QStringLiteral("nobody")},
          QVariant()},
-        {"NullColumn", QStringLiteral("SELECT Note FROM Events WHERE Name = :N"),
+        {"NullColumn",
+         QStringLiteral("SELECT Note FROM Events WHERE Name = :N"),
          {QStringLiteral("Alpha")},
          QVariant()},
         {"NoColumn", QStringLiteral("UPDATE Events SET Note = NULL WHERE 1 = 0"), {}, QVariant()},

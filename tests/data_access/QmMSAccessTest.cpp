@@ -1,6 +1,11 @@
 // Connections and datasets on real back ends: connection strings and
 // providers, parameters, value conventions, trimming, cursors, selection
 // conditions, stored procedures and transactions.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
@@ -8,22 +13,19 @@
 #include "data_access/QmSqlText.h"
 #include "support/TestBackends.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
-
 namespace {
 
 // --- Statement text ---------------------------------------------------------
 
 TEST(QmSqlText, ParametersInOrderOnceEachIgnoringCase) {
-    EXPECT_EQ(QmSqlText::ParameterNames(QStringLiteral(
-                  "UPDATE SharedIni SET VariableGroup = :VariableGroup, VariableValue = :VariableValue "
-                  "WHERE VariableGroup = :variablegroup AND x = ':NotAParam' /* :NorThis */ AND y = :1")),
-              (QStringList{QStringLiteral("VariableGroup"), QStringLiteral("VariableValue"),
-                           QStringLiteral("1")}));
-    const auto positional = QmSqlText::ToPositional(QStringLiteral("a = :A AND b = :a AND c = 'x:y'"));
+    EXPECT_EQ(
+        QmSqlText::ParameterNames(QStringLiteral(
+            "UPDATE SharedIni SET VariableGroup = :VariableGroup, VariableValue = :VariableValue "
+            "WHERE VariableGroup = :variablegroup AND x = ':NotAParam' /* :NorThis */ AND y = :1")),
+        (QStringList{QStringLiteral("VariableGroup"), QStringLiteral("VariableValue"),
+                     QStringLiteral("1")}));
+    const auto positional =
+        QmSqlText::ToPositional(QStringLiteral("a = :A AND b = :a AND c = 'x:y'"));
     EXPECT_EQ(positional.Sql.toStdString(), "a = ? AND b = ? AND c = 'x:y'");
     EXPECT_EQ(positional.Markers, (QStringList{QStringLiteral("A"), QStringLiteral("a")}));
 }
@@ -36,14 +38,17 @@ struct ClauseCase {
 };
 
 const ClauseCase kWhereCases[] = {
-    {"replace_keeps_order", "SELECT * FROM UCROff WHERE UcrReportNo = :UcrReportNo ORDER BY OFFENSE_TYPE",
-     "UCRReportNo = :ReportNo", "SELECT * FROM UCROff WHERE UCRReportNo = :ReportNo ORDER BY OFFENSE_TYPE"},
+    {"replace_keeps_order",
+     "SELECT * FROM UCROff WHERE UcrReportNo = :UcrReportNo ORDER BY OFFENSE_TYPE",
+     "UCRReportNo = :ReportNo",
+     "SELECT * FROM UCROff WHERE UCRReportNo = :ReportNo ORDER BY OFFENSE_TYPE"},
     {"add_before_order", "SELECT * FROM UCR ORDER BY ReportTime", "Agency = :A",
      "SELECT * FROM UCR WHERE Agency = :A ORDER BY ReportTime"},
-    {"add_at_end", "SELECT * FROM UCRVeh", "UcrReportNo = :R", "SELECT * FROM UCRVeh WHERE UcrReportNo = :R"},
+    {"add_at_end", "SELECT * FROM UCRVeh", "UcrReportNo = :R",
+     "SELECT * FROM UCRVeh WHERE UcrReportNo = :R"},
     {"subquery_where_untouched",
-     "SELECT a FROM t WHERE k IN (SELECT k FROM u WHERE z = 1) GROUP BY a",
-     "b = 2", "SELECT a FROM t WHERE b = 2 GROUP BY a"},
+     "SELECT a FROM t WHERE k IN (SELECT k FROM u WHERE z = 1) GROUP BY a", "b = 2",
+     "SELECT a FROM t WHERE b = 2 GROUP BY a"},
     {"remove", "SELECT a FROM t WHERE b = 2 ORDER BY a", "", "SELECT a FROM t ORDER BY a"},
 };
 
@@ -51,7 +56,8 @@ class WhereReplacement : public ::testing::TestWithParam<ClauseCase> {};
 
 TEST_P(WhereReplacement, ReplacesTopLevelCondition) {
     const ClauseCase& c = GetParam();
-    EXPECT_EQ(QmSqlText::ReplaceWhere(QString::fromLatin1(c.Sql), QString::fromLatin1(c.NewWhere)).toStdString(),
+    EXPECT_EQ(QmSqlText::ReplaceWhere(QString::fromLatin1(c.Sql), QString::fromLatin1(c.NewWhere))
+                  .toStdString(),
               c.Expected);
 }
 
@@ -59,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WhereReplacement, ::testing::ValuesIn(kWhereCase
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(QmSqlText, OrderByReadAndReplaced) {
-    const QString sql = QStringLiteral("SELECT * FROM CFGAGNCY WHERE x = 1 ORDER BY \"PRIMARY\", ORG_ABBREV");
+    const QString sql =
+        QStringLiteral("SELECT * FROM CFGAGNCY WHERE x = 1 ORDER BY \"PRIMARY\", ORG_ABBREV");
     EXPECT_EQ(QmSqlText::OrderByList(sql).toStdString(), "\"PRIMARY\", ORG_ABBREV");
     EXPECT_EQ(QmSqlText::ReplaceOrderBy(sql, QStringLiteral("ORG")).toStdString(),
               "SELECT * FROM CFGAGNCY WHERE x = 1 ORDER BY ORG");
@@ -110,20 +117,24 @@ TEST(QmSQLDatabase, RefusesProvidersItCannotUse) {
         const char* Expected;
     } cases[] = {
         {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=UCR;Data Source=SRV",
-         "Cannot connect to database \"UCR\": the provider \"SQLOLEDB.1\" is a SQL Server provider, "
+         "Cannot connect to database \"UCR\": the provider \"SQLOLEDB.1\" is a SQL Server "
+         "provider, "
          "which this installation cannot use. Change the connection string to Provider=SQLITE or "
          "Provider=PostgreSQL."},
         {"Provider=MSOLEDBSQL;Data Source=SRV",
-         "Cannot connect to database \"UCR\": the provider \"MSOLEDBSQL\" is a SQL Server provider, "
+         "Cannot connect to database \"UCR\": the provider \"MSOLEDBSQL\" is a SQL Server "
+         "provider, "
          "which this installation cannot use. Change the connection string to Provider=SQLITE or "
          "Provider=PostgreSQL."},
         {"Provider=Oracle;Data Source=X",
          "Cannot connect to database \"UCR\": the connection string names the unknown provider "
          "\"Oracle\". Use Provider=SQLITE or Provider=PostgreSQL."},
-        {"", "Cannot connect to database \"UCR\": no connection string was found for it. Add a row "
-             "for program ID \"UCR\" to the ConnectLib table."},
+        {"",
+         "Cannot connect to database \"UCR\": no connection string was found for it. Add a row "
+         "for program ID \"UCR\" to the ConnectLib table."},
         {"Provider=SQLITE;Data Source=/nonexistent/ucr.db",
-         "Cannot connect to database \"UCR\": the database file \"/nonexistent/ucr.db\" does not exist."},
+         "Cannot connect to database \"UCR\": the database file \"/nonexistent/ucr.db\" does not "
+         "exist."},
     };
     for (const auto& c : cases) {
         TQmSQLDatabase db;
@@ -151,7 +162,8 @@ TEST(QmSQLDatabase, ClearingAProgramNameItNeverHadKeepsTheString) {
 }
 
 TEST(QmConnectionString, MaskedHidesPasswords) {
-    const TQmConnectionString cs(QStringLiteral("Provider=PostgreSQL;User ID=ucr;Password=s3cret;Port=5432"));
+    const TQmConnectionString cs(
+        QStringLiteral("Provider=PostgreSQL;User ID=ucr;Password=s3cret;Port=5432"));
     EXPECT_EQ(cs.Value(QStringLiteral("user id")).toStdString(), "ucr");
     EXPECT_EQ(cs.Masked().toStdString(), "Provider=PostgreSQL;User ID=ucr;Password=***;Port=5432");
 }
@@ -164,30 +176,35 @@ protected:
         FPlace = std::make_unique<TTestDatabase>(GetParam());
         FPlace->CreateSchemas({QStringLiteral("ucr")});
         FDb = FPlace->Connect(*FindLogicalDatabase(QStringLiteral("UCR")));
-        FDb->ExecSQL(FDb->Dialect().TranslateDdl(QStringLiteral(
-            "CREATE TABLE UCRVal (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, UcrReportNo varchar(14), "
-            "OffNo varchar(15), \"value\" int, Description varchar(100), DateRep date, ClearDate datetime, "
-            "Amount money, Flag bit)")));
+        FDb->ExecSQL(FDb->Dialect().TranslateDdl(
+            QStringLiteral("CREATE TABLE UCRVal (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, "
+                           "UcrReportNo varchar(14), "
+                           "OffNo varchar(15), \"value\" int, Description varchar(100), DateRep "
+                           "date, ClearDate datetime, "
+                           "Amount money, Flag bit)")));
         Insert(QStringLiteral("k1"), QStringLiteral("GPD1  "), 5, QDate(2025, 3, 1),
                QDateTime(QDate(2025, 3, 2), QTime(14, 30, 5)), 350.5, true);
-        Insert(QStringLiteral("k2"), QStringLiteral("GPD2"), 7, QDate(2025, 7, 1), QVariant(), 0.25, false);
-        Insert(QStringLiteral("k3"), QStringLiteral("HCSO3"), 9, QDate(2025, 12, 31), QVariant(), QVariant(),
-               QVariant());
+        Insert(QStringLiteral("k2"), QStringLiteral("GPD2"), 7, QDate(2025, 7, 1), QVariant(), 0.25,
+               false);
+        Insert(QStringLiteral("k3"), QStringLiteral("HCSO3"), 9, QDate(2025, 12, 31), QVariant(),
+               QVariant(), QVariant());
     }
 
     void Insert(const QString& key, const QString& offNo, int value, const QDate& dateRep,
                 const QVariant& clearDate, const QVariant& amount, const QVariant& flag) {
-        FDb->ExecSQL(QStringLiteral(
-                         "INSERT INTO UCRVal (UNIQUEKEY, UcrReportNo, OffNo, \"value\", DateRep, ClearDate, "
-                         "Amount, Flag) VALUES (:Key, :No, :OffNo, :Value, :DateRep, :ClearDate, :Amount, :Flag)"),
-                     {{QStringLiteral("Key"), key},
-                      {QStringLiteral("No"), QStringLiteral("20250101120000")},
-                      {QStringLiteral("OffNo"), offNo},
-                      {QStringLiteral("Value"), value},
-                      {QStringLiteral("DateRep"), dateRep},
-                      {QStringLiteral("ClearDate"), clearDate},
-                      {QStringLiteral("Amount"), amount},
-                      {QStringLiteral("Flag"), flag}});
+        FDb->ExecSQL(
+            QStringLiteral(
+                "INSERT INTO UCRVal (UNIQUEKEY, UcrReportNo, OffNo, \"value\", DateRep, ClearDate, "
+                "Amount, Flag) VALUES (:Key, :No, :OffNo, :Value, :DateRep, :ClearDate, :Amount, "
+                ":Flag)"),
+            {{QStringLiteral("Key"), key},
+             {QStringLiteral("No"), QStringLiteral("20250101120000")},
+             {QStringLiteral("OffNo"), offNo},
+             {QStringLiteral("Value"), value},
+             {QStringLiteral("DateRep"), dateRep},
+             {QStringLiteral("ClearDate"), clearDate},
+             {QStringLiteral("Amount"), amount},
+             {QStringLiteral("Flag"), flag}});
     }
 
     std::unique_ptr<TTestDatabase> FPlace;
@@ -209,7 +226,8 @@ TEST_P(DataSetOnBackend, AWriterThatCannotGetTheDatabaseSaysSo) {
         other.LockUntilTransactionEnds(QStringLiteral("UCRVal"), kKey);
         ADD_FAILURE() << "the lock was granted twice";
     } catch (const EQmDatabaseError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Another program holds the UCR database")))
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("Another program holds the UCR database")))
             << e.Message().toStdString();
     }
     other.Rollback();
@@ -245,7 +263,8 @@ TEST_P(DataSetOnBackend, ValuesReadBackInTheirKinds) {
 TEST_P(DataSetOnBackend, NullsAndFlagsFollowTheValueConventions) {
     TQmMSQuery query;
     query.SetConnection(FDb.get());
-    query.SetSQL(QStringLiteral("SELECT Flag, Amount, ClearDate FROM UCRVal WHERE UNIQUEKEY = 'k3'"));
+    query.SetSQL(
+        QStringLiteral("SELECT Flag, Amount, ClearDate FROM UCRVal WHERE UNIQUEKEY = 'k3'"));
     query.Open();
     EXPECT_FALSE(query.Fields(0).AsBoolean());
     EXPECT_TRUE(query.Fields(0).IsNull());
@@ -261,12 +280,15 @@ TEST_P(DataSetOnBackend, BufferedAndUnidirectionalCursorsAgree) {
         TQmMSQuery query;
         query.SetConnection(FDb.get());
         query.SetUniDirectional(uni);
-        query.SetSQL(QStringLiteral("SELECT OffNo FROM UCRVal WHERE DateRep >= :From ORDER BY DateRep"));
+        query.SetSQL(
+            QStringLiteral("SELECT OffNo FROM UCRVal WHERE DateRep >= :From ORDER BY DateRep"));
         query.ParamByName(QStringLiteral("From")).Value = QDate(2025, 7, 1);
         query.Open();
         QStringList seen;
-        for (; !query.Eof(); query.Next()) seen << query.FieldByName(QStringLiteral("OffNo")).AsString();
-        EXPECT_EQ(seen, (QStringList{QStringLiteral("GPD2"), QStringLiteral("HCSO3")})) << "uni=" << uni;
+        for (; !query.Eof(); query.Next())
+            seen << query.FieldByName(QStringLiteral("OffNo")).AsString();
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("GPD2"), QStringLiteral("HCSO3")}))
+            << "uni=" << uni;
         EXPECT_FALSE(query.IsEmpty());
         if (uni) {
             EXPECT_THROW(query.First(), EQmError);
@@ -283,7 +305,8 @@ TEST_P(DataSetOnBackend, BufferedAndUnidirectionalCursorsAgree) {
 TEST_P(DataSetOnBackend, EmptyResultAndReplacedCondition) {
     TQmMSQuery query;
     query.SetConnection(FDb.get());
-    query.SetSQL(QStringLiteral("SELECT OffNo FROM UCRVal WHERE UcrReportNo = :UcrReportNo ORDER BY DateRep"));
+    query.SetSQL(QStringLiteral(
+        "SELECT OffNo FROM UCRVal WHERE UcrReportNo = :UcrReportNo ORDER BY DateRep"));
     query.ParamByName(QStringLiteral("UcrReportNo")).Value = QStringLiteral("none");
     query.Open();
     EXPECT_TRUE(query.Eof());
@@ -361,7 +384,8 @@ TEST_P(DataSetOnBackend, OpenWhenReadRunsTheStatementAtTheFirstRead) {
     query.SetConnection(FDb.get());
     query.SetSQL(QStringLiteral("SELECT * FROM UCRVal ORDER BY UNIQUEKEY"));
     query.OpenWhenRead();
-    Insert(QStringLiteral("k4"), QStringLiteral("GPD4"), 11, QDate(2025, 4, 1), QVariant(), QVariant(), QVariant());
+    Insert(QStringLiteral("k4"), QStringLiteral("GPD4"), 11, QDate(2025, 4, 1), QVariant(),
+           QVariant(), QVariant());
     EXPECT_EQ(query.RecordCount(), 4);
     query.Close();
     query.OpenWhenRead();
@@ -391,16 +415,19 @@ TEST_P(DataSetOnBackend, TransactionGuardRollsBackUnlessCommitted) {
 
 TEST_P(DataSetOnBackend, StoredProcedureOutputs) {
     if (GetParam() == TQmBackend::PostgreSQL) {
-        FDb->ExecSQL(QStringLiteral(
-            "CREATE FUNCTION qmsp_TestDouble(p_in integer, INOUT Doubled integer, OUT RETURN_VALUE integer) "
-            "AS $$ BEGIN Doubled := p_in * 2 + COALESCE(Doubled, 0); RETURN_VALUE := 1; END $$ LANGUAGE plpgsql"));
+        FDb->ExecSQL(
+            QStringLiteral("CREATE FUNCTION qmsp_TestDouble(p_in integer, INOUT Doubled integer, "
+                           "OUT RETURN_VALUE integer) "
+                           "AS $$ BEGIN Doubled := p_in * 2 + COALESCE(Doubled, 0); RETURN_VALUE "
+                           ":= 1; END $$ LANGUAGE plpgsql"));
     } else {
-        TQmNativeProcedures::Register(QStringLiteral("qmsp_TestDouble"), [](TQmSQLDatabase&, TQmParams& p) {
-            p.ParamByName(QStringLiteral("Doubled")).Value =
-                p.ParamByName(QStringLiteral("p_in")).Value.toInt() * 2 +
-                p.ParamByName(QStringLiteral("Doubled")).Value.toInt();
-            p.ParamByName(QStringLiteral("RETURN_VALUE")).Value = 1;
-        });
+        TQmNativeProcedures::Register(
+            QStringLiteral("qmsp_TestDouble"), [](TQmSQLDatabase&, TQmParams& p) {
+                p.ParamByName(QStringLiteral("Doubled")).Value =
+                    p.ParamByName(QStringLiteral("p_in")).Value.toInt() * 2 +
+                    p.ParamByName(QStringLiteral("Doubled")).Value.toInt();
+                p.ParamByName(QStringLiteral("RETURN_VALUE")).Value = 1;
+            });
     }
     TQmMSStoredProc proc;
     proc.SetConnection(FDb.get());
@@ -477,12 +504,14 @@ TEST_P(ConnectThroughConfig, ProgramNameFindsItsDatabaseInConnectLib) {
         ucrDb->ExecSQL(QStringLiteral("CREATE TABLE Marker (Name VARCHAR(20))"));
         ucrDb->ExecSQL(QStringLiteral("INSERT INTO Marker VALUES ('the UCR store')"));
         auto adminDb = place.Connect(admin);
-        adminDb->ExecSQL(adminDb->Dialect().TranslateDdl(QStringLiteral(
-            "CREATE TABLE ConnectLib (ProgramID varchar(30) NOT NULL PRIMARY KEY, ConnString varchar(500), "
-            "UseInitial bit, HelpFile varchar(255), LogFile varchar(255))")));
-        adminDb->ExecSQL(QStringLiteral("INSERT INTO ConnectLib (ProgramID, ConnString, UseInitial) "
-                                        "VALUES ('UCR', :Conn, 0)"),
-                         {{QStringLiteral("Conn"), place.ConnectionString(ucr)}});
+        adminDb->ExecSQL(adminDb->Dialect().TranslateDdl(
+            QStringLiteral("CREATE TABLE ConnectLib (ProgramID varchar(30) NOT NULL PRIMARY KEY, "
+                           "ConnString varchar(500), "
+                           "UseInitial bit, HelpFile varchar(255), LogFile varchar(255))")));
+        adminDb->ExecSQL(
+            QStringLiteral("INSERT INTO ConnectLib (ProgramID, ConnString, UseInitial) "
+                           "VALUES ('UCR', :Conn, 0)"),
+            {{QStringLiteral("Conn"), place.ConnectionString(ucr)}});
     }
     const QString iniPath = QDir(place.Folder()).filePath(QStringLiteral("Quelmark.ini"));
     QFile ini(iniPath);
@@ -496,7 +525,7 @@ TEST_P(ConnectThroughConfig, ProgramNameFindsItsDatabaseInConnectLib) {
     config.Loaded();
 
     TQmSQLDatabase dbUCR;
-    dbUCR.SetProgramName(QStringLiteral("ucr"));  // program IDs compare without case
+    dbUCR.SetProgramName(QStringLiteral("ucr"));   // program IDs compare without case
     EXPECT_TRUE(dbUCR.ConnectString().isEmpty());  // no configuration yet
     dbUCR.SetQmConfigInfo(&config);
     EXPECT_EQ(dbUCR.ConnectString(), place.ConnectionString(ucr));

@@ -1,11 +1,11 @@
 // The one-line form of an error that ends the program.
-#include "data_access/QmErrors.h"
-#include "data_access/QmMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
+
+#include "data_access/QmErrors.h"
+#include "data_access/QmMessages.h"
 
 namespace {
 
@@ -22,12 +22,16 @@ TEST(QmErrorLine, OneLineWithThePlacesSearched) {
                                       {QStringLiteral("/srv/Quelmark.Cfg/Quelmark.ini"),
                                        QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini")});
          },
-         "Quelmark.ini not found. Searched: /srv/Quelmark.Cfg/Quelmark.ini, /etc/Quelmark.Cfg/Quelmark.ini"},
+         "Quelmark.ini not found. Searched: /srv/Quelmark.Cfg/Quelmark.ini, "
+         "/etc/Quelmark.Cfg/Quelmark.ini"},
         {"configuration error without a search",
          [] { throw EQmConfigFileError(QStringLiteral("Pelmorax.ini not found")); },
          "Pelmorax.ini not found"},
         {"lines joined",
-         [] { throw EQmDatabaseError(QStringLiteral("Cannot connect.\r\n  server closed\nthe connection\n")); },
+         [] {
+             throw EQmDatabaseError(
+                 QStringLiteral("Cannot connect.\r\n  server closed\nthe connection\n"));
+         },
          "Cannot connect. server closed the connection"},
         {"standard exception", [] { throw std::runtime_error("out of range"); }, "out of range"},
     };

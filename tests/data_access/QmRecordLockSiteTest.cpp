@@ -2,12 +2,14 @@
 // that ended, a zombie holder, a holder on another computer), the renewal
 // of a live holder's lease, and an SQLite installation shared by several
 // operating-system accounts, with a lock store one of them may not write.
-#include "data_access/QmErrors.h"
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmRecordLock.h"
-#include "data_access/QmSQLDatabase.h"
-#include "data_access/QmSQLiteRecordLocks.h"
-#include "support/TestBackends.h"
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -20,21 +22,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVariant>
-
-#include <gtest/gtest.h>
-
-#include <grp.h>
-#include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "data_access/QmErrors.h"
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmRecordLock.h"
+#include "data_access/QmSQLDatabase.h"
+#include "data_access/QmSQLiteRecordLocks.h"
+#include "support/TestBackends.h"
 
 extern char** environ;
 

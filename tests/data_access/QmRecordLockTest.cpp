@@ -1,6 +1,15 @@
 // Record locks of the datasets: the edit, post, cancel and delete cycle,
 // two connections and two processes on each back end, the holder's
 // details, and the on-site SQL Server statement texts.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmMSSqlRecordLocks.h"
@@ -9,16 +18,6 @@
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSqlText.h"
 #include "support/TestBackends.h"
-
-#include <QElapsedTimer>
-#include <functional>
-#include <QLocale>
-#include <QProcess>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <signal.h>
 
 namespace {
 
@@ -35,8 +34,7 @@ TEST(RecordLockName, HoldsDatabaseTableAndTheWholeKey) {
 }
 
 TEST(RecordLockName, HolderTextsAreCutToTheirWidths) {
-    const TQmLockHolder holder =
-        NewLockHolder(QString(40, u'D'), QString(120, u'T'), kLongKey);
+    const TQmLockHolder holder = NewLockHolder(QString(40, u'D'), QString(120, u'T'), kLongKey);
     EXPECT_EQ(holder.DatabaseName.size(), 30);
     EXPECT_EQ(holder.TableName.size(), 100);
     EXPECT_EQ(holder.UniqueKey, kLongKey.left(22));
@@ -66,14 +64,19 @@ const char* const kLockTable = "[tempdb].[dbo].[##LOCK-UCR.UCR.k1]";
 
 const MSSqlTextCase kMSSqlTexts[] = {
     {"create", &QmMSSqlRecordLocks::CreateLockTable,
-     "CREATE TABLE [tempdb].[dbo].[##LOCK-UCR.UCR.k1](  DatabaseName VARCHAR(30),  TableName    VARCHAR(100),"
-     "  UniqueKey    VARCHAR(22),  ComputerName VARCHAR(30),  UserName     VARCHAR(30),  ProgramName  "
+     "CREATE TABLE [tempdb].[dbo].[##LOCK-UCR.UCR.k1](  DatabaseName VARCHAR(30),  TableName    "
+     "VARCHAR(100),"
+     "  UniqueKey    VARCHAR(22),  ComputerName VARCHAR(30),  UserName     VARCHAR(30),  "
+     "ProgramName  "
      "VARCHAR(30),  TimeLocked   DateTime)"},
     {"insert", &QmMSSqlRecordLocks::InsertLockRow,
-     "INSERT INTO [tempdb].[dbo].[##LOCK-UCR.UCR.k1]  (DatabaseName, TableName, UniqueKey, ComputerName, "
-     "UserName, ProgramName, TimeLocked) VALUES   (:DatabaseName, :TableName, :UniqueKey, :ComputerName, "
+     "INSERT INTO [tempdb].[dbo].[##LOCK-UCR.UCR.k1]  (DatabaseName, TableName, UniqueKey, "
+     "ComputerName, "
+     "UserName, ProgramName, TimeLocked) VALUES   (:DatabaseName, :TableName, :UniqueKey, "
+     ":ComputerName, "
      ":UserName, :ProgramName, :TimeLocked)"},
-    {"select", &QmMSSqlRecordLocks::SelectLockRow, "SELECT * FROM [tempdb].[dbo].[##LOCK-UCR.UCR.k1]"},
+    {"select", &QmMSSqlRecordLocks::SelectLockRow,
+     "SELECT * FROM [tempdb].[dbo].[##LOCK-UCR.UCR.k1]"},
     {"drop", &QmMSSqlRecordLocks::DropLockTable, "DROP TABLE [tempdb].[dbo].[##LOCK-UCR.UCR.k1]"},
 };
 
@@ -88,13 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Statements, MSSqlLockText, ::testing::ValuesIn(kMSSqlTe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MSSqlLockText, ValuesAreBoundInColumnOrder) {
-    EXPECT_EQ(QmSqlText::ParameterNames(QmMSSqlRecordLocks::InsertLockRow(QString::fromLatin1(kLockTable))),
-              (QStringList{"DatabaseName", "TableName", "UniqueKey", "ComputerName", "UserName", "ProgramName",
-                           "TimeLocked"}));
+    EXPECT_EQ(QmSqlText::ParameterNames(
+                  QmMSSqlRecordLocks::InsertLockRow(QString::fromLatin1(kLockTable))),
+              (QStringList{"DatabaseName", "TableName", "UniqueKey", "ComputerName", "UserName",
+                           "ProgramName", "TimeLocked"}));
 }
 
 TEST(MSSqlLockText, ABracketInTheKeyCannotEndTheName) {
-    EXPECT_EQ(QmMSSqlRecordLocks::LockTableName(QStringLiteral("##LOCK-UCR.UCR.a];DROP TABLE x--")).toStdString(),
+    EXPECT_EQ(QmMSSqlRecordLocks::LockTableName(QStringLiteral("##LOCK-UCR.UCR.a];DROP TABLE x--"))
+                  .toStdString(),
               "[tempdb].[dbo].[##LOCK-UCR.UCR.a]];DROP TABLE x--]");
 }
 
@@ -114,7 +119,8 @@ struct UpdatingTableCase {
 const UpdatingTableCase kUpdatingTables[] = {
     {"plain", "SELECT * FROM UCR WHERE UcrReportNo = :R", "UCR"},
     {"qualified", "SELECT * FROM UCR..UCROff ORDER BY Offense_Type", "UCR..UCROff"},
-    {"bracketed_alias", "SELECT o.* FROM [UCROff] o JOIN URCfgOff c ON c.Offense_Type = o.Offense_Type", "[UCROff]"},
+    {"bracketed_alias",
+     "SELECT o.* FROM [UCROff] o JOIN URCfgOff c ON c.Offense_Type = o.Offense_Type", "[UCROff]"},
     {"subquery_skipped", "SELECT (SELECT COUNT(*) FROM UCRError) AS n, u.* FROM UCR u", "UCR"},
     {"none", "SELECT 1", ""},
 };
@@ -139,10 +145,13 @@ protected:
         FPlace->CreateSchemas({QStringLiteral("ucr")});
         FA = FPlace->Connect(Ucr());
         FB = FPlace->Connect(Ucr());
-        FA->ExecSQL(FA->Dialect().TranslateDdl(QStringLiteral(
-            "CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, Name varchar(20))")));
-        FA->ExecSQL(FA->Dialect().TranslateDdl(QStringLiteral("CREATE TABLE PlainRows (Name varchar(20), Amount int)")));
-        for (const QString& key : {QStringLiteral("k1"), QStringLiteral("k2"), kLongKey, kLongKeyTwin}) {
+        FA->ExecSQL(FA->Dialect().TranslateDdl(
+            QStringLiteral("CREATE TABLE LockRows (UNIQUEKEY varchar(30) NOT NULL PRIMARY KEY, "
+                           "Name varchar(20))")));
+        FA->ExecSQL(FA->Dialect().TranslateDdl(
+            QStringLiteral("CREATE TABLE PlainRows (Name varchar(20), Amount int)")));
+        for (const QString& key :
+             {QStringLiteral("k1"), QStringLiteral("k2"), kLongKey, kLongKeyTwin}) {
             FA->ExecSQL(QStringLiteral("INSERT INTO LockRows (UNIQUEKEY, Name) VALUES (:K, :N)"),
                         {{QStringLiteral("K"), key}, {QStringLiteral("N"), QStringLiteral("one")}});
         }
@@ -211,12 +220,13 @@ TEST_P(RecordLockOnBackend, SecondConnectionIsRefusedWithTheHoldersDetails) {
     EXPECT_EQ(refused->ProgramName(), QmProgramFileName().left(30));
     EXPECT_GE(refused->TimeLocked(), before);
     EXPECT_LE(refused->TimeLocked(), after);
-    const QString expected = QStringLiteral(
-                                 "The requested lock could not be granted.\r\n\r\nThe record is already being "
-                                 "edited.\r\n     User Name: %1\r\n     Computer Name: %2\r\n     Program Name: "
-                                 "%3\r\n     Time Locked: %4\r\n     Table Name: LockRows")
-                                 .arg(refused->UserName(), refused->ComputerName(), refused->ProgramName(),
-                                      QLocale().toString(refused->TimeLocked(), QLocale::ShortFormat));
+    const QString expected =
+        QStringLiteral(
+            "The requested lock could not be granted.\r\n\r\nThe record is already being "
+            "edited.\r\n     User Name: %1\r\n     Computer Name: %2\r\n     Program Name: "
+            "%3\r\n     Time Locked: %4\r\n     Table Name: LockRows")
+            .arg(refused->UserName(), refused->ComputerName(), refused->ProgramName(),
+                 QLocale().toString(refused->TimeLocked(), QLocale::ShortFormat));
     EXPECT_EQ(refused->Message().toStdString(), expected.toStdString());
     EXPECT_EQ(std::string(refused->what()), expected.toStdString());
 
@@ -261,7 +271,8 @@ TEST_P(RecordLockOnBackend, EveryWayOfNamingTheRowTakesTheSameLock) {
     auto a = Row(*FA, QStringLiteral("k1"));
     for (const TCase& c : cases) {
         auto b = c.Open(*FB);
-        ASSERT_EQ(b->FieldByName(QStringLiteral("UNIQUEKEY")).AsString().toStdString(), "k1") << c.Name;
+        ASSERT_EQ(b->FieldByName(QStringLiteral("UNIQUEKEY")).AsString().toStdString(), "k1")
+            << c.Name;
         a->Edit();
         EXPECT_TRUE(Refusal(*b)) << c.Name << " got a row that a holds";
         a->Cancel();
@@ -337,7 +348,8 @@ TEST_P(RecordLockOnBackend, AnEditThatFailsAfterLockingReleases) {
     EXPECT_THROW(a->Edit(), EQmDatabaseError);
     EXPECT_EQ(a->State(), TQmDataSetState::Browse);
     const QString name = RecordLockName(QStringLiteral("UCR"), kTable, QStringLiteral("k1"));
-    EXPECT_TRUE(FB->RecordLocks().TryAcquire(name, NewLockHolder(QStringLiteral("UCR"), kTable, QStringLiteral("k1"))));
+    EXPECT_TRUE(FB->RecordLocks().TryAcquire(
+        name, NewLockHolder(QStringLiteral("UCR"), kTable, QStringLiteral("k1"))));
 }
 
 TEST_P(RecordLockOnBackend, DeleteTakesTheLockAndReleasesIt) {
@@ -362,7 +374,8 @@ TEST_P(RecordLockOnBackend, AFailedDeleteReleasesTheLockToo) {
     EXPECT_THROW(b->Delete(), EQmDatabaseError);
     const QString name = RecordLockName(QStringLiteral("UCR"), kTable, QStringLiteral("k1"));
     EXPECT_FALSE(FB->RecordLocks().Holder(name));
-    EXPECT_TRUE(FA->RecordLocks().TryAcquire(name, NewLockHolder(QStringLiteral("UCR"), kTable, QStringLiteral("k1"))));
+    EXPECT_TRUE(FA->RecordLocks().TryAcquire(
+        name, NewLockHolder(QStringLiteral("UCR"), kTable, QStringLiteral("k1"))));
 }
 
 TEST_P(RecordLockOnBackend, CloseAndDisconnectRelease) {
@@ -475,7 +488,8 @@ TEST_P(RecordLockOnBackend, LocksAreTakenOutsideTheConnectionsTransaction) {
         a->Edit();
         const std::optional<EQmDBLockError> refused = Refusal(*b);
         ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->UserName(), QmProcessUserName().left(30)) << "the holder's row is visible at once";
+        EXPECT_EQ(refused->UserName(), QmProcessUserName().left(30))
+            << "the holder's row is visible at once";
     }  // rolled back; the lock stays with the edit
     EXPECT_TRUE(Refusal(*b));
     a->Cancel();
@@ -489,10 +503,12 @@ TEST_P(RecordLockOnBackend, AStaleHolderRowIsNeverShown) {
     if (GetParam() != TQmBackend::PostgreSQL) GTEST_SKIP() << "PostgreSQL holder rows";
     const QString name = RecordLockName(QStringLiteral("UCR"), kTable, QStringLiteral("k1"));
     FA->RecordLocks();  // creates the holder table
-    FA->ExecSQL(QStringLiteral("INSERT INTO public.qm_record_locks (lock_name, user_name, backend_pid) "
-                               "VALUES (:Name, 'gone.user', 0)"),
-                {{QStringLiteral("Name"), name.toUpper()}});
-    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_lock(:LockKey)"), {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
+    FA->ExecSQL(
+        QStringLiteral("INSERT INTO public.qm_record_locks (lock_name, user_name, backend_pid) "
+                       "VALUES (:Name, 'gone.user', 0)"),
+        {{QStringLiteral("Name"), name.toUpper()}});
+    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_lock(:LockKey)"),
+                {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
     auto b = Row(*FB, QStringLiteral("k1"));
     const std::optional<EQmDBLockError> refused = Refusal(*b);
     ASSERT_TRUE(refused);
@@ -500,7 +516,8 @@ TEST_P(RecordLockOnBackend, AStaleHolderRowIsNeverShown) {
     EXPECT_TRUE(refused->UserName().isEmpty());
     EXPECT_TRUE(FB->RecordLocks().HeldLocks().empty())
         << "the administrator's list shows live holders only";
-    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:LockKey)"), {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
+    FA->ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:LockKey)"),
+                {{QStringLiteral("LockKey"), QmPgLockKey(name)}});
     // Free again, the stale row does not block.
     EXPECT_FALSE(Refusal(*b));
 }
@@ -579,7 +596,8 @@ TEST_P(RecordLockOnBackend, AHolderProcessThatEndsNormallyReleases) {
                  {FPlace->ConnectionString(Ucr()), kTable, QStringLiteral("k1")});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 2);
-    EXPECT_TRUE(second.readAllStandardError().startsWith("The requested lock could not be granted."));
+    EXPECT_TRUE(
+        second.readAllStandardError().startsWith("The requested lock could not be granted."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordLockOnBackend, ::testing::ValuesIn(TestBackends()),

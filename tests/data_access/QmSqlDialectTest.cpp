@@ -1,16 +1,16 @@
 // The dialect unit: its fragments as text for each back end, and each of
 // them with statements in the shared SQL run on real SQLite files and a real
 // PostgreSQL database.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QmSqlDialect.h"
 #include "support/TestBackends.h"
-
-#include <gtest/gtest.h>
-
-#include <QDateTime>
-#include <QTimeZone>
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(DialectFragments, TextPerBackend) {
         const char* Name;
         QString Lite, Pg, ExpectedLite, ExpectedPg;
     } cases[] = {
-        {"LocalNow", lite.LocalNow(), pg.LocalNow(), "datetime('now', 'localtime')", "LOCALTIMESTAMP(0)"},
+        {"LocalNow", lite.LocalNow(), pg.LocalNow(), "datetime('now', 'localtime')",
+         "LOCALTIMESTAMP(0)"},
         {"Like", lite.Like("O.No", ":Agency"), pg.Like("O.No", ":Agency"), "O.No LIKE :Agency",
          "O.No COLLATE \"default\" ILIKE :Agency"},
         {"ColumnLength", lite.ColumnLength("USERS", ":Field"), pg.ColumnLength("USERS", ":Field"),
@@ -32,16 +33,20 @@ TEST(DialectFragments, TextPerBackend) {
          "AS INTEGER) FROM pragma_table_info('USERS') WHERE name = :Field COLLATE NOCASE)",
          "(SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
          "current_schema() AND table_name = lower('USERS') AND column_name = lower(:Field))"},
-        {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No", "upper(T.No COLLATE ucs_basic)"},
+        {"TextKey", lite.TextKey("T.No"), pg.TextKey("T.No"), "T.No",
+         "upper(T.No COLLATE ucs_basic)"},
         {"CreateKeyTable", lite.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
          pg.CreateKeyTable("K", "No", 15, {{"N", "int"}, {"D", "date"}}),
          "CREATE TEMP TABLE K (No varchar(15) COLLATE NOCASE PRIMARY KEY, N, D) WITHOUT ROWID",
-         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY, N int, D date) ON COMMIT DROP"},
+         "CREATE TEMP TABLE K (No varchar(15) COLLATE ucs_basic PRIMARY KEY, N int, D date) ON "
+         "COMMIT DROP"},
         {"BulkReadSettings", lite.BulkReadSettings().join(u';'), pg.BulkReadSettings().join(u';'),
-         "PRAGMA main.cache_size = -65536", "SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)"},
-        {"DeclareCursor", lite.DeclareCursor("C", "SELECT 1"), pg.DeclareCursor("C", "SELECT 1"), "",
-         "DECLARE C NO SCROLL CURSOR FOR SELECT 1"},
-        {"FetchCursor", lite.FetchCursor("C", 500), pg.FetchCursor("C", 500), "", "FETCH FORWARD 500 FROM C"},
+         "PRAGMA main.cache_size = -65536",
+         "SELECT set_config('work_mem', '256MB', true), set_config('jit', 'off', true)"},
+        {"DeclareCursor", lite.DeclareCursor("C", "SELECT 1"), pg.DeclareCursor("C", "SELECT 1"),
+         "", "DECLARE C NO SCROLL CURSOR FOR SELECT 1"},
+        {"FetchCursor", lite.FetchCursor("C", 500), pg.FetchCursor("C", 500), "",
+         "FETCH FORWARD 500 FROM C"},
         {"InsertFromArrays", lite.InsertFromArrays("T", {"a", "b"}, {"varchar", "int4"}),
          pg.InsertFromArrays("T", {"a", "b"}, {"varchar", "int4"}), "",
          "INSERT INTO T (a, b) SELECT * FROM unnest(CAST(:a AS _varchar), CAST(:b AS _int4))"},
@@ -61,11 +66,13 @@ TEST(DialectFragments, TextPerBackend) {
 
 TEST(DialectDdl, ColumnTypesPerBackend) {
     const QString ddl = QStringLiteral(
-        "CREATE TABLE T (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, Rep_Date date, Stamp datetime, "
+        "CREATE TABLE T (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, Rep_Date date, Stamp "
+        "datetime, "
         "Value money, Flag bit, N int, S smallint, [PRIMARY] bit)");
-    EXPECT_EQ(TQmSqlDialect(kLite).TranslateDdl(ddl).toStdString(),
-              "CREATE TABLE T (UNIQUEKEY VARCHAR(22) COLLATE NOCASE NOT NULL PRIMARY KEY, Rep_Date TEXT, "
-              "Stamp TEXT, Value REAL, Flag INTEGER, N INTEGER, S INTEGER, \"PRIMARY\" INTEGER)");
+    EXPECT_EQ(
+        TQmSqlDialect(kLite).TranslateDdl(ddl).toStdString(),
+        "CREATE TABLE T (UNIQUEKEY VARCHAR(22) COLLATE NOCASE NOT NULL PRIMARY KEY, Rep_Date TEXT, "
+        "Stamp TEXT, Value REAL, Flag INTEGER, N INTEGER, S INTEGER, \"PRIMARY\" INTEGER)");
     EXPECT_EQ(TQmSqlDialect(kPg).TranslateDdl(ddl).toStdString(),
               "CREATE TABLE T (UNIQUEKEY VARCHAR(22) COLLATE public.qm_ci NOT NULL PRIMARY KEY, "
               "Rep_Date DATE, Stamp TIMESTAMP, Value NUMERIC(12,2), Flag SMALLINT, N INTEGER, "
@@ -85,14 +92,17 @@ protected:
         auto cfg = FPlace->Connect(cfgDb);
         cfg->ExecSQL(cfg->Dialect().TranslateDdl(QStringLiteral(
             "CREATE TABLE CfgUcrNibrsChoices (UniqueKey varchar(22) NOT NULL PRIMARY KEY, "
-            "CodeID int, Code varchar(4), Description varchar(60), Hiearchy int, State varchar(2))")));
+            "CodeID int, Code varchar(4), Description varchar(60), Hiearchy int, State "
+            "varchar(2))")));
         cfg->ExecSQL(QStringLiteral(
-            "INSERT INTO CfgUcrNibrsChoices (UniqueKey, CodeID, Code, Description, Hiearchy, State) "
+            "INSERT INTO CfgUcrNibrsChoices (UniqueKey, CodeID, Code, Description, Hiearchy, "
+            "State) "
             "VALUES ('k1', 10, '09A', 'Murder', 1, 'FL'), ('k2', 20, '120', 'Robbery', 3, 'FL')"));
         // Offense is created after CFG so that its connection attaches CFG.
         FOffense = FPlace->Connect(offDb);
         FOffense->ExecSQL(FOffense->Dialect().TranslateDdl(QStringLiteral(
-            "CREATE TABLE OFF_AFSS (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, OffenseNo varchar(15), "
+            "CREATE TABLE OFF_AFSS (UNIQUEKEY varchar(22) NOT NULL PRIMARY KEY, OffenseNo "
+            "varchar(15), "
             "UCRType int, OC_County varchar(50), LNAME varchar(30), FNAME varchar(30))")));
         FOffense->ExecSQL(QStringLiteral(
             "INSERT INTO OFF_AFSS (UNIQUEKEY, OffenseNo, UCRType, OC_County, LNAME, FNAME) VALUES "
@@ -105,7 +115,8 @@ protected:
         TQmMSQuery query;
         query.SetConnection(FOffense.get());
         query.SetSQL(sql);
-        for (auto it = params.begin(); it != params.end(); ++it) query.ParamByName(it.key()).Value = it.value();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            query.ParamByName(it.key()).Value = it.value();
         query.Open();
         QStringList values;
         for (; !query.Eof(); query.Next()) values << query.Fields(0).AsString();
@@ -117,20 +128,24 @@ protected:
 };
 
 TEST_P(DialectOnBackend, StatementAcrossDatabases) {
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT Ch.Description FROM OFF_AFSS LEFT JOIN CFG.CfgUcrNibrsChoices AS Ch "
-                  "ON OFF_AFSS.UCRType = Ch.CodeID WHERE Ch.CodeID IS NOT NULL ORDER BY OffenseNo")),
-              (QStringList{QStringLiteral("Murder"), QStringLiteral("Robbery")}));
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT Ch.Description FROM OFF_AFSS LEFT JOIN CFG.CfgUcrNibrsChoices AS Ch "
+            "ON OFF_AFSS.UCRType = Ch.CodeID WHERE Ch.CodeID IS NOT NULL ORDER BY OffenseNo")),
+        (QStringList{QStringLiteral("Murder"), QStringLiteral("Robbery")}));
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Cfg.CfgUcrNibrsChoices")),
               QStringList{QStringLiteral("2")});
 }
 
 TEST_P(DialectOnBackend, TextComparisonsIgnoreCase) {
-    EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS WHERE OC_County = :County ORDER BY OffenseNo"),
-                     {{QStringLiteral("County"), QStringLiteral("LEON")}}),
-              (QStringList{QStringLiteral("AB2025000001"), QStringLiteral("CD2025000003")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT OC_County FROM OFF_AFSS WHERE OC_County IN ('wakulla')")),
-              QStringList{QStringLiteral("WAKULLA")});
+    EXPECT_EQ(
+        Column(QStringLiteral(
+                   "SELECT OffenseNo FROM OFF_AFSS WHERE OC_County = :County ORDER BY OffenseNo"),
+               {{QStringLiteral("County"), QStringLiteral("LEON")}}),
+        (QStringList{QStringLiteral("AB2025000001"), QStringLiteral("CD2025000003")}));
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT OC_County FROM OFF_AFSS WHERE OC_County IN ('wakulla')")),
+        QStringList{QStringLiteral("WAKULLA")});
 }
 
 TEST_P(DialectOnBackend, LikeIgnoresCase) {
@@ -156,11 +171,15 @@ TEST_P(DialectOnBackend, LikeIgnoresCase) {
 }
 
 TEST_P(DialectOnBackend, SharedSqlRunsAsWritten) {
-    EXPECT_EQ(Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS ORDER BY OffenseNo DESC LIMIT 1")),
-              QStringList{QStringLiteral("CD2025000003")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT rtrim(LNAME) || ', ' || rtrim(FNAME) FROM OFF_AFSS WHERE UNIQUEKEY = 'a1'")),
-              QStringList{QStringLiteral("Smith, Ann")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT COALESCE(NULL, 'x') || 'y'")), QStringList{QStringLiteral("xy")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT OffenseNo FROM OFF_AFSS ORDER BY OffenseNo DESC LIMIT 1")),
+        QStringList{QStringLiteral("CD2025000003")});
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT rtrim(LNAME) || ', ' || rtrim(FNAME) FROM OFF_AFSS WHERE UNIQUEKEY = 'a1'")),
+        QStringList{QStringLiteral("Smith, Ann")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COALESCE(NULL, 'x') || 'y'")),
+              QStringList{QStringLiteral("xy")});
     EXPECT_EQ(Column(QStringLiteral("SELECT UCRType + 1 FROM OFF_AFSS WHERE UNIQUEKEY = 'a2'")),
               QStringList{QStringLiteral("21")});
 }
@@ -168,11 +187,11 @@ TEST_P(DialectOnBackend, SharedSqlRunsAsWritten) {
 // The local time of the database: the process's on SQLite, the session's
 // time zone on PostgreSQL (as the on-site server's own clock).
 TEST_P(DialectOnBackend, LocalNowIsTheLocalTimeToTheSecond) {
-    const QTimeZone zone = GetParam() == kPg
-                               ? QTimeZone(Column(QStringLiteral("SELECT current_setting('TimeZone')"))
-                                               .value(0)
-                                               .toLatin1())
-                               : QTimeZone::systemTimeZone();
+    const QTimeZone zone =
+        GetParam() == kPg
+            ? QTimeZone(
+                  Column(QStringLiteral("SELECT current_setting('TimeZone')")).value(0).toLatin1())
+            : QTimeZone::systemTimeZone();
     ASSERT_TRUE(zone.isValid());
     const auto localNow = [&] {
         const QDateTime t = QDateTime::currentDateTime().toTimeZone(zone);
@@ -190,8 +209,9 @@ TEST_P(DialectOnBackend, LocalNowIsTheLocalTimeToTheSecond) {
 }
 
 TEST_P(DialectOnBackend, ColumnLengthGivesDeclaredLength) {
-    const QString sql = QStringLiteral("SELECT ") +
-                        FOffense->Dialect().ColumnLength(QStringLiteral("OFF_AFSS"), QStringLiteral(":Field"));
+    const QString sql =
+        QStringLiteral("SELECT ") +
+        FOffense->Dialect().ColumnLength(QStringLiteral("OFF_AFSS"), QStringLiteral(":Field"));
     const struct {
         const char* Column;
         const char* Expected;
@@ -211,18 +231,24 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
     {
         TQmTransaction read(*FOffense);
         for (const QString& setting : d.BulkReadSettings()) FOffense->ExecSQL(setting);
-        EXPECT_EQ(Column(GetParam() == TQmBackend::SQLite
-                             ? QStringLiteral("PRAGMA main.cache_size")
-                             : QStringLiteral("SELECT current_setting('work_mem') || ' ' || current_setting('jit')")),
-                  QStringList{GetParam() == TQmBackend::SQLite ? QStringLiteral("-65536")
-                                                               : QStringLiteral("256MB off")});
-        FOffense->ExecSQL(d.CreateKeyTable(QStringLiteral("Picked"), QStringLiteral("K"), 15, {{QStringLiteral("N"), QStringLiteral("int")}}));
-        EXPECT_EQ(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) SELECT ") +
-                                    d.TextKey(QStringLiteral("OffenseNo")) +
-                                    QStringLiteral(", UCRType FROM OFF_AFSS WHERE OC_County = 'leon'")),
-                  2);
-        const QString joined = QStringLiteral("SELECT A.FNAME FROM Picked AS P JOIN OFF_AFSS AS A ON P.K = ") +
-                               d.TextKey(QStringLiteral("A.OffenseNo")) + QStringLiteral(" ORDER BY P.K");
+        EXPECT_EQ(
+            Column(
+                GetParam() == TQmBackend::SQLite
+                    ? QStringLiteral("PRAGMA main.cache_size")
+                    : QStringLiteral(
+                          "SELECT current_setting('work_mem') || ' ' || current_setting('jit')")),
+            QStringList{GetParam() == TQmBackend::SQLite ? QStringLiteral("-65536")
+                                                         : QStringLiteral("256MB off")});
+        FOffense->ExecSQL(d.CreateKeyTable(QStringLiteral("Picked"), QStringLiteral("K"), 15,
+                                           {{QStringLiteral("N"), QStringLiteral("int")}}));
+        EXPECT_EQ(
+            FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) SELECT ") +
+                              d.TextKey(QStringLiteral("OffenseNo")) +
+                              QStringLiteral(", UCRType FROM OFF_AFSS WHERE OC_County = 'leon'")),
+            2);
+        const QString joined =
+            QStringLiteral("SELECT A.FNAME FROM Picked AS P JOIN OFF_AFSS AS A ON P.K = ") +
+            d.TextKey(QStringLiteral("A.OffenseNo")) + QStringLiteral(" ORDER BY P.K");
         const QString declare = d.DeclareCursor(QStringLiteral("Walk"), joined);
         if (declare.isEmpty()) {
             EXPECT_EQ(Column(joined), (QStringList{QStringLiteral("Ann"), QStringLiteral("Cy")}));
@@ -236,29 +262,34 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
         // Only ASCII letters are folded, on both back ends alike.
         FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
                           d.TextKey(QStringLiteral("'\u00c9a1'")) + QStringLiteral(", 0)"));
-        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") + d.TextKey(QStringLiteral("'\u00c9A1'"))),
+        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") +
+                         d.TextKey(QStringLiteral("'\u00c9A1'"))),
                   QStringList{QStringLiteral("0")});
-        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") + d.TextKey(QStringLiteral("'\u00e9a1'"))),
+        EXPECT_EQ(Column(QStringLiteral("SELECT N FROM Picked WHERE K = ") +
+                         d.TextKey(QStringLiteral("'\u00e9a1'"))),
                   QStringList());
-        EXPECT_THROW(FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
-                                       d.TextKey(QStringLiteral("'ab2025000001'")) + QStringLiteral(", 0)")),
-                     EQmDatabaseError);
+        EXPECT_THROW(
+            FOffense->ExecSQL(QStringLiteral("INSERT INTO Picked (K, N) VALUES (") +
+                              d.TextKey(QStringLiteral("'ab2025000001'")) + QStringLiteral(", 0)")),
+            EQmDatabaseError);
     }
 
     const QVariantList texts{QStringLiteral("plain"), QStringLiteral("say \"hi\", {x}"),
-                             QStringLiteral("back\\slash"), QVariant(), QStringLiteral("Caf\u00e9 \u00d1")};
+                             QStringLiteral("back\\slash"), QVariant(),
+                             QStringLiteral("Caf\u00e9 \u00d1")};
     const QVariantList numbers{1, -2147483647 - 1, 2147483647, 0, QVariant()};
-    const QString insert = d.InsertFromArrays(QStringLiteral("OFF_AFSS"),
-                                              {QStringLiteral("UNIQUEKEY"), QStringLiteral("LNAME"),
-                                               QStringLiteral("UCRType")},
-                                              {QStringLiteral("varchar"), QStringLiteral("varchar"),
-                                               QStringLiteral("int4")});
+    const QString insert = d.InsertFromArrays(
+        QStringLiteral("OFF_AFSS"),
+        {QStringLiteral("UNIQUEKEY"), QStringLiteral("LNAME"), QStringLiteral("UCRType")},
+        {QStringLiteral("varchar"), QStringLiteral("varchar"), QStringLiteral("int4")});
     QVariantList keys;
     for (int i = 0; i < texts.size(); ++i) keys << QStringLiteral("z%1").arg(i);
     TQmMSQuery query;
     query.SetConnection(FOffense.get());
     if (insert.isEmpty()) {
-        query.SetSQL(QStringLiteral("INSERT INTO OFF_AFSS (UNIQUEKEY, LNAME, UCRType) VALUES (:UNIQUEKEY, :LNAME, :UCRType)"));
+        query.SetSQL(
+            QStringLiteral("INSERT INTO OFF_AFSS (UNIQUEKEY, LNAME, UCRType) VALUES (:UNIQUEKEY, "
+                           ":LNAME, :UCRType)"));
         query.ParamByName(QStringLiteral("UNIQUEKEY")).Value = keys;
         query.ParamByName(QStringLiteral("LNAME")).Value = texts;
         query.ParamByName(QStringLiteral("UCRType")).Value = numbers;
@@ -272,12 +303,17 @@ TEST_P(DialectOnBackend, BulkReadFragments) {
     }
     for (int i = 0; i < texts.size(); ++i) {
         const QVariantMap key{{QStringLiteral("K"), keys[i]}};
-        EXPECT_EQ(Column(QStringLiteral("SELECT CASE WHEN LNAME IS NULL THEN '<null>' ELSE LNAME END FROM OFF_AFSS "
-                                        "WHERE UNIQUEKEY = :K"), key),
-                  QStringList{texts[i].isNull() ? QStringLiteral("<null>") : texts[i].toString()})
+        EXPECT_EQ(
+            Column(QStringLiteral(
+                       "SELECT CASE WHEN LNAME IS NULL THEN '<null>' ELSE LNAME END FROM OFF_AFSS "
+                       "WHERE UNIQUEKEY = :K"),
+                   key),
+            QStringList{texts[i].isNull() ? QStringLiteral("<null>") : texts[i].toString()})
             << i;
-        EXPECT_EQ(Column(QStringLiteral("SELECT CASE WHEN UCRType IS NULL THEN 'null' ELSE '' || UCRType END "
-                                        "FROM OFF_AFSS WHERE UNIQUEKEY = :K"), key),
+        EXPECT_EQ(Column(QStringLiteral(
+                             "SELECT CASE WHEN UCRType IS NULL THEN 'null' ELSE '' || UCRType END "
+                             "FROM OFF_AFSS WHERE UNIQUEKEY = :K"),
+                         key),
                   QStringList{numbers[i].isNull() ? QStringLiteral("null") : numbers[i].toString()})
             << i;
     }

@@ -1,13 +1,11 @@
-#include "data_access/QmErrors.h"
-#include "data_access/QuelmarkCfg.h"
-
-#include "TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <functional>
 
-#include <gtest/gtest.h>
+#include "TestFiles.h"
+#include "data_access/QmErrors.h"
+#include "data_access/QuelmarkCfg.h"
 
 namespace {
 
@@ -62,7 +60,8 @@ TEST_P(LocateConfigFileTest, FindsFile) {
 // The fixed places come after the program's own, /etc/quelmark last.
 TEST(LocateConfigFile, FixedPlacesEndWithTheAdministratorsFolder) {
     EXPECT_EQ(DefaultFixedConfigCandidates(),
-              (QStringList{QStringLiteral("/Quelmark.Cfg/Quelmark.ini"), QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
+              (QStringList{QStringLiteral("/Quelmark.Cfg/Quelmark.ini"),
+                           QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
                            QStringLiteral("/etc/quelmark/Quelmark.ini")}));
 }
 
@@ -72,32 +71,50 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"MobileFileBesideProgramWins",
                    {"apps/Quelmark.App/UCR/Pelmorax.ini", "apps/Quelmark.Cfg/Quelmark.ini",
                     "cwd/Quelmark.Cfg/Quelmark.ini", "fixed/Quelmark.ini"},
-                   "apps/Quelmark.App/UCR/UCR", "cwd", {"fixed/Quelmark.ini"},
+                   "apps/Quelmark.App/UCR/UCR",
+                   "cwd",
+                   {"fixed/Quelmark.ini"},
                    "apps/Quelmark.App/UCR/Pelmorax.ini"},
         SearchCase{"ApplicationFolderRule",
                    {"apps/Quelmark.Cfg/Quelmark.ini", "cwd/Quelmark.Cfg/Quelmark.ini"},
-                   "apps/Quelmark.App/UCR/UCR", "cwd", {}, "apps/Quelmark.Cfg/Quelmark.ini"},
+                   "apps/Quelmark.App/UCR/UCR",
+                   "cwd",
+                   {},
+                   "apps/Quelmark.Cfg/Quelmark.ini"},
         SearchCase{"ApplicationFolderIgnoresCase",
                    {"apps/Quelmark.Cfg/Quelmark.ini", "cwd/Quelmark.Cfg/Quelmark.ini"},
-                   "apps/QUELMARK.app/bin/UCR", "cwd", {}, "apps/Quelmark.Cfg/Quelmark.ini"},
+                   "apps/QUELMARK.app/bin/UCR",
+                   "cwd",
+                   {},
+                   "apps/Quelmark.Cfg/Quelmark.ini"},
         SearchCase{"FirstApplicationFolderCounts",
                    {"a/Quelmark.Cfg/Quelmark.ini", "a/Quelmark.App/b/Quelmark.Cfg/Quelmark.ini"},
-                   "a/Quelmark.App/b/Quelmark.App/UCR", "cwd", {}, "a/Quelmark.Cfg/Quelmark.ini"},
+                   "a/Quelmark.App/b/Quelmark.App/UCR",
+                   "cwd",
+                   {},
+                   "a/Quelmark.Cfg/Quelmark.ini"},
         SearchCase{"NoApplicationFolderUsesCurrentDir",
-                   {"cwd/Quelmark.Cfg/Quelmark.ini", "fixed1/Quelmark.ini"}, "tools/UCR", "cwd",
-                   {"fixed1/Quelmark.ini"}, "cwd/Quelmark.Cfg/Quelmark.ini"},
+                   {"cwd/Quelmark.Cfg/Quelmark.ini", "fixed1/Quelmark.ini"},
+                   "tools/UCR",
+                   "cwd",
+                   {"fixed1/Quelmark.ini"},
+                   "cwd/Quelmark.Cfg/Quelmark.ini"},
         SearchCase{"FixedCandidatesInOrder",
-                   {"fixed2/Quelmark.ini", "fixed3/Quelmark.ini"}, "tools/UCR", "cwd",
+                   {"fixed2/Quelmark.ini", "fixed3/Quelmark.ini"},
+                   "tools/UCR",
+                   "cwd",
                    {"fixed1/Quelmark.ini", "fixed2/Quelmark.ini", "fixed3/Quelmark.ini"},
                    "fixed2/Quelmark.ini"},
         SearchCase{"ApplicationFolderWithoutFileFallsBack",
                    {"cwd/Quelmark.Cfg/Quelmark.ini", "fixed1/Quelmark.ini"},
-                   "apps/Quelmark.App/UCR/UCR", "cwd", {"fixed1/Quelmark.ini"},
+                   "apps/Quelmark.App/UCR/UCR",
+                   "cwd",
+                   {"fixed1/Quelmark.ini"},
                    "fixed1/Quelmark.ini"},
-        SearchCase{"FolderIsNoFile", {"cwd/Quelmark.Cfg/Quelmark.ini/x"}, "tools/UCR", "cwd", {},
-                   ""},
-        SearchCase{"NoneFound", {"tools/Quelmark.ini"}, "tools/UCR", "cwd",
-                   {"fixed1/Quelmark.ini"}, ""}),
+        SearchCase{
+            "FolderIsNoFile", {"cwd/Quelmark.Cfg/Quelmark.ini/x"}, "tools/UCR", "cwd", {}, ""},
+        SearchCase{
+            "NoneFound", {"tools/Quelmark.ini"}, "tools/UCR", "cwd", {"fixed1/Quelmark.ini"}, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --- Connection-string overlay ---------------------------------------------
@@ -193,8 +210,8 @@ TEST_F(QuelmarkIniTest, PagingSwitch) {
     const struct {
         const char* Line;
         bool Expected;
-    } cases[] = {{"Enabled=true", false}, {"Enabled=1", true},   {"Enabled=0", false},
-                 {"Enabled=0x2", true},   {"Enabled=", false},   {"", false}};
+    } cases[] = {{"Enabled=true", false}, {"Enabled=1", true}, {"Enabled=0", false},
+                 {"Enabled=0x2", true},   {"Enabled=", false}, {"", false}};
     for (const auto& c : cases) {
         const QString file = At(QStringLiteral("Quelmark.ini"));
         WriteTestFile(file, QByteArray("[DataProvider]\nConnStr=x\n[Paging]\n") + c.Line + "\n");

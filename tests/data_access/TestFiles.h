@@ -1,14 +1,14 @@
 // Helpers for tests that work on real files in a temporary folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 // Lets GoogleTest print QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

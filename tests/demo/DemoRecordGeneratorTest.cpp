@@ -337,13 +337,15 @@ std::vector<TCoverageRow> OffenseCoverage() {
     rows.push_back(Offenses("attempted murder",
                             QStringLiteral("C.Hiearchy = 110 AND A.GOC IN ('A', 'L', 'M', 'Q')")));
     rows.push_back(Offenses("attempted rape", QStringLiteral("C.Hiearchy = 210 AND A.GOC = 'A'")));
-    rows.push_back(Offenses("aggravated stalking statute",
-                            QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'")));
-    rows.push_back(Offenses("simple stalking statute",
-                            QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'")));
-    rows.push_back(Offenses(
-        "other statute on aggravated assault",
-        QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 6) = '784.04' AND substr(A.FSN, 1, 7) <> '784.048'")));
+    rows.push_back(
+        Offenses("aggravated stalking statute",
+                 QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'")));
+    rows.push_back(
+        Offenses("simple stalking statute",
+                 QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'")));
+    rows.push_back(Offenses("other statute on aggravated assault",
+                            QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 6) = '784.04' "
+                                           "AND substr(A.FSN, 1, 7) <> '784.048'")));
     for (const char* crime : {"570", "571", "572", "573", "574", "577", "590", "602"})
         rows.push_back(Offenses(std::string("crime against persons ") + crime,
                                 QStringLiteral("A.UCRType = :T"),
@@ -668,14 +670,16 @@ std::vector<TCoverageRow> OffenseCoverage() {
                     TDb::Offense,
                     QStringLiteral("SELECT COUNT(*) FROM Offense WHERE LocationType = 'ABC'"),
                     {}});
-    rows.push_back({"second agency",
-                    TDb::Offense,
-                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 6) = 'HCSO25'"),
-                    {}});
-    rows.push_back({"primary agency",
-                    TDb::Offense,
-                    QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 5) = 'GPD25'"),
-                    {}});
+    rows.push_back(
+        {"second agency",
+         TDb::Offense,
+         QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 6) = 'HCSO25'"),
+         {}});
+    rows.push_back(
+        {"primary agency",
+         TDb::Offense,
+         QStringLiteral("SELECT COUNT(*) FROM Offense WHERE substr(OffenseNo, 1, 5) = 'GPD25'"),
+         {}});
     for (const char* zone : {"N", "S", "E", "W"})
         rows.push_back({std::string("zone ") + zone,
                         TDb::Offense,
@@ -776,14 +780,16 @@ TEST_P(DemoRecords, ArrestsCoverEveryCategoryPaperTypeAndPerson) {
                         TDb::Arrest,
                         charges + QStringLiteral("C.Hiearchy = 110 AND A.GOC = :G"),
                         {QString::fromLatin1(goc)}});
-    rows.push_back({"aggravated stalking statute",
-                    TDb::Arrest,
-                    charges + QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'"),
-                    {}});
-    rows.push_back({"simple stalking statute",
-                    TDb::Arrest,
-                    charges + QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'"),
-                    {}});
+    rows.push_back(
+        {"aggravated stalking statute",
+         TDb::Arrest,
+         charges + QStringLiteral("C.Hiearchy = 400 AND substr(A.FSN, 1, 7) = '784.048'"),
+         {}});
+    rows.push_back(
+        {"simple stalking statute",
+         TDb::Arrest,
+         charges + QStringLiteral("C.Hiearchy = 1000 AND substr(A.FSN, 1, 7) = '784.048'"),
+         {}});
     rows.push_back({"larceny and robbery",
                     TDb::Arrest,
                     QStringLiteral("SELECT COUNT(*) FROM Arrest R WHERE EXISTS (SELECT 1 FROM "
@@ -849,12 +855,11 @@ TEST_P(DemoRecords, ArrestsCoverEveryCategoryPaperTypeAndPerson) {
                     TDb::Arrest,
                     QStringLiteral("SELECT COUNT(*) FROM Arrest WHERE RepOffAgency = ''"),
                     {}});
-    rows.push_back(
-        {"second agency",
-         TDb::Arrest,
-         QStringLiteral(
-             "SELECT COUNT(*) FROM Arrest WHERE substr(ArrestNo, 1, 4) = 'HCSO' AND RepOffAgency = 'HCSO'"),
-         {}});
+    rows.push_back({"second agency",
+                    TDb::Arrest,
+                    QStringLiteral("SELECT COUNT(*) FROM Arrest WHERE substr(ArrestNo, 1, 4) = "
+                                   "'HCSO' AND RepOffAgency = 'HCSO'"),
+                    {}});
     for (const char* person : {"EXPUNGED", "SEALED", ""})
         rows.push_back({std::string("person number '") + person + "'",
                         TDb::Arrest,

@@ -26,13 +26,13 @@ const QString kOtherReport = QStringLiteral("20190101000000");
 const QString kOffenseType = QStringLiteral("Offense Submission Report");
 const QString kArrestType = QStringLiteral("Arrest Submission Report");
 
-const QStringList kOffenseFiles = {"Admin.txt",   "Arson.txt",    "DomViol.txt", "Offense.txt",
+const QStringList kOffenseFiles = {"Admin.txt",    "Arson.txt",   "DomViol.txt", "Offense.txt",
                                    "Property.txt", "Vehicle.txt", "Weapon.txt"};
 
 // Stands in for the agency table and the user facts.
 TReportFactSources LookupFacts(const TUcrHeader&) {
-    return {QStringLiteral("Lookup Agency"), QStringLiteral("FL0000000"), QStringLiteral("Lookup Preparer"),
-            QStringLiteral("850-555-0100")};
+    return {QStringLiteral("Lookup Agency"), QStringLiteral("FL0000000"),
+            QStringLiteral("Lookup Preparer"), QStringLiteral("850-555-0100")};
 }
 
 // Lines of a detail file: each after the same line head.
@@ -57,8 +57,8 @@ protected:
         FSite->Insert(kUcr, QLatin1String(table), values);
     }
 
-    void InsertHeader(const QString& reportNo, const QString& type, const QDate& from, const QDate& to,
-                      const QVariant& completed, QVariantMap facts = {}) const {
+    void InsertHeader(const QString& reportNo, const QString& type, const QDate& from,
+                      const QDate& to, const QVariant& completed, QVariantMap facts = {}) const {
         const QVariantMap defaults = {{"Agency", "PCSO"},
                                       {"AgencyORI", "FL1234567"},
                                       {"AgencyFull", "Pine County Sheriff"},
@@ -69,7 +69,8 @@ protected:
             if (!facts.contains(it.key())) facts.insert(it.key(), it.value());
         facts.insert(QStringLiteral("UcrReportNo"), reportNo);
         facts.insert(QStringLiteral("ReportType"), type);
-        facts.insert(QStringLiteral("ReportTime"), QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss")));
+        facts.insert(QStringLiteral("ReportTime"),
+                     QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss")));
         facts.insert(QStringLiteral("DateFrom"), from.startOfDay());
         facts.insert(QStringLiteral("DateTo"), to.startOfDay());
         facts.insert(QStringLiteral("ReportCompleted"), completed);
@@ -86,20 +87,32 @@ protected:
             values.insert(QStringLiteral("Offense_Type"), code);
             Insert("UCROff", values);
         };
-        off(501, {{"Total_No_Offenses", 7}, {"Clear_by_Arrests", 1}, {"Clear_by_Exception", 0},
-                  {"Clear_for_Adult", 1}, {"Clear_for_Juvenile", 0}, {"Total_Prop_Value", 1500}});
+        off(501, {{"Total_No_Offenses", 7},
+                  {"Clear_by_Arrests", 1},
+                  {"Clear_by_Exception", 0},
+                  {"Clear_for_Adult", 1},
+                  {"Clear_for_Juvenile", 0},
+                  {"Total_Prop_Value", 1500}});
         off(9999, {{"Total_No_Offenses", 5}, {"DV_Offenses", 5}, {"Firearm", 5}});
-        off(110, {{"Total_No_Offenses", 2}, {"Clear_by_Arrests", 1}, {"Clear_by_Exception", 1},
-                  {"Clear_for_Adult", 1}, {"Clear_for_Juvenile", 1}, {"Total_Prop_Value", 0},
-                  {"DV_Offenses", 1}, {"DV_Arrests", 1}, {"DV_Spouse", 1}, {"Firearm", 2}});
+        off(110, {{"Total_No_Offenses", 2},
+                  {"Clear_by_Arrests", 1},
+                  {"Clear_by_Exception", 1},
+                  {"Clear_for_Adult", 1},
+                  {"Clear_for_Juvenile", 1},
+                  {"Total_Prop_Value", 0},
+                  {"DV_Offenses", 1},
+                  {"DV_Arrests", 1},
+                  {"DV_Spouse", 1},
+                  {"Firearm", 2}});
         off(1001, {{"Total_No_Offenses", 4}, {"DV_Offenses", 4}, {"DV_Other", 4}});
         off(740, {{"Total_No_Offenses", 1}});
-        off(1000, {{"Total_No_Offenses", 3}, {"DV_Offenses", 2}, {"DV_Cohabitant", 2}, {"Hands", 3}});
+        off(1000,
+            {{"Total_No_Offenses", 3}, {"DV_Offenses", 2}, {"DV_Cohabitant", 2}, {"Hands", 3}});
         off(1700, {});
 
         const auto arson = [&](int location, std::initializer_list<int> counts) {
-            const char* columns[] = {"Total_Inhabited", "Total_Abandoned", "Attempted",
-                                     "Total_Dollar_Loss", "Adult_Cleared", "Juvenile_Cleared"};
+            const char* columns[] = {"Total_Inhabited",   "Total_Abandoned", "Attempted",
+                                     "Total_Dollar_Loss", "Adult_Cleared",   "Juvenile_Cleared"};
             QVariantMap values{{"UcrReportNo", kOffenseReport}, {"Location_Type", location}};
             int i = 0;
             for (int count : counts) values.insert(QLatin1String(columns[i++]), count);
@@ -136,25 +149,40 @@ protected:
             Insert("UCRArr", values);
         };
         // The stored total is not what the file writes: the four counts are.
-        arr(2600, {{"Total_Arrested", 99}, {"Juvenile_Male", 1}, {"Juvenile_Female", 0}, {"Adult_Male", 2},
-                   {"Adult_Female", 0}, {"Race_White", 2}, {"Race_Black", 1}, {"Race_Indian", 0},
+        arr(2600, {{"Total_Arrested", 99},
+                   {"Juvenile_Male", 1},
+                   {"Juvenile_Female", 0},
+                   {"Adult_Male", 2},
+                   {"Adult_Female", 0},
+                   {"Race_White", 2},
+                   {"Race_Black", 1},
+                   {"Race_Indian", 0},
                    {"Race_Oriental", 0}});
         arr(310, {{"Adult_Male", 1}, {"Adult_Female", 1}, {"Race_White", 1}, {"Race_Black", 1}});
         arr(9999, {{"Adult_Male", 7}});
         arr(300, {{"Adult_Male", 4}, {"Race_White", 4}});
         // A different value in every column: a swapped column fails.
-        arr(120, {{"Juvenile_Male", 1}, {"Juvenile_Female", 2}, {"Adult_Male", 3}, {"Adult_Female", 4},
-                  {"Race_White", 5}, {"Race_Black", 6}, {"Race_Indian", 7}, {"Race_Oriental", 8}});
+        arr(120, {{"Juvenile_Male", 1},
+                  {"Juvenile_Female", 2},
+                  {"Adult_Male", 3},
+                  {"Adult_Female", 4},
+                  {"Race_White", 5},
+                  {"Race_Black", 6},
+                  {"Race_Indian", 7},
+                  {"Race_Oriental", 8}});
     }
 
     // Another report with a row in every table, none of which may appear.
     void StoreOtherReport() const {
         InsertHeader(kOtherReport, kOffenseType, QDate(2018, 7, 1), QDate(2018, 12, 31),
                      QDateTime(QDate(2019, 1, 1), QTime(0, 0)), {{"AgencyORI", "FL7777777"}});
-        Insert("UCROff", {{"UcrReportNo", kOtherReport}, {"Offense_Type", 110}, {"Total_No_Offenses", 77}});
-        Insert("UCRPrp", {{"UcrReportNo", kOtherReport}, {"Property_Type", 1}, {"Stolen_Value", 77}});
+        Insert("UCROff",
+               {{"UcrReportNo", kOtherReport}, {"Offense_Type", 110}, {"Total_No_Offenses", 77}});
+        Insert("UCRPrp",
+               {{"UcrReportNo", kOtherReport}, {"Property_Type", 1}, {"Stolen_Value", 77}});
         Insert("UCRVeh", {{"UcrReportNo", kOtherReport}, {"Stolen_Local_Recovrd_Local", 77}});
-        Insert("UCRArson", {{"UcrReportNo", kOtherReport}, {"Location_Type", 100}, {"Total_Inhabited", 77}});
+        Insert("UCRArson",
+               {{"UcrReportNo", kOtherReport}, {"Location_Type", 100}, {"Total_Inhabited", 77}});
         Insert("UCRArr", {{"UcrReportNo", kOtherReport}, {"Arrest_Type", 120}, {"Adult_Male", 77}});
     }
 
@@ -164,29 +192,36 @@ protected:
 
     QString StoredFact(const QString& reportNo, const char* column) const {
         return FSite
-            ->Value(kUcr, QStringLiteral("SELECT %1 FROM UCR WHERE UcrReportNo = :R").arg(QLatin1String(column)),
+            ->Value(kUcr,
+                    QStringLiteral("SELECT %1 FROM UCR WHERE UcrReportNo = :R")
+                        .arg(QLatin1String(column)),
                     {reportNo})
             .toString();
     }
 
     static std::map<QString, QByteArray> Files(const QString& folder) {
         std::map<QString, QByteArray> files;
-        for (const QString& name : Entries(folder)) files[name] = FileBytes(QDir(folder).filePath(name));
+        for (const QString& name : Entries(folder))
+            files[name] = FileBytes(QDir(folder).filePath(name));
         return files;
     }
 
     static std::map<QString, QByteArray> ExpectedOffenseFiles() {
         return {
             {"Admin.txt",
-             "\"Pine County Sheriff\", \"FL1234567\", \"S\", 2019, \"Dana Whitlock\", \"8505550100\", "
+             "\"Pine County Sheriff\", \"FL1234567\", \"S\", 2019, \"Dana Whitlock\", "
+             "\"8505550100\", "
              "\"03052019\"\r\n"},
-            {"Offense.txt", Lines(kOffenseHead, {"1, 2, 1, 1, 1, 1, 0", "16, 3, 0, 0, 0, 0, 0",
-                                                 "19, 7, 1, 0, 1, 0, 1500", "45, 1, 0, 0, 0, 0, 0"})},
+            {"Offense.txt",
+             Lines(kOffenseHead, {"1, 2, 1, 1, 1, 1, 0", "16, 3, 0, 0, 0, 0, 0",
+                                  "19, 7, 1, 0, 1, 0, 1500", "45, 1, 0, 0, 0, 0, 0"})},
             {"Weapon.txt", Lines(kOffenseHead, {"1, 2, 0, 0, 0", "16, 0, 0, 0, 3"})},
             {"DomViol.txt",
-             Lines(kOffenseHead, {"1, 1, 1, 1, 0, 0, 0, 0, 0, 0", "9, 2, 0, 0, 0, 0, 0, 0, 2, 0",
-                                  "10, 0, 0, 0, 0, 0, 0, 0, 0, 0", "11, 4, 0, 0, 0, 0, 0, 0, 0, 4"})},
-            {"Arson.txt", Lines(kOffenseHead, {"1, 2, 1, 1, 300, 0, 1", "10, 1, 0, 0, 2500, 1, 0"})},
+             Lines(kOffenseHead,
+                   {"1, 1, 1, 1, 0, 0, 0, 0, 0, 0", "9, 2, 0, 0, 0, 0, 0, 0, 2, 0",
+                    "10, 0, 0, 0, 0, 0, 0, 0, 0, 0", "11, 4, 0, 0, 0, 0, 0, 0, 0, 4"})},
+            {"Arson.txt",
+             Lines(kOffenseHead, {"1, 2, 1, 1, 300, 0, 1", "10, 1, 0, 0, 2500, 1, 0"})},
             {"Property.txt", Lines(kOffenseHead, {"1, 2000, 0", "15, 100, 50"})},
             {"Vehicle.txt", Lines(kOffenseHead, {"3, 1, 2"})},
         };
@@ -194,12 +229,13 @@ protected:
 
     static QByteArray ExpectedArrestFile() {
         return Lines("\"FL1234567\", \"A\", 2019, ",
-                     {"4, 10, 1, 2, 3, 4, 5, 6, 7, 8", "9, 4, 0, 0, 4, 0, 4, 0, 0, 0", "9, 2, 0, 0, 1, 1, 1, 1, 0, 0",
-                      "52, 3, 1, 0, 2, 0, 2, 1, 0, 0"});
+                     {"4, 10, 1, 2, 3, 4, 5, 6, 7, 8", "9, 4, 0, 0, 4, 0, 4, 0, 0, 0",
+                      "9, 2, 0, 0, 1, 1, 1, 1, 0, 0", "52, 3, 1, 0, 2, 0, 2, 1, 0, 0"});
     }
 
     static QByteArray ExpectedArrestAdmin() {
-        return "\"Pine County Sheriff\", \"FL1234567\", \"A\", 2019, \"Dana Whitlock\", \"8505550142\", "
+        return "\"Pine County Sheriff\", \"FL1234567\", \"A\", 2019, \"Dana Whitlock\", "
+               "\"8505550142\", "
                "\"07022019\"\r\n";
     }
 
@@ -355,10 +391,13 @@ TEST_P(FDLEExport, MissingFactsAreFilledCutAndSaved) {
     // Empty text counts as missing, like null.
     InsertHeader(reportNo, kOffenseType, QDate(2019, 1, 1), QDate(2019, 6, 30),
                  QDateTime(QDate(2019, 4, 1), QTime(0, 0)),
-                 {{"AgencyORI", QVariant()}, {"AgencyFull", ""}, {"PreparedBy", QVariant()}, {"Telephone", " "}});
+                 {{"AgencyORI", QVariant()},
+                  {"AgencyFull", ""},
+                  {"PreparedBy", QVariant()},
+                  {"Telephone", " "}});
     const auto lookup = [](const TUcrHeader&) {
-        return TReportFactSources{QString(60, u'N'), QStringLiteral("FL12345678901"), QString(30, u'P'),
-                                  QStringLiteral("(850) 555-0100 x12")};
+        return TReportFactSources{QString(60, u'N'), QStringLiteral("FL12345678901"),
+                                  QString(30, u'P'), QStringLiteral("(850) 555-0100 x12")};
     };
     NewFDLECSVReporter(FFolder.path(), *FModule, reportNo, lookup)->GenerateReport(kOffenseType);
 
@@ -368,8 +407,8 @@ TEST_P(FDLEExport, MissingFactsAreFilledCutAndSaved) {
     // Stripped of "-", "(" and ")", the space kept, then cut.
     EXPECT_EQ(StoredFact(reportNo, "Telephone"), QStringLiteral("850 555010"));
     EXPECT_EQ(FileBytes(FFolder.filePath(QStringLiteral("Admin.txt"))),
-              "\"" + QByteArray(50, 'N') + "\", \"FL1234567\", \"S\", 2019, \"" + QByteArray(25, 'P') +
-                  "\", \"850 555010\", \"04012019\"\r\n");
+              "\"" + QByteArray(50, 'N') + "\", \"FL1234567\", \"S\", 2019, \"" +
+                  QByteArray(25, 'P') + "\", \"850 555010\", \"04012019\"\r\n");
     EXPECT_EQ(FileBytes(FFolder.filePath(QStringLiteral("Offense.txt"))), QByteArray());
     EXPECT_EQ(FileBytes(FFolder.filePath(QStringLiteral("Vehicle.txt"))), QByteArray());
 }
@@ -383,19 +422,25 @@ TEST_P(FDLEExport, RefusedReportsWriteAndSaveNothing) {
     };
     const QDateTime completed(QDate(2019, 4, 1), QTime(0, 0));
     const TCase cases[] = {
-        {"quote in the agency name", {{"AgencyFull", "Pine \"County\""}}, completed,
+        {"quote in the agency name",
+         {{"AgencyFull", "Pine \"County\""}},
+         completed,
          "The agency name of report 20190401000000 contains a double quote or a line break"},
-        {"line break in the preparer", {{"PreparedBy", "Dana\r\nWhitlock"}}, completed,
+        {"line break in the preparer",
+         {{"PreparedBy", "Dana\r\nWhitlock"}},
+         completed,
          "The preparer name of report 20190401000000 contains a double quote or a line break"},
         {"quote in the ORI", {{"AgencyORI", "FL12\"4567"}}, completed, "The agency ORI of report"},
         {"never completed", {}, QVariant(), "Report 20190401000000 was never completed"},
     };
     for (const TCase& c : cases) {
         const QString reportNo = QStringLiteral("20190401000000");
-        FSite->Exec(kUcr, QStringLiteral("DELETE FROM UCR WHERE UcrReportNo = :R"), {{"R", reportNo}});
+        FSite->Exec(kUcr, QStringLiteral("DELETE FROM UCR WHERE UcrReportNo = :R"),
+                    {{"R", reportNo}});
         QVariantMap facts = c.Facts;
         facts.insert(QStringLiteral("Telephone"), QVariant());
-        InsertHeader(reportNo, kOffenseType, QDate(2019, 1, 1), QDate(2019, 6, 30), c.Completed, facts);
+        InsertHeader(reportNo, kOffenseType, QDate(2019, 1, 1), QDate(2019, 6, 30), c.Completed,
+                     facts);
         QFile earlier(FFolder.filePath(QStringLiteral("Admin.txt")));
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
         earlier.write("earlier");
@@ -404,10 +449,12 @@ TEST_P(FDLEExport, RefusedReportsWriteAndSaveNothing) {
             Export(FFolder.path(), reportNo, kOffenseType);
             ADD_FAILURE() << c.Name << ": exported";
         } catch (const EQmError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.Message))) << c.Name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.Message)))
+                << c.Name << ": " << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("nothing was written"))) << c.Name;
         }
-        EXPECT_EQ(Files(FFolder.path()), (std::map<QString, QByteArray>{{"Admin.txt", "earlier"}})) << c.Name;
+        EXPECT_EQ(Files(FFolder.path()), (std::map<QString, QByteArray>{{"Admin.txt", "earlier"}}))
+            << c.Name;
         EXPECT_EQ(StoredFact(reportNo, "Telephone"), QString()) << c.Name;
     }
 }
@@ -457,13 +504,17 @@ INSTANTIATE_TEST_SUITE_P(Backends, FDLEExport, ::testing::ValuesIn(TestBackends(
 class FDLEExportSQLite : public FDLEExport {};
 
 TEST_P(FDLEExportSQLite, CountBeyondThirtyTwoBitsIsRefused) {
-    Insert("UCROff", {{"UcrReportNo", kOffenseReport}, {"Offense_Type", 120}, {"Total_No_Offenses", 3000000000LL}});
+    Insert("UCROff", {{"UcrReportNo", kOffenseReport},
+                      {"Offense_Type", 120},
+                      {"Total_No_Offenses", 3000000000LL}});
     try {
         Export(FFolder.path(), kOffenseReport, kOffenseType);
         ADD_FAILURE() << "exported a count beyond 32 bits";
     } catch (const EQmError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Total_No_Offenses"))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("3000000000"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Total_No_Offenses")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("3000000000")))
+            << e.Message().toStdString();
     }
     EXPECT_TRUE(Entries(FFolder.path()).isEmpty());
 }

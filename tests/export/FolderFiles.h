@@ -16,5 +16,6 @@ inline QByteArray FileBytes(const QString& path) {
 
 // The folder's entries by name, hidden ones included.
 inline QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }

@@ -256,11 +256,14 @@ TEST_F(StagedFileSetTest, UntrustworthyJournalMovesNothing) {
         const char* Refusal;  // nullptr: the export proceeds
     };
     const TCase cases[] = {
-        {"not a journal", "rm -rf /\n", "holds the record of an interrupted export (.export-journal)"},
-        {"a path in a name", "UCR export journal 1\nforward\nstaging .export-new-x/../..\nbackup .export-old-y\n",
+        {"not a journal", "rm -rf /\n",
+         "holds the record of an interrupted export (.export-journal)"},
+        {"a path in a name",
+         "UCR export journal 1\nforward\nstaging .export-new-x/../..\nbackup .export-old-y\n",
          "holds the record of an interrupted export (.export-journal)"},
         {"staging folder linked elsewhere",
-         "UCR export journal 1\nforward\nstaging .export-new-Link12\nbackup .export-old-None34\nsaved A.txt\n",
+         "UCR export journal 1\nforward\nstaging .export-new-Link12\nbackup "
+         ".export-old-None34\nsaved A.txt\n",
          nullptr},
     };
     QTemporaryDir elsewhere;
@@ -269,19 +272,22 @@ TEST_F(StagedFileSetTest, UntrustworthyJournalMovesNothing) {
     for (const TCase& c : cases) {
         Lay(folder, kOldSet);
         WriteFile(QDir(folder).filePath(QStringLiteral(".export-journal")), c.Journal);
-        ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(folder).filePath(QStringLiteral(".export-new-Link12"))));
+        ASSERT_TRUE(QFile::link(elsewhere.path(),
+                                QDir(folder).filePath(QStringLiteral(".export-new-Link12"))));
         std::map<QString, QByteArray> expected = kOldSet;
         try {
             Recover(folder, {});
             EXPECT_FALSE(c.Refusal) << c.Name << ": recovered";
         } catch (const EQmError& e) {
             ASSERT_TRUE(c.Refusal) << c.Name << ": " << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Refusal))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Refusal)))
+                << e.Message().toStdString();
             expected[".export-journal"] = c.Journal;
             expected[".export-new-Link12"] = "<missing>";
         }
         EXPECT_EQ(Snapshot(folder), expected) << c.Name;
-        EXPECT_EQ(FileBytes(elsewhere.filePath(QStringLiteral("A.txt"))), "not to be moved") << c.Name;
+        EXPECT_EQ(FileBytes(elsewhere.filePath(QStringLiteral("A.txt"))), "not to be moved")
+            << c.Name;
     }
 }
 

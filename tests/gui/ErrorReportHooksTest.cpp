@@ -81,7 +81,8 @@ TEST(ErrorReportHooks, FaultInAWindowIsReportedOnceWithTheUserFields) {
     {
         QFile ini(dir.filePath(QStringLiteral("ErrorReporting.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[ErrorReporting]\nMethod=4\nURL=%1\n").arg(servers.HttpUrl()).toUtf8());
+        ini.write(
+            QStringLiteral("[ErrorReporting]\nMethod=4\nURL=%1\n").arg(servers.HttpUrl()).toUtf8());
     }
     TRecordingMessages messages;  // installed while it lives
     TQmQtErrorReportUi ui;
@@ -109,18 +110,23 @@ TEST(ErrorReportHooks, FaultInAWindowIsReportedOnceWithTheUserFields) {
         << seen.Details.toStdString();
     EXPECT_EQ(reporter.ErrorCount(), errorsBefore + 1);
 
-    const QStringList archives = servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip"));
+    const QStringList archives =
+        servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip"));
     ASSERT_EQ(archives.size(), 1);
     const QString archive = servers.Folder() + u'/' + archives[0];
     const QString log = QString::fromUtf8(
-        ReadErrorReportArchiveEntry(archive, kPassword, QStringLiteral("ErrorReport.txt")).value_or(QByteArray()));
-    for (const char* line : {"QMUserName=UNKNOWN", "QMAgencyName=UNKNOWN", "Pressed Fail.",
-                             "Form Text: Fault Test", "Control Class: QPushButton", "Control Text: Fail"}) {
-        EXPECT_TRUE(log.split(u'\n').contains(QString::fromLatin1(line))) << line << "\n" << log.toStdString();
+        ReadErrorReportArchiveEntry(archive, kPassword, QStringLiteral("ErrorReport.txt"))
+            .value_or(QByteArray()));
+    for (const char* line :
+         {"QMUserName=UNKNOWN", "QMAgencyName=UNKNOWN", "Pressed Fail.", "Form Text: Fault Test",
+          "Control Class: QPushButton", "Control Text: Fail"}) {
+        EXPECT_TRUE(log.split(u'\n').contains(QString::fromLatin1(line))) << line << "\n"
+                                                                          << log.toStdString();
     }
     QImage screenshot;
     EXPECT_TRUE(screenshot.loadFromData(
-        ReadErrorReportArchiveEntry(archive, kPassword, QStringLiteral("Screenshot.png")).value_or(QByteArray()),
+        ReadErrorReportArchiveEntry(archive, kPassword, QStringLiteral("Screenshot.png"))
+            .value_or(QByteArray()),
         "PNG"));
     EXPECT_EQ(screenshot.size() / screenshot.devicePixelRatio(), window.size());
 
@@ -130,7 +136,8 @@ TEST(ErrorReportHooks, FaultInAWindowIsReportedOnceWithTheUserFields) {
     EXPECT_EQ(servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip")).size(), 1);
 
     // An ignored class: its message only.
-    EXPECT_FALSE(ModalAppearedDuring([&] { QTest::mouseClick(window.btnFailIgnored, Qt::LeftButton); }));
+    EXPECT_FALSE(
+        ModalAppearedDuring([&] { QTest::mouseClick(window.btnFailIgnored, Qt::LeftButton); }));
     EXPECT_EQ(messages.Texts().last().toStdString(), "Invalid input value");
     EXPECT_EQ(servers.Files(QStringLiteral("http-")).filter(QStringLiteral(".zip")).size(), 1);
     EXPECT_EQ(reporter.ErrorCount(), errorsBefore + 1);

@@ -1,14 +1,13 @@
 // Runner of the widget tests: the desktop program's application object
 // (it reports exceptions escaping event handlers) on the offscreen
 // platform, a pinned locale and time zone.
+#include <gtest/gtest.h>
+
 #include <QLocale>
+#include <cstdlib>
 
 #include "main_window/fmUCRMain.h"
 #include "shell/utErrorReporting.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 
 int main(int argc, char** argv) {
     setenv("TZ", "America/New_York", 1);

@@ -1,14 +1,6 @@
 // The start-up sequence and the main window's login, on the offscreen
 // platform.
-#include "access/dmAccess.h"
-#include "access/fmLoginDialog.h"
-#include "access/fmQtLoginUi.h"
-#include "data_access/QmDbRoutines.h"
-#include "main_window/fmUCRMain.h"
-#include "master_config/dmMastCfg.h"
-#include "shell/utStartup.h"
-#include "support/TestInstallation.h"
-#include "ucr_data/dmUCR.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +11,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "access/dmAccess.h"
+#include "access/fmLoginDialog.h"
+#include "access/fmQtLoginUi.h"
+#include "data_access/QmDbRoutines.h"
+#include "main_window/fmUCRMain.h"
+#include "master_config/dmMastCfg.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
 
 namespace {
 
@@ -67,10 +67,13 @@ TEST(Startup, MissingConfigurationIsWrittenToStandardError) {
     program.waitForFinished();
     const QString text = QString::fromLocal8Bit(err);
     const QString line = text.mid(text.indexOf(QStringLiteral("ucr: "))).section(u'\n', 0, 0);
-    const QString searched = QDir(empty.path()).filePath(QStringLiteral("Quelmark.Cfg/Quelmark.ini"));
-    EXPECT_TRUE(line.startsWith(QStringLiteral("ucr: Quelmark.ini not found. Searched: ") + searched))
+    const QString searched =
+        QDir(empty.path()).filePath(QStringLiteral("Quelmark.Cfg/Quelmark.ini"));
+    EXPECT_TRUE(
+        line.startsWith(QStringLiteral("ucr: Quelmark.ini not found. Searched: ") + searched))
         << err.toStdString();
-    EXPECT_TRUE(line.contains(QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"))) << err.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini")))
+        << err.toStdString();
 }
 
 class StartedProgram : public ::testing::Test {
@@ -93,7 +96,8 @@ TEST_F(StartedProgram, CreatesEverythingAndLogsInSilently) {
 
     QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
     frmUcrMain->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
     EXPECT_EQ(frmUcrMain->StatusPanelText(0).toStdString(), "RECORDS.ADMIN");
     EXPECT_EQ(frmUcrMain->StatusPanelText(1).toStdString(), "FA");
     EXPECT_EQ(frmUcrMain->StatusPanelText(2).toStdString(), "Greenfield Police Department");
@@ -123,8 +127,9 @@ TEST_F(StartedProgram, CancelledLoginEndsTheProgram) {
 }
 
 TEST_F(StartedProgram, NoAccessToTheRunSectionEndsTheProgram) {
-    FInstall.Exec(QStringLiteral("UserAccess"),
-                  QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'XX' WHERE SECTION = 'UCR_AARUN'"));
+    FInstall.Exec(
+        QStringLiteral("UserAccess"),
+        QStringLiteral("UPDATE ACCESSv4 SET \"level\" = 'XX' WHERE SECTION = 'UCR_AARUN'"));
     TUcrStartup startup;
     ASSERT_TRUE(startup.Run());
     QSignalSpy terminate(frmUcrMain, &TfrmUcrMain::terminateRequested);
@@ -144,15 +149,17 @@ TEST(StartedProgramDialog, AnotherUserSignsInThroughTheLoginDialog) {
     TQmQtLoginUi loginUi;
     SetQmLoginUi(&loginUi);
     TdtmAccess::SetOperatingSystemUserName(QStringLiteral("nobody"));
-    install.Exec(QStringLiteral("EmpMast"),
-                 QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
-                                "PwdChangeNow) VALUES (:K, 'CLERK', '1001', 0, 0)"),
-                 {{QStringLiteral("K"), NewUniqueKey()}});
+    install.Exec(
+        QStringLiteral("EmpMast"),
+        QStringLiteral("INSERT INTO USERS (UNIQUEKEY, UserName, PerNo, UseWindowsAuthentication, "
+                       "PwdChangeNow) VALUES (:K, 'CLERK', '1001', 0, 0)"),
+        {{QStringLiteral("K"), NewUniqueKey()}});
 
     TUcrStartup startup;
     ASSERT_TRUE(startup.Run());
     QString message;
-    ASSERT_TRUE(dtmAccess->UpdateUserPassword(QStringLiteral("CLERK"), QStringLiteral("TYPED4PASS"), message))
+    ASSERT_TRUE(dtmAccess->UpdateUserPassword(QStringLiteral("CLERK"), QStringLiteral("TYPED4PASS"),
+                                              message))
         << message.toStdString();
 
     bool typed = false;
@@ -167,7 +174,8 @@ TEST(StartedProgramDialog, AnotherUserSignsInThroughTheLoginDialog) {
     });
     typist.start(50);
     frmUcrMain->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
     EXPECT_TRUE(typed);
     EXPECT_EQ(frmUcrMain->StatusPanelText(0).toStdString(), "CLERK");
     EXPECT_EQ(frmUcrMain->StatusPanelText(1).toStdString(), "FA");

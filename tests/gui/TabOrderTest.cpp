@@ -1,21 +1,20 @@
 // The keyboard order of the dialogs: Tab visits the controls in their
 // designed order, and only the controls meant to be reached.
-#include "access/fmChangePasswordDlg.h"
-#include "access/fmLoginDialog.h"
-#include "main_window/fmDateRange.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "access/fmChangePasswordDlg.h"
+#include "access/fmLoginDialog.h"
+#include "main_window/fmDateRange.h"
 
 namespace {
 
@@ -34,11 +33,12 @@ QStringList TabWalk(QWidget* window, QWidget* first, const std::vector<QWidget*>
     QStringList walk;
     QWidget* w = first;
     do {
-        const bool tabbable = (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() &&
-                              !w->focusProxy() && w->window() == window;
+        const bool tabbable = (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) &&
+                              w->isEnabled() && !w->focusProxy() && w->window() == window;
         if (tabbable) {
             QWidget* control = controlOf(w);
-            const QString name = control ? control->objectName() : QStringLiteral("<%1>").arg(w->objectName());
+            const QString name =
+                control ? control->objectName() : QStringLiteral("<%1>").arg(w->objectName());
             if (walk.isEmpty() || walk.back() != name) walk << name;
         }
         w = w->nextInFocusChain();
@@ -59,13 +59,18 @@ TEST(TabOrder, DialogsFollowTheirDesignedOrder) {
         std::vector<QWidget*> Order;
     };
     const TCase cases[] = {
-        {"login", &login,
-         {login.edtUserName, login.edtPassword, login.ckRequestChangePassword, login.btnLogin, login.btnCancel}},
-        {"change password", &change,
-         {change.edtOldPassword, change.edtNewPassword, change.edtConfirmNewPassword, change.btnOK, change.btnCancel}},
-        {"date range", &range,
-         {range.dlcAgency, range.edDateFrom, range.edDateTo, range.dlcPrimaryGeo, range.dlcSub1GEO, range.dlcCounty,
-          range.btnOK, range.btnCancel}},
+        {"login",
+         &login,
+         {login.edtUserName, login.edtPassword, login.ckRequestChangePassword, login.btnLogin,
+          login.btnCancel}},
+        {"change password",
+         &change,
+         {change.edtOldPassword, change.edtNewPassword, change.edtConfirmNewPassword, change.btnOK,
+          change.btnCancel}},
+        {"date range",
+         &range,
+         {range.dlcAgency, range.edDateFrom, range.edDateTo, range.dlcPrimaryGeo, range.dlcSub1GEO,
+          range.dlcCounty, range.btnOK, range.btnCancel}},
     };
     for (const TCase& c : cases) {
         QStringList expected;

@@ -53,7 +53,8 @@ TEST_F(AboutBox, ShowsTheProgramItsConfigurationAndSqlServer) {
     EXPECT_EQ(box.lblVERSION_NO->text().toStdString(), "ucr_gui_tests 1.0.0.0");
     EXPECT_EQ(box.lblQuelmarkIni->toolTip(), FDir.filePath(QStringLiteral("Quelmark.ini")));
     // The build stamp has no "DataAccessMethod" key.
-    EXPECT_EQ(TQmVersionInfo().Value(QStringLiteral("DataAccessMethod")), TQmVersionInfo::kValueNotAvailable);
+    EXPECT_EQ(TQmVersionInfo().Value(QStringLiteral("DataAccessMethod")),
+              TQmVersionInfo::kValueNotAvailable);
     EXPECT_EQ(box.lblDBAccessTypes->text().toStdString(), "SQL Server");
     EXPECT_EQ(TfrmAbout::DBAccessTypeText(QStringLiteral("ODBC")).toStdString(), "ODBC");
     // A plain program is no module inside another program.
@@ -87,9 +88,11 @@ TEST_F(AboutBox, ModuleListSortsAsTextInBothDirections) {
     TfrmAbout box;
     box.show();
     box.btnFileVersions->click();
-    box.FillFileVersions({{QStringLiteral("libB.so.10.0"), QStringLiteral("10.0"), QStringLiteral("/b/libB.so.10.0")},
-                          {QStringLiteral("liba.so.9.0"), QStringLiteral("9.0"), QStringLiteral("/c/liba.so.9.0")},
-                          {QStringLiteral("libc.so.6"), QStringLiteral("6"), QStringLiteral("/a/libc.so.6")}});
+    box.FillFileVersions(
+        {{QStringLiteral("libB.so.10.0"), QStringLiteral("10.0"),
+          QStringLiteral("/b/libB.so.10.0")},
+         {QStringLiteral("liba.so.9.0"), QStringLiteral("9.0"), QStringLiteral("/c/liba.so.9.0")},
+         {QStringLiteral("libc.so.6"), QStringLiteral("6"), QStringLiteral("/a/libc.so.6")}});
     const struct {
         const char* Name;
         int ClickColumn;  // -1: no click
@@ -97,18 +100,40 @@ TEST_F(AboutBox, ModuleListSortsAsTextInBothDirections) {
         bool Descending;
         QStringList Texts;  // of the sorted column, top to bottom
     } steps[] = {
-        {"created: name ascending, case ignored", -1, 0, false,
-         {QStringLiteral("liba.so.9.0"), QStringLiteral("libB.so.10.0"), QStringLiteral("libc.so.6")}},
-        {"Version: ascending as text, 10.0 before 9.0", 1, 1, false,
+        {"created: name ascending, case ignored",
+         -1,
+         0,
+         false,
+         {QStringLiteral("liba.so.9.0"), QStringLiteral("libB.so.10.0"),
+          QStringLiteral("libc.so.6")}},
+        {"Version: ascending as text, 10.0 before 9.0",
+         1,
+         1,
+         false,
          {QStringLiteral("10.0"), QStringLiteral("6"), QStringLiteral("9.0")}},
-        {"Version again: descending", 1, 1, true,
+        {"Version again: descending",
+         1,
+         1,
+         true,
          {QStringLiteral("9.0"), QStringLiteral("6"), QStringLiteral("10.0")}},
-        {"Name: ascending", 0, 0, false,
-         {QStringLiteral("liba.so.9.0"), QStringLiteral("libB.so.10.0"), QStringLiteral("libc.so.6")}},
-        {"Full Path: ascending", 2, 2, false,
-         {QStringLiteral("/a/libc.so.6"), QStringLiteral("/b/libB.so.10.0"), QStringLiteral("/c/liba.so.9.0")}},
-        {"Full Path again: descending", 2, 2, true,
-         {QStringLiteral("/c/liba.so.9.0"), QStringLiteral("/b/libB.so.10.0"), QStringLiteral("/a/libc.so.6")}},
+        {"Name: ascending",
+         0,
+         0,
+         false,
+         {QStringLiteral("liba.so.9.0"), QStringLiteral("libB.so.10.0"),
+          QStringLiteral("libc.so.6")}},
+        {"Full Path: ascending",
+         2,
+         2,
+         false,
+         {QStringLiteral("/a/libc.so.6"), QStringLiteral("/b/libB.so.10.0"),
+          QStringLiteral("/c/liba.so.9.0")}},
+        {"Full Path again: descending",
+         2,
+         2,
+         true,
+         {QStringLiteral("/c/liba.so.9.0"), QStringLiteral("/b/libB.so.10.0"),
+          QStringLiteral("/a/libc.so.6")}},
     };
     for (const auto& s : steps) {
         if (s.ClickColumn >= 0) ClickHeader(box, s.ClickColumn);
@@ -125,9 +150,11 @@ TEST_F(AboutBox, FileVersionsPageListsTheLoadedModules) {
     EXPECT_EQ(box.pgcAbout->currentWidget(), box.tsFileVersions);
     const QStringList names = box.ColumnTexts(0);
     const QStringList versions = box.ColumnTexts(1);
-    const qsizetype widgets = names.indexOf(QRegularExpression(QStringLiteral("^libQt6Widgets\\.so\\..*")));
+    const qsizetype widgets =
+        names.indexOf(QRegularExpression(QStringLiteral("^libQt6Widgets\\.so\\..*")));
     ASSERT_GE(widgets, 0) << names.join(u' ').toStdString();
-    EXPECT_TRUE(versions.at(widgets).startsWith(QLatin1String("6."))) << versions.at(widgets).toStdString();
+    EXPECT_TRUE(versions.at(widgets).startsWith(QLatin1String("6.")))
+        << versions.at(widgets).toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("ucr_gui_tests")));
     EXPECT_EQ(box.lvFileVersions->columnWidth(0), 150);
     EXPECT_EQ(box.lvFileVersions->columnWidth(1), 100);
@@ -157,8 +184,9 @@ TEST_F(AboutBox, EscapeGoesBackBeforeItCloses) {
 // A long configuration path keeps its beginning and file name in the box;
 // the whole path shows on hover.
 TEST_F(AboutBox, ALongConfigurationPathIsShortenedInTheMiddle) {
-    const QString deep = FDir.filePath(QStringLiteral("a-very-long-folder-name-for-the-records-unit/") +
-                                       QStringLiteral("and-another-one-of-the-county-sheriffs-office/Quelmark.ini"));
+    const QString deep =
+        FDir.filePath(QStringLiteral("a-very-long-folder-name-for-the-records-unit/") +
+                      QStringLiteral("and-another-one-of-the-county-sheriffs-office/Quelmark.ini"));
     TQuelmarkIni::SetProcessIniFileName(deep);
     TfrmAbout box;
     box.show();
@@ -168,7 +196,8 @@ TEST_F(AboutBox, ALongConfigurationPathIsShortenedInTheMiddle) {
     EXPECT_TRUE(shown.startsWith(deep.left(5))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Quelmark.ini"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(box.lblQuelmarkIni->fontMetrics().horizontalAdvance(shown), box.lblQuelmarkIni->width());
+    EXPECT_LE(box.lblQuelmarkIni->fontMetrics().horizontalAdvance(shown),
+              box.lblQuelmarkIni->width());
 }
 
 TEST_F(AboutBox, ShowAboutBoxIsModal) {

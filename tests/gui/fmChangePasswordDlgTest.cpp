@@ -3,8 +3,6 @@
 // temporary access module.
 #include <gtest/gtest.h>
 
-#include "gui/WhenModal.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +14,7 @@
 #include "access/dmAccess.h"
 #include "access/fmChangePasswordDlg.h"
 #include "data_access/QmErrors.h"
+#include "gui/WhenModal.h"
 #include "support/TestInstallation.h"
 
 namespace {

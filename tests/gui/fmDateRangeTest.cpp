@@ -3,22 +3,21 @@
 // checks, choices kept between showings and the date-only prompt.
 #include <gtest/gtest.h>
 
-#include "gui/WhenModal.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
-#include <QLocale>
 #include <functional>
 #include <memory>
 
-#include "data_access/QmSQLDatabase.h"
 #include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
+#include "gui/WhenModal.h"
 #include "main_window/fmDateRange.h"
 #include "master_config/dmMastCfg.h"
 #include "support/TestInstallation.h"
@@ -155,15 +154,14 @@ TEST(DateOnlyEdit, TwoDigitYearsFallIn2000To2099) {
         QDate Date;
     };
     const TCase cases[] = {
-        {"5/1/24", "M/d/yy", QDate(2024, 5, 1)},
-        {"12/31/99", "M/d/yy", QDate(2099, 12, 31)},
-        {"1/1/00", "M/d/yy", QDate(2000, 1, 1)},
-        {"2/3/1999", "M/d/yyyy", QDate(1999, 2, 3)},
-        {"13/1/24", "M/d/yy", QDate()},
-        {"", "M/d/yy", QDate()},
+        {"5/1/24", "M/d/yy", QDate(2024, 5, 1)}, {"12/31/99", "M/d/yy", QDate(2099, 12, 31)},
+        {"1/1/00", "M/d/yy", QDate(2000, 1, 1)}, {"2/3/1999", "M/d/yyyy", QDate(1999, 2, 3)},
+        {"13/1/24", "M/d/yy", QDate()},          {"", "M/d/yy", QDate()},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(TDateOnlyEdit::ReadDateText(QString::fromLatin1(c.Text), QString::fromLatin1(c.Format)), c.Date)
+        EXPECT_EQ(
+            TDateOnlyEdit::ReadDateText(QString::fromLatin1(c.Text), QString::fromLatin1(c.Format)),
+            c.Date)
             << c.Text << " as " << c.Format;
     }
 }
@@ -230,9 +228,11 @@ TEST_F(DateRangeDialog, OkIsRefusedWithTheReasonUntilThePeriodIsRight) {
     const TCase cases[] = {
         {"not a date", "12/32/2025", "12/31/2025",
          "Date From: \"12/32/2025\" is not a date. Type dates as 12/31/2025 or 2025-12-31."},
-        {"empty", "1/1/2025", "", "Date To: \"\" is not a date. Type dates as 12/31/2025 or 2025-12-31."},
+        {"empty", "1/1/2025", "",
+         "Date To: \"\" is not a date. Type dates as 12/31/2025 or 2025-12-31."},
         {"reversed", "1/1/2030", "6/30/2026",
-         "The period starts after it ends (1 January 2030 to 30 June 2026). Make Date From the first day of the "
+         "The period starts after it ends (1 January 2030 to 30 June 2026). Make Date From the "
+         "first day of the "
          "period and Date To its last day."},
         {"one day", "6/30/2026", "6/30/2026", ""},
         {"ISO", "2025-01-01", "2025-12-31", ""},
@@ -314,11 +314,12 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
             EXPECT_LT(d->btnOK->y(), ok.y());
             EXPECT_LT(d->height(), size.height());
             EXPECT_LE(d->btnOK->geometry().bottom(), d->height());
-            for (QWidget* w : {static_cast<QWidget*>(d->Bevel1), static_cast<QWidget*>(d->lblAgency),
-                               static_cast<QWidget*>(d->dlcAgency), static_cast<QWidget*>(d->lblPrimaryGEO),
-                               static_cast<QWidget*>(d->dlcPrimaryGeo), static_cast<QWidget*>(d->lblSubGeo1),
-                               static_cast<QWidget*>(d->dlcSub1GEO), static_cast<QWidget*>(d->lblCounty),
-                               static_cast<QWidget*>(d->dlcCounty)})
+            for (QWidget* w :
+                 {static_cast<QWidget*>(d->Bevel1), static_cast<QWidget*>(d->lblAgency),
+                  static_cast<QWidget*>(d->dlcAgency), static_cast<QWidget*>(d->lblPrimaryGEO),
+                  static_cast<QWidget*>(d->dlcPrimaryGeo), static_cast<QWidget*>(d->lblSubGeo1),
+                  static_cast<QWidget*>(d->dlcSub1GEO), static_cast<QWidget*>(d->lblCounty),
+                  static_cast<QWidget*>(d->dlcCounty)})
                 EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
             checked = true;
             if (answer.Ok)
@@ -338,8 +339,10 @@ TEST_F(DateRangeDialog, DateOnlyPromptMovesAndRestoresTheControls) {
         EXPECT_EQ(FDialog->lblDateTo->pos(), labelTo);
         EXPECT_EQ(FDialog->btnOK->pos(), ok);
         EXPECT_EQ(FDialog->btnCancel->pos(), cancel);
-        for (QWidget* w : {static_cast<QWidget*>(FDialog->Bevel1), static_cast<QWidget*>(FDialog->dlcAgency),
-                           static_cast<QWidget*>(FDialog->dlcSub1GEO), static_cast<QWidget*>(FDialog->dlcCounty)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(FDialog->Bevel1), static_cast<QWidget*>(FDialog->dlcAgency),
+              static_cast<QWidget*>(FDialog->dlcSub1GEO),
+              static_cast<QWidget*>(FDialog->dlcCounty)})
             EXPECT_TRUE(w->isVisibleTo(FDialog.get())) << w->objectName().toStdString();
         FDialog->hide();
     }

@@ -55,7 +55,8 @@ TEST(ErrorReportDialog, UsingTheDialogStopsTheCountdown) {
         const char* Name;
         std::function<void(TfrmErrorReport&)> Act;
     } cases[] = {
-        {"typing the steps", [](TfrmErrorReport& d) { QTest::keyClicks(d.memSteps, QStringLiteral("Saved")); }},
+        {"typing the steps",
+         [](TfrmErrorReport& d) { QTest::keyClicks(d.memSteps, QStringLiteral("Saved")); }},
         {"unticking the screenshot", [](TfrmErrorReport& d) { d.chkAttachScreenshot->click(); }},
         {"opening the details", [](TfrmErrorReport& d) { d.btnDetails->click(); }},
     };
@@ -76,7 +77,8 @@ TEST(ErrorReportDialog, AnswersOfTheUser) {
     dialog.show();
     dialog.btnDetails->click();
     EXPECT_TRUE(dialog.memDetails->isVisible());
-    EXPECT_TRUE(dialog.memDetails->toPlainText().contains(QStringLiteral("Type: EQmDatabaseError")));
+    EXPECT_TRUE(
+        dialog.memDetails->toPlainText().contains(QStringLiteral("Type: EQmDatabaseError")));
     QTest::keyClicks(dialog.memSteps, QStringLiteral("Printed a report."));
     dialog.chkAttachScreenshot->click();
     dialog.btnTerminate->click();

@@ -56,13 +56,15 @@ TEST(FolderDialog, StartDirectory) {
         {"empty", QString(), QDir::currentPath()},
         {"a file", file, QDir::currentPath()},
     };
-    for (const TCase& c : cases) EXPECT_EQ(TFolderDialog::StartDirectory(c.Directory), c.Start) << c.Name;
+    for (const TCase& c : cases)
+        EXPECT_EQ(TFolderDialog::StartDirectory(c.Directory), c.Start) << c.Name;
 }
 
 TEST(FolderDialog, BrowseFlags) {
     using F = TFolderDialog;
     EXPECT_EQ(F::BrowseFlags(F::fdoNewDialogStyle), 0x40);
-    EXPECT_EQ(F::BrowseFlags(F::fdoReturnOnlyFSDirs | F::fdoEditBox | F::fdoNoNewFolderButton), 0x211);
+    EXPECT_EQ(F::BrowseFlags(F::fdoReturnOnlyFSDirs | F::fdoEditBox | F::fdoNoNewFolderButton),
+              0x211);
     EXPECT_EQ(F::BrowseFlags(F::fdoBrowseForComputer | F::fdoBrowseForPrinter), 0x3000);
     EXPECT_EQ(F::BrowseFlags({}), 0);
 }
@@ -86,7 +88,8 @@ TEST(FolderDialog, DialogTopLeft) {
         {"negative y", F::fdpXY, 5, -1, QPoint(5, 0)},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(F::DialogTopLeft(c.Position, owner, desktop, size, c.X, c.Y), c.TopLeft) << c.Name;
+        EXPECT_EQ(F::DialogTopLeft(c.Position, owner, desktop, size, c.X, c.Y), c.TopLeft)
+            << c.Name;
 }
 
 TEST(FolderDialog, MissingDirectoryOpensAtTheCurrentDirectory) {

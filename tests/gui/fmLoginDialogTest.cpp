@@ -2,8 +2,6 @@
 // row and the caption of ShowLoginDialog.
 #include <gtest/gtest.h>
 
-#include "gui/WhenModal.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <functional>
 
 #include "access/fmLoginDialog.h"
+#include "gui/WhenModal.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
 // The program's message boxes: which button Enter presses; a database
 // error's driver text behind "Show Details...".
-#include "shell/fmQtMessages.h"
-
-#include "data_access/QmErrors.h"
+#include <gtest/gtest.h>
 
 #include <QMessageBox>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
+#include "data_access/QmErrors.h"
 #include "gui/WhenModal.h"
+#include "shell/fmQtMessages.h"
 
 namespace {
 
@@ -31,7 +29,8 @@ TEST(QtMessages, EnterPressesTheDefaultButtonNoForDestructiveQuestions) {
             text = box->text();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        EXPECT_EQ(messages.MessageDlg(QStringLiteral("Are you sure?\r\nReport 1"), TQmMsgDlgType::Confirmation, c.Buttons),
+        EXPECT_EQ(messages.MessageDlg(QStringLiteral("Are you sure?\r\nReport 1"),
+                                      TQmMsgDlgType::Confirmation, c.Buttons),
                   c.Enter)
             << c.Name;
         EXPECT_EQ(text, u"Are you sure?\nReport 1") << c.Name;

@@ -32,7 +32,8 @@ TRbLayout Listing(int rows, const QString* words, int* reads = nullptr, int slee
         for (int i = 0; i < rows; ++i) {
             if (sleepMs) QThread::msleep(sleepMs);
             TRbRow row(10);
-            row.AddText(0, 0, 150, QStringLiteral("Row %1 %2").arg(i + 1).arg(*words), TRbFont{12, true});
+            row.AddText(0, 0, 150, QStringLiteral("Row %1 %2").arg(i + 1).arg(*words),
+                        TRbFont{12, true});
             row.SetHeight(10);
             sink.Add(std::move(row));
         }
@@ -43,8 +44,8 @@ TRbLayout Listing(int rows, const QString* words, int* reads = nullptr, int slee
 
 void Wheel(QWidget* target, int delta) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -172,7 +173,9 @@ TEST(ReportPreview, RowsThatCannotBeReadFailThePreparation) {
     TRbLayout layout;
     layout.Name = QStringLiteral("Failing");
     TRbSection body;
-    body.Source = [](IRbRowSink&) { throw EQmDatabaseError(QStringLiteral("The server went away.")); };
+    body.Source = [](IRbRowSink&) {
+        throw EQmDatabaseError(QStringLiteral("The server went away."));
+    };
     layout.Body.push_back(std::move(body));
     TfrmReportPreview preview(std::move(layout));
     EXPECT_THROW(preview.Prepare(), EQmDatabaseError);

@@ -1,5 +1,29 @@
 // The main window on a demo installation: command gating by access level,
 // the report list, deleting a report, the export checks and the menus.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "WhenModal.h"
 #include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
@@ -9,36 +33,11 @@
 #include "main_window/fmFolderDialog.h"
 #include "main_window/fmReportPreview.h"
 #include "main_window/fmUCRMain.h"
-#include "ucr_data/dmUCR.h"
 #include "shell/fmAbout.h"
 #include "shell/utStartup.h"
 #include "support/TestBackends.h"
 #include "support/TestInstallation.h"
-#include "WhenModal.h"
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QTableView>
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QKeySequence>
-#include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QScopeGuard>
-#include <functional>
-
-#include <gtest/gtest.h>
-
-#include <iostream>
-#include <map>
+#include "ucr_data/dmUCR.h"
 
 namespace {
 
@@ -46,37 +45,45 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetLevels(const char* run, const char* submission) {
         FInstall.Exec(QStringLiteral("UserAccess"),
-                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AARUN'"),
+                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND "
+                                     "SECTION = 'UCR_AARUN'"),
                       {{QStringLiteral("L"), QString::fromLatin1(run)}});
         FInstall.Exec(QStringLiteral("UserAccess"),
-                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND SECTION = 'UCR_AASUB'"),
+                      QStringLiteral("UPDATE ACCESSv4 SET \"level\" = :L WHERE PERNO = '1001' AND "
+                                     "SECTION = 'UCR_AASUB'"),
                       {{QStringLiteral("L"), QString::fromLatin1(submission)}});
     }
 
     // A stored report with one row in every detail table.
     void AddReport(const QString& reportNo, const QString& agency = QStringLiteral("GPD")) {
-        FInstall.Exec(QStringLiteral("UCR"),
-                      QStringLiteral("INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
-                                     "AgencyORI, DateFrom, DateTo, UserName, PreparedBy, Telephone, AgencyFull) "
-                                     "VALUES (:K, :No, 'Offense Submission Report', :Time, :Agency, 'FL0370100', "
-                                     "'2025-01-01', '2025-12-31', 'RECORDS.ADMIN', 'Morgan Ellis', '8505550142', "
-                                     "'Greenfield Police Department')"),
-                      {{QStringLiteral("K"), NewUniqueKey()},
-                       {QStringLiteral("No"), reportNo},
-                       {QStringLiteral("Time"), QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
-                       {QStringLiteral("Agency"), agency}});
-        for (const char* table : {"UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
-            FInstall.Exec(QStringLiteral("UCR"),
-                          QStringLiteral("INSERT INTO %1 (UcrReportNo, UNIQUEKEY) VALUES (:No, :K)")
-                              .arg(QLatin1String(table)),
-                          {{QStringLiteral("No"), reportNo}, {QStringLiteral("K"), NewUniqueKey()}});
+        FInstall.Exec(
+            QStringLiteral("UCR"),
+            QStringLiteral(
+                "INSERT INTO UCR (UNIQUEKEY, UcrReportNo, ReportType, ReportTime, Agency, "
+                "AgencyORI, DateFrom, DateTo, UserName, PreparedBy, Telephone, AgencyFull) "
+                "VALUES (:K, :No, 'Offense Submission Report', :Time, :Agency, 'FL0370100', "
+                "'2025-01-01', '2025-12-31', 'RECORDS.ADMIN', 'Morgan Ellis', '8505550142', "
+                "'Greenfield Police Department')"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("No"), reportNo},
+             {QStringLiteral("Time"),
+              QDateTime::fromString(reportNo, QStringLiteral("yyyyMMddHHmmss"))},
+             {QStringLiteral("Agency"), agency}});
+        for (const char* table :
+             {"UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
+            FInstall.Exec(
+                QStringLiteral("UCR"),
+                QStringLiteral("INSERT INTO %1 (UcrReportNo, UNIQUEKEY) VALUES (:No, :K)")
+                    .arg(QLatin1String(table)),
+                {{QStringLiteral("No"), reportNo}, {QStringLiteral("K"), NewUniqueKey()}});
         }
     }
 
     int Rows(const char* table, const QString& reportNo) {
         return FInstall
             .Value(QStringLiteral("UCR"),
-                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :No").arg(QLatin1String(table)),
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = :No")
+                       .arg(QLatin1String(table)),
                    {reportNo})
             .toInt();
     }
@@ -86,7 +93,8 @@ protected:
         FStartup = std::make_unique<TUcrStartup>();
         if (!FStartup->Run()) return false;
         frmUcrMain->show();
-        return QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000);
+        return QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; },
+                               10000);
     }
 
     void TearDown() override {
@@ -174,11 +182,13 @@ TEST_F(MainWindow, EveryEnabledCommandIsConnected) {
     for (const QPushButton* button : frmUcrMain->findChildren<QPushButton*>()) {
         if (!button->isEnabled() || button->window() != frmUcrMain) continue;
         commands << button->text();
-        EXPECT_GT(TSignalPeek::Receivers(button, SIGNAL(clicked(bool))), 0) << button->text().toStdString();
+        EXPECT_GT(TSignalPeek::Receivers(button, SIGNAL(clicked(bool))), 0)
+            << button->text().toStdString();
     }
     // The walk saw the menus, the validation entries and the buttons.
-    for (const char* command : {"&About", "Arrestee Report", "New Submission Report", "Arrest Submission Report",
-                                "&Text File", "&Print", "E&xit", "&Delete"}) {
+    for (const char* command :
+         {"&About", "Arrestee Report", "New Submission Report", "Arrest Submission Report",
+          "&Text File", "&Print", "E&xit", "&Delete"}) {
         EXPECT_TRUE(commands.contains(QString::fromLatin1(command))) << command;
     }
     EXPECT_GT(commands.size(), 20) << commands.join(u'|').toStdString();
@@ -194,22 +204,28 @@ TEST_F(MainWindow, NoTwoCommandsShareAKey) {
     const auto own = [&owners](const QKeySequence& key, const QString& owner) {
         if (!key.isEmpty()) owners[key.toString(QKeySequence::PortableText)] << owner;
     };
-    for (QAction* menu : frmUcrMain->menuBar()->actions()) own(QKeySequence::mnemonic(menu->text()), menu->text());
+    for (QAction* menu : frmUcrMain->menuBar()->actions())
+        own(QKeySequence::mnemonic(menu->text()), menu->text());
     for (QAbstractButton* button : frmUcrMain->findChildren<QAbstractButton*>()) {
-        if (button->window() == frmUcrMain && button->isVisible()) own(button->shortcut(), button->objectName());
+        if (button->window() == frmUcrMain && button->isVisible())
+            own(button->shortcut(), button->objectName());
     }
     for (QAction* action : frmUcrMain->findChildren<QAction*>()) {
-        for (const QKeySequence& key : action->shortcuts()) own(key, action->objectName() + u' ' + action->text());
+        for (const QKeySequence& key : action->shortcuts())
+            own(key, action->objectName() + u' ' + action->text());
     }
-    for (const auto& [key, who] : owners) EXPECT_EQ(who.size(), 1) << key.toStdString() << ": " << who.join(u", ").toStdString();
+    for (const auto& [key, who] : owners)
+        EXPECT_EQ(who.size(), 1) << key.toStdString() << ": " << who.join(u", ").toStdString();
     EXPECT_TRUE(owners.count(QStringLiteral("Alt+P")) && owners.count(QStringLiteral("Alt+X")));
 
     for (QMenu* menu : frmUcrMain->findChildren<QMenu*>()) {
         QStringList mnemonics;
         for (QAction* item : menu->actions()) {
-            const QString key = QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+            const QString key =
+                QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
             if (key.isEmpty()) continue;
-            EXPECT_FALSE(mnemonics.contains(key)) << menu->title().toStdString() << ": " << key.toStdString();
+            EXPECT_FALSE(mnemonics.contains(key))
+                << menu->title().toStdString() << ": " << key.toStdString();
             mnemonics << key;
         }
     }
@@ -247,10 +263,14 @@ TEST_F(MainWindow, EveryShownKeyWorks) {
         const char* Message;
     };
     const TCase cases[] = {
-        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); }, "There are no reports to delete."},
-        {"Alt+X", [] { QTest::keyClick(frmUcrMain, Qt::Key_X, Qt::AltModifier); }, "Are you sure you want to exit?"},
-        {"Alt+R", [] { QTest::keyClick(frmUcrMain, Qt::Key_R, Qt::AltModifier); }, "There are no reports to print."},
-        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); }, "There are no reports to delete."},
+        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); },
+         "There are no reports to delete."},
+        {"Alt+X", [] { QTest::keyClick(frmUcrMain, Qt::Key_X, Qt::AltModifier); },
+         "Are you sure you want to exit?"},
+        {"Alt+R", [] { QTest::keyClick(frmUcrMain, Qt::Key_R, Qt::AltModifier); },
+         "There are no reports to print."},
+        {"Alt+D", [] { QTest::keyClick(frmUcrMain, Qt::Key_D, Qt::AltModifier); },
+         "There are no reports to delete."},
         {"Enter on Print",
          [] {
              frmUcrMain->btnPrint->setFocus();
@@ -290,7 +310,8 @@ TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
     ASSERT_TRUE(Start());
     ASSERT_EQ(frmUcrMain->ReportCount(), 2);
     frmUcrMain->dgrUcrMain->selectRow(0);
-    const QString reportNo = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
+    const QString reportNo =
+        frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
 
     FMessages.Answers = {TQmModalResult::No};
     frmUcrMain->actDelete->trigger();
@@ -303,7 +324,8 @@ TEST_F(MainWindow, DeleteRemovesTheReportWithEveryRow) {
               "Report 20260101090000, Offense Submission Report, GPD, 1/1/2025-12/31/2025");
     EXPECT_EQ(FMessages.Shown.back().Buttons, TQmMsgDlgButtons::YesNoDefaultNo);
     EXPECT_EQ(frmUcrMain->ReportCount(), 1);
-    for (const char* table : {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
+    for (const char* table :
+         {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRError", "UCRVal", "UCRArson", "UCRArr"}) {
         EXPECT_EQ(Rows(table, reportNo), 0) << table;
     }
     EXPECT_EQ(Rows("UCROff", QStringLiteral("20260102090000")), 1);
@@ -384,14 +406,16 @@ TEST_F(MainWindow, TheListKeepsItsSelectedReport) {
         ASSERT_EQ(frmUcrMain->SelectedRow(), 1) << c.Name;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, c.Keys, c.Where());
         EXPECT_EQ(frmUcrMain->SelectedRow(), 1) << c.Name;
-        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(),
-                  u"20260102090000")
+        EXPECT_EQ(
+            frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(),
+            u"20260102090000")
             << c.Name;
     }
     FMessages.Answers = {TQmModalResult::No};
     frmUcrMain->actDelete->trigger();
     ASSERT_EQ(FMessages.Shown.size(), 1u);
-    EXPECT_TRUE(FMessages.Shown[0].Text.contains(u"Report 20260102090000")) << FMessages.Shown[0].Text.toStdString();
+    EXPECT_TRUE(FMessages.Shown[0].Text.contains(u"Report 20260102090000"))
+        << FMessages.Shown[0].Text.toStdString();
 }
 
 // A click on a column title sorts the list by it, dates as dates; the
@@ -407,10 +431,12 @@ TEST_F(MainWindow, TheListSortsByAnyColumn) {
                    {"20260103090000", "Offense Submission Report", "HCSO", "2025-01-15"}};
     for (const auto& r : reports) {
         AddReport(QLatin1String(r.No), QLatin1String(r.Agency));
-        FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = :T, DateFrom = :F WHERE UcrReportNo = :N"),
-                      {{QStringLiteral("T"), QLatin1String(r.Type)},
-                       {QStringLiteral("F"), QDate::fromString(QLatin1String(r.From), Qt::ISODate)},
-                       {QStringLiteral("N"), QLatin1String(r.No)}});
+        FInstall.Exec(
+            QStringLiteral("UCR"),
+            QStringLiteral("UPDATE UCR SET ReportType = :T, DateFrom = :F WHERE UcrReportNo = :N"),
+            {{QStringLiteral("T"), QLatin1String(r.Type)},
+             {QStringLiteral("F"), QDate::fromString(QLatin1String(r.From), Qt::ISODate)},
+             {QStringLiteral("N"), QLatin1String(r.No)}});
     }
     ASSERT_TRUE(Start());
     QTableView* grid = frmUcrMain->dgrUcrMain;
@@ -418,7 +444,10 @@ TEST_F(MainWindow, TheListSortsByAnyColumn) {
         QStringList list;
         for (int row = 0; row < frmUcrMain->ReportCount(); ++row) {
             grid->selectRow(row);
-            list << frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed().mid(6, 2);
+            list << frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo"))
+                        .toString()
+                        .trimmed()
+                        .mid(6, 2);
         }
         return list;
     };
@@ -429,17 +458,20 @@ TEST_F(MainWindow, TheListSortsByAnyColumn) {
         QStringList Expected;  // day of each report number, top down
     };
     const TCase cases[] = {
-        {1, Qt::AscendingOrder, {"02", "03", "01"}},   // type
-        {2, Qt::AscendingOrder, {"02", "01", "03"}},   // agency: ALL, GPD, HCSO
-        {3, Qt::AscendingOrder, {"02", "03", "01"}},   // date from, as dates
+        {1, Qt::AscendingOrder, {"02", "03", "01"}},  // type
+        {2, Qt::AscendingOrder, {"02", "01", "03"}},  // agency: ALL, GPD, HCSO
+        {3, Qt::AscendingOrder, {"02", "03", "01"}},  // date from, as dates
         {3, Qt::DescendingOrder, {"01", "03", "02"}},
         {0, Qt::DescendingOrder, {"03", "02", "01"}},  // report time
     };
     for (const TCase& c : cases) {
         grid->selectRow(0);
-        const QString selected = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
+        const QString selected =
+            frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString();
         grid->sortByColumn(c.Column, c.Order);
-        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(), selected) << c.Column;
+        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString(),
+                  selected)
+            << c.Column;
         EXPECT_EQ(numbers(), c.Expected) << c.Column;
         frmUcrMain->actRefresh->trigger();
         EXPECT_EQ(numbers(), c.Expected) << c.Column << " after a refresh";
@@ -452,10 +484,13 @@ TEST_F(MainWindow, ExportIsOfferedForSubmissionReportsOnly) {
     AddReport(QStringLiteral("20260101090000"));
     AddReport(QStringLiteral("20260102090000"));
     AddReport(QStringLiteral("20260103090000"));
-    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Offense Validation - Murder' "
-                                                        "WHERE UcrReportNo = '20260102090000'"));
-    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Arrest Submission Report (Jail Book)' "
-                                                        "WHERE UcrReportNo = '20260103090000'"));
+    FInstall.Exec(QStringLiteral("UCR"),
+                  QStringLiteral("UPDATE UCR SET ReportType = 'Offense Validation - Murder' "
+                                 "WHERE UcrReportNo = '20260102090000'"));
+    FInstall.Exec(
+        QStringLiteral("UCR"),
+        QStringLiteral("UPDATE UCR SET ReportType = 'Arrest Submission Report (Jail Book)' "
+                       "WHERE UcrReportNo = '20260103090000'"));
     SetLevels("FA", "FA");
     ASSERT_TRUE(Start());
     const struct {
@@ -464,8 +499,10 @@ TEST_F(MainWindow, ExportIsOfferedForSubmissionReportsOnly) {
         const char* Tip;
     } cases[] = {
         {0, true, "Writes the selected report's files for the state into a folder you choose."},
-        {1, false, "Only offense and arrest submission reports are exported; the selected report is \"Offense "
-                   "Validation - Murder\"."},
+        {1, false,
+         "Only offense and arrest submission reports are exported; the selected report is "
+         "\"Offense "
+         "Validation - Murder\"."},
         {2, true, "Writes the selected report's files for the state into a folder you choose."},
     };
     for (const auto& c : cases) {
@@ -516,8 +553,8 @@ TEST_F(MainWindow, TabMovesBetweenTheGridAndTheButtons) {
     QTableView* grid = frmUcrMain->dgrUcrMain;
     grid->setFocus();
     grid->selectRow(0);
-    const QList<QWidget*> order = {frmUcrMain->btnExport, frmUcrMain->btnPrint, frmUcrMain->btnDelete,
-                                   frmUcrMain->btnExit, grid};
+    const QList<QWidget*> order = {frmUcrMain->btnExport, frmUcrMain->btnPrint,
+                                   frmUcrMain->btnDelete, frmUcrMain->btnExit, grid};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -533,11 +570,16 @@ TEST_F(MainWindow, TabMovesBetweenTheGridAndTheButtons) {
 
 TEST_F(MainWindow, MissingExportFactsAreListedInOneMessage) {
     AddReport(QStringLiteral("20260101090000"));
-    FInstall.Exec(QStringLiteral("UCR"),
-                  QStringLiteral("UPDATE UCR SET AgencyFull = '', AgencyORI = '', PreparedBy = '', Telephone = '', "
-                                 "UserName = 'NOBODY'"));
-    FInstall.Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORG = '', ORI = '' WHERE ORG_ABBREV = 'GPD'"));
-    FInstall.Exec(QStringLiteral("EmpMast"), QStringLiteral("UPDATE EMPMAST SET Office_No = '' WHERE PERNO = '1001'"));
+    FInstall.Exec(
+        QStringLiteral("UCR"),
+        QStringLiteral(
+            "UPDATE UCR SET AgencyFull = '', AgencyORI = '', PreparedBy = '', Telephone = '', "
+            "UserName = 'NOBODY'"));
+    FInstall.Exec(
+        QStringLiteral("CFG"),
+        QStringLiteral("UPDATE CFGAGNCY SET ORG = '', ORI = '' WHERE ORG_ABBREV = 'GPD'"));
+    FInstall.Exec(QStringLiteral("EmpMast"),
+                  QStringLiteral("UPDATE EMPMAST SET Office_No = '' WHERE PERNO = '1001'"));
     ASSERT_TRUE(Start());
     frmUcrMain->dgrUcrMain->selectRow(0);
     FMessages.Shown.clear();
@@ -570,7 +612,8 @@ TEST_F(MainWindow, ArresteeReportAsksForDatesAndPreviewsTheListing) {
             answered = true;
             EXPECT_EQ(dialog->windowTitle().toStdString(), "Enter Date Range");
             dialog->SetDates(QDate(2025, 1, 1), QDate(2025, 6, 30));
-            dateRange = dialog->edDateFrom->text() + QStringLiteral(" to ") + dialog->edDateTo->text();
+            dateRange =
+                dialog->edDateFrom->text() + QStringLiteral(" to ") + dialog->edDateTo->text();
             dialog->btnOK->click();
         } else if (auto* preview = qobject_cast<TfrmReportPreview*>(modal)) {
             previewTitle = preview->windowTitle();
@@ -593,8 +636,9 @@ TEST_F(MainWindow, ArresteeReportAsksForDatesAndPreviewsTheListing) {
 // on its layout; the preview saves it as PDF.
 TEST_F(MainWindow, PrintPreviewsTheSelectedReport) {
     AddReport(QStringLiteral("20260101090000"));
-    FInstall.Exec(QStringLiteral("UCR"),
-                  QStringLiteral("UPDATE UCR SET ReportType = 'Offense Submission Report   County: Leon'"));
+    FInstall.Exec(
+        QStringLiteral("UCR"),
+        QStringLiteral("UPDATE UCR SET ReportType = 'Offense Submission Report   County: Leon'"));
     ASSERT_TRUE(Start());
     frmUcrMain->dgrUcrMain->selectRow(0);
     QTemporaryDir dir;
@@ -620,11 +664,13 @@ TEST_F(MainWindow, PrintPreviewsTheSelectedReport) {
     text.waitForFinished(-1);
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(frmUcrMain->Agency())) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QStringLiteral("Uniform Crime Reports Offense Submission Report")));
+    EXPECT_TRUE(
+        printed.contains(QStringLiteral("Uniform Crime Reports Offense Submission Report")));
     EXPECT_TRUE(printed.contains(QStringLiteral("County: Leon")));
 
     // An unknown type previews nothing and says nothing.
-    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("UPDATE UCR SET ReportType = 'Something Else'"));
+    FInstall.Exec(QStringLiteral("UCR"),
+                  QStringLiteral("UPDATE UCR SET ReportType = 'Something Else'"));
     FMessages.Shown.clear();
     frmUcrMain->actPrint->trigger();
     EXPECT_EQ(previews, 2);
@@ -635,24 +681,25 @@ TEST_F(MainWindow, LinkDetailTableLinksOnceAndRefreshesAnOpenTable) {
     ASSERT_TRUE(Start());
     TQmMSQuery lines;
     lines.SetConnection(dtmUCR->dbUCR());
-    lines.SetSQL(QStringLiteral("SELECT Offense_Type FROM URCfgOff WHERE State = 'FL' ORDER BY Offense_Type"));
+    lines.SetSQL(QStringLiteral(
+        "SELECT Offense_Type FROM URCfgOff WHERE State = 'FL' ORDER BY Offense_Type"));
     lines.Open();
     TQmMSQuery description;
     description.SetConnection(dtmUCR->dbUCR());
     description.SetSQL(QStringLiteral(
         "SELECT Description FROM URCfgOff WHERE State = 'FL' AND Offense_Type = :Offense_Type"));
-    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
-                                 &lines);
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"),
+                                 QStringLiteral("Offense_Type"), &lines);
     EXPECT_FALSE(description.Active());  // a closed table is only linked
     description.RefreshFromMaster();
     const QString first = description.Fields(0).AsString();
     lines.Next();
-    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
-                                 &lines);
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"),
+                                 QStringLiteral("Offense_Type"), &lines);
     EXPECT_EQ(description.Fields(0).AsString(), first);  // same link: nothing happens
     description.SetMasterLink(nullptr, {}, {});
-    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"), QStringLiteral("Offense_Type"),
-                                 &lines);
+    TfrmUcrMain::LinkDetailTable(&description, QStringLiteral("Offense_Type"),
+                                 QStringLiteral("Offense_Type"), &lines);
     EXPECT_NE(description.Fields(0).AsString(), first);  // relinked: refreshed to the current line
 }
 
@@ -672,8 +719,9 @@ TEST_F(MainWindow, ValidationMenuPassesTheExactCategories) {
     EXPECT_EQ(burglary->text().toStdString(), "&Burglary/Break && Enter");
     QStringList menus;
     for (QAction* a : frmUcrMain->menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("O&ptions"), QStringLiteral("&Offense"),
-                                  QStringLiteral("&Arrest"), QStringLiteral("&Help")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("O&ptions"),
+                                  QStringLiteral("&Offense"), QStringLiteral("&Arrest"),
+                                  QStringLiteral("&Help")}));
     EXPECT_EQ(frmUcrMain->actPrint->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(frmUcrMain->windowTitle().toStdString(), "Uniform Crime Reporting Module");
 }
@@ -743,8 +791,9 @@ TEST_F(MainWindow, DeleteOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
     frmUcrMain->actDelete->trigger();
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
-    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(QStringLiteral(
-        "The requested lock could not be granted.\r\n\r\nThe record is already being edited.\r\n     User Name: ")))
+    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(
+        QStringLiteral("The requested lock could not be granted.\r\n\r\nThe record is already "
+                       "being edited.\r\n     User Name: ")))
         << FMessages.Shown[1].Text.toStdString();
     EXPECT_EQ(frmUcrMain->ReportCount(), 1);
     for (const char* table : {"UCR", "UCROff", "UCRArr"}) {
@@ -775,7 +824,8 @@ protected:
     }
 
     QStringList Written() const {
-        return QDir(FOutput.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(FOutput.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir FOutput;
@@ -789,16 +839,18 @@ TEST_F(MainWindowExport, ConfirmedExportWritesTheFiles) {
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[0].Kind.toStdString(), "Confirmation");
     EXPECT_EQ(FMessages.Shown[0].Text.toStdString(),
-              "Export Offense Submission Report to FDLE text file format?\n\rWarning: Any existing export in "
+              "Export Offense Submission Report to FDLE text file format?\n\rWarning: Any existing "
+              "export in "
               "this folder will be overwritten!");
     EXPECT_EQ(FMessages.Shown[0].Buttons, TQmMsgDlgButtons::YesNoDefaultNo);
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(), "Export complete.");
-    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt", "Property.txt",
-                                      "Vehicle.txt", "Weapon.txt"}));
+    EXPECT_EQ(Written(), (QStringList{"Admin.txt", "Arson.txt", "DomViol.txt", "Offense.txt",
+                                      "Property.txt", "Vehicle.txt", "Weapon.txt"}));
     QFile admin(QDir(FOutput.path()).filePath(QStringLiteral("Admin.txt")));
     ASSERT_TRUE(admin.open(QIODevice::ReadOnly));
     EXPECT_EQ(admin.readAll().toStdString(),
-              "\"Greenfield Police Department\", \"FL0370100\", \"A\", 2025, \"Morgan Ellis\", \"8505550142\", "
+              "\"Greenfield Police Department\", \"FL0370100\", \"A\", 2025, \"Morgan Ellis\", "
+              "\"8505550142\", "
               "\"01012026\"\r\n");
 }
 
@@ -826,7 +878,8 @@ TEST_F(MainWindowExport, ExportOfAReportHeldElsewhereIsRefusedInAPlainMessage) {
     ExportOnlyReport(FOutput.path());
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[1].Kind.toStdString(), "Error");
-    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(QStringLiteral("The requested lock could not be granted.")))
+    EXPECT_TRUE(FMessages.Shown[1].Text.startsWith(
+        QStringLiteral("The requested lock could not be granted.")))
         << FMessages.Shown[1].Text.toStdString();
     EXPECT_TRUE(Written().isEmpty());
 }
@@ -863,8 +916,9 @@ TEST_F(MainWindowExport, ChecksComeBeforeTheFolderBrowser) {
     };
     // (A report of another type is not offered for export at all.)
     const TCase cases[] = {
-        {"UPDATE UCR SET ReportType = 'Arrest Submission Report', AgencyORI = NULL, Agency = 'NONE'", "Error",
-         "Agency ORI is missing.\nContact your RMS administrator"},
+        {"UPDATE UCR SET ReportType = 'Arrest Submission Report', AgencyORI = NULL, Agency = "
+         "'NONE'",
+         "Error", "Agency ORI is missing.\nContact your RMS administrator"},
     };
     FInstall.Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET ORI = ''"));
     for (const TCase& c : cases) {

@@ -1,14 +1,7 @@
 // The arrest progress window on a demo installation: both arrest commands
 // of the main window from the dialog to the final message, cancelling,
 // and the window's layout.
-#include "arrest_summary/fmUcrArrestReport.h"
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmMSAccess.h"
-#include "main_window/fmDateRange.h"
-#include "main_window/fmUCRMain.h"
-#include "shell/utStartup.h"
-#include "support/TestInstallation.h"
-#include "ucr_data/dmUCR.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QEvent>
@@ -16,16 +9,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
-#include "gui/WhenModal.h"
-
 #include <memory>
+
+#include "arrest_summary/fmUcrArrestReport.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
+#include "gui/WhenModal.h"
+#include "main_window/fmDateRange.h"
+#include "main_window/fmUCRMain.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
 
 namespace {
 
-const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
+const QString kVerifyAll =
+    QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
 
 void AcceptPeriod() {
     WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) {
@@ -55,7 +54,8 @@ protected:
         FStartup = std::make_unique<TUcrStartup>();
         ASSERT_TRUE(FStartup->Run());
         frmUcrMain->show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; },
+                                    10000));
         FMessages.Shown.clear();
     }
 
@@ -66,29 +66,38 @@ protected:
     }
 
     // A robbery arrest of person Kvroid on Day by Agency (null: none).
-    void AddArrest(const QString& arrestNo, const QString& kvroid, const QDate& day, const QVariant& agency) {
+    void AddArrest(const QString& arrestNo, const QString& kvroid, const QDate& day,
+                   const QVariant& agency) {
         const QString person = NewUniqueKey();
-        FInstall.Exec(QStringLiteral("ARREST"),
-                      QStringLiteral("INSERT INTO ARR_PER (UNIQUEKEY, ArrestNo, KVROID, Race, SEX, DOB) "
-                                     "VALUES (:P, :No, :Kvroid, 'W', 'M', '1980-01-01')"),
-                      {{QStringLiteral("P"), person}, {QStringLiteral("No"), arrestNo}, {QStringLiteral("Kvroid"), kvroid}});
-        FInstall.Exec(QStringLiteral("ARREST"),
-                      QStringLiteral("INSERT INTO Arrest (UNIQUEKEY, ArrestNo, Arr_Date, Arr_Time, JailBookNo, "
-                                     "ArrestReportPersonFKey, RepOffAgency, ArrestType) "
-                                     "VALUES (:K, :No, :Day, '10:00', 'J1', :P, :Agency, 'A')"),
-                      {{QStringLiteral("K"), NewUniqueKey()},
-                       {QStringLiteral("No"), arrestNo},
-                       {QStringLiteral("Day"), day},
-                       {QStringLiteral("P"), person},
-                       {QStringLiteral("Agency"), agency}});
-        FInstall.Exec(QStringLiteral("ARREST"),
-                      QStringLiteral("INSERT INTO ARR_AFSS (UNIQUEKEY, ArrestNo, UCRType, FSN, GOC) "
-                                     "VALUES (:K, :No, 575, '812.13', 'F')"),
-                      {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), arrestNo}});
+        FInstall.Exec(
+            QStringLiteral("ARREST"),
+            QStringLiteral("INSERT INTO ARR_PER (UNIQUEKEY, ArrestNo, KVROID, Race, SEX, DOB) "
+                           "VALUES (:P, :No, :Kvroid, 'W', 'M', '1980-01-01')"),
+            {{QStringLiteral("P"), person},
+             {QStringLiteral("No"), arrestNo},
+             {QStringLiteral("Kvroid"), kvroid}});
+        FInstall.Exec(
+            QStringLiteral("ARREST"),
+            QStringLiteral(
+                "INSERT INTO Arrest (UNIQUEKEY, ArrestNo, Arr_Date, Arr_Time, JailBookNo, "
+                "ArrestReportPersonFKey, RepOffAgency, ArrestType) "
+                "VALUES (:K, :No, :Day, '10:00', 'J1', :P, :Agency, 'A')"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("No"), arrestNo},
+             {QStringLiteral("Day"), day},
+             {QStringLiteral("P"), person},
+             {QStringLiteral("Agency"), agency}});
+        FInstall.Exec(
+            QStringLiteral("ARREST"),
+            QStringLiteral("INSERT INTO ARR_AFSS (UNIQUEKEY, ArrestNo, UCRType, FSN, GOC) "
+                           "VALUES (:K, :No, 575, '812.13', 'F')"),
+            {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), arrestNo}});
     }
 
     int Rows(const char* table) {
-        return FInstall.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        return FInstall
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
             .toInt();
     }
 
@@ -110,16 +119,20 @@ TEST_F(ArrestReport, BothCommandsRunTheirVariant) {
     // The same person twice on one date with one booking number: one
     // arrestee in both variants; another person's booking J1 later counts
     // again in the jail-book report only when not consecutive.
-    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2025, 3, 1), QStringLiteral("GPD"));
-    AddArrest(QStringLiteral("GPD2"), QStringLiteral("P1"), QDate(2025, 3, 1), QStringLiteral("GPD"));
+    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2025, 3, 1),
+              QStringLiteral("GPD"));
+    AddArrest(QStringLiteral("GPD2"), QStringLiteral("P1"), QDate(2025, 3, 1),
+              QStringLiteral("GPD"));
     AddArrest(QStringLiteral("X1"), QStringLiteral("P2"), QDate(2025, 3, 2), QVariant());
     struct TCase {
         QAction* Command;
         const char* Message;
     };
     const TCase cases[] = {
-        {frmUcrMain->actArrSubmission, "2 Arrest Reports Processed.\n1 did not indicate Reporting Agency.\nView Final Report?"},
-        {frmUcrMain->actArrSubJailBook, "2 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nView Final Report?"},
+        {frmUcrMain->actArrSubmission,
+         "2 Arrest Reports Processed.\n1 did not indicate Reporting Agency.\nView Final Report?"},
+        {frmUcrMain->actArrSubJailBook,
+         "2 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nView Final Report?"},
     };
     int reports = 0;
     for (const TCase& c : cases) {
@@ -132,37 +145,49 @@ TEST_F(ArrestReport, BothCommandsRunTheirVariant) {
         EXPECT_EQ(FMessages.Shown[0].Text, kVerifyAll);
         EXPECT_EQ(FMessages.Shown[1].Text.toStdString(), c.Message);
         EXPECT_EQ(Rows("UCR"), ++reports);
-        const QString reportNo = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
-        EXPECT_EQ(FInstall.Value(QStringLiteral("UCR"),
-                                 QStringLiteral("SELECT Race_White FROM UCRArr WHERE UcrReportNo = :R AND Arrest_Type = 300"),
-                                 {reportNo}).toInt(), 1);
+        const QString reportNo =
+            frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+        EXPECT_EQ(FInstall
+                      .Value(QStringLiteral("UCR"),
+                             QStringLiteral("SELECT Race_White FROM UCRArr WHERE UcrReportNo = :R "
+                                            "AND Arrest_Type = 300"),
+                             {reportNo})
+                      .toInt(),
+                  1);
         ExpectIdle();
     }
 }
 
 TEST_F(ArrestReport, EmptyPeriodGeneratesNoReport) {
-    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2024, 3, 1), QStringLiteral("GPD"));
+    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2024, 3, 1),
+              QStringLiteral("GPD"));
     AcceptPeriod();
     frmUcrArrestReport->DoArrestReport();
     ASSERT_EQ(FMessages.Shown.size(), 2u) << FMessages.Texts().join(u'|').toStdString();
     EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
-              "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report Generated.\nNo arrest of "
-              "All Agencies was made from 1 January 2025 to 31 December 2025. Check the agency and the period.");
+              "0 Arrest Reports Processed.\n0 did not indicate Reporting Agency.\nNo Report "
+              "Generated.\nNo arrest of "
+              "All Agencies was made from 1 January 2025 to 31 December 2025. Check the agency and "
+              "the period.");
     for (const char* table : {"UCR", "UCRArr", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }
 
 TEST_F(ArrestReport, CancelDuringTheRunStoresNothing) {
-    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2025, 3, 1), QStringLiteral("GPD"));
-    AddArrest(QStringLiteral("GPD2"), QStringLiteral("P2"), QDate(2025, 3, 1), QStringLiteral("GPD"));
+    AddArrest(QStringLiteral("GPD1"), QStringLiteral("P1"), QDate(2025, 3, 1),
+              QStringLiteral("GPD"));
+    AddArrest(QStringLiteral("GPD2"), QStringLiteral("P2"), QDate(2025, 3, 1),
+              QStringLiteral("GPD"));
     TCancelOnShow cancel;
     AcceptPeriod();
     frmUcrArrestReport->DoArrestReportJailBook();
     EXPECT_EQ(cancel.Shows, 1);
-    EXPECT_EQ(FMessages.Texts(),
-              (QStringList{kVerifyAll,
-                           QStringLiteral("The Arrest Submission Report was cancelled; nothing was stored.")}));
+    EXPECT_EQ(
+        FMessages.Texts(),
+        (QStringList{
+            kVerifyAll,
+            QStringLiteral("The Arrest Submission Report was cancelled; nothing was stored.")}));
     for (const char* table : {"UCR", "UCRArr", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }

@@ -1,39 +1,38 @@
 // The offense progress window on a demo installation: the submission run
 // from the main window's command to its final message, the cancel request,
 // the throttled progress display and the window's layout.
-#include "data_access/QmDbRoutines.h"
-#include "data_access/QmMSAccess.h"
-#include "main_window/fmDateRange.h"
-#include "main_window/fmReportPreview.h"
-#include "main_window/fmUCRMain.h"
-#include "arrest_summary/fmUcrArrestReport.h"
-#include "offense_summary/fmUcrOffenseReport.h"
-#include "shell/utStartup.h"
-#include "support/TestInstallation.h"
-#include "ucr_data/dmUCR.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
-#include "gui/WhenModal.h"
-
+#include <QTimer>
 #include <functional>
 #include <memory>
+
+#include "arrest_summary/fmUcrArrestReport.h"
+#include "data_access/QmDbRoutines.h"
+#include "data_access/QmMSAccess.h"
+#include "gui/WhenModal.h"
+#include "main_window/fmDateRange.h"
+#include "main_window/fmReportPreview.h"
+#include "main_window/fmUCRMain.h"
+#include "offense_summary/fmUcrOffenseReport.h"
+#include "shell/utStartup.h"
+#include "support/TestInstallation.h"
+#include "ucr_data/dmUCR.h"
 
 namespace {
 
 const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
-const QString kVerifyAll = QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
+const QString kVerifyAll =
+    QStringLiteral("Verify selected information: All Agencies 1 January 2025 to 31 December 2025");
 
 void AcceptPeriod() {
     WhenModal<TfrmDateRange>([](TfrmDateRange* dialog) {
@@ -72,7 +71,8 @@ protected:
         FStartup = std::make_unique<TUcrStartup>();
         ASSERT_TRUE(FStartup->Run());
         frmUcrMain->show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return frmUcrMain->StatusPanelText(0) != u"<User Name>"; },
+                                    10000));
         FMessages.Shown.clear();
         FBusyShown = 0;
     }
@@ -87,16 +87,19 @@ protected:
 
     // A murder (UCR type 570) reported on Reported, with one charge.
     void AddMurder(const QString& offenseNo, const QDate& reported) {
-        FInstall.Exec(QStringLiteral("OFFENSE"),
-                      QStringLiteral("INSERT INTO Offense (UNIQUEKEY, OffenseNo, Rep_Date, OffDesc) "
-                                     "VALUES (:K, :No, :Reported, 'MURDER')"),
-                      {{QStringLiteral("K"), NewUniqueKey()},
-                       {QStringLiteral("No"), offenseNo},
-                       {QStringLiteral("Reported"), reported}});
-        FInstall.Exec(QStringLiteral("OFFENSE"),
-                      QStringLiteral("INSERT INTO OFF_AFSS (UNIQUEKEY, OffenseNo, FSN, GOC, UCRType, counts, DV) "
-                                     "VALUES (:K, :No, '782.04', 'C', 570, 1, 0)"),
-                      {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), offenseNo}});
+        FInstall.Exec(
+            QStringLiteral("OFFENSE"),
+            QStringLiteral("INSERT INTO Offense (UNIQUEKEY, OffenseNo, Rep_Date, OffDesc) "
+                           "VALUES (:K, :No, :Reported, 'MURDER')"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("No"), offenseNo},
+             {QStringLiteral("Reported"), reported}});
+        FInstall.Exec(
+            QStringLiteral("OFFENSE"),
+            QStringLiteral(
+                "INSERT INTO OFF_AFSS (UNIQUEKEY, OffenseNo, FSN, GOC, UCRType, counts, DV) "
+                "VALUES (:K, :No, '782.04', 'C', 570, 1, 0)"),
+            {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("No"), offenseNo}});
     }
 
     // A stored report header.
@@ -108,7 +111,9 @@ protected:
     }
 
     int Rows(const char* table) {
-        return FInstall.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        return FInstall
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
             .toInt();
     }
 
@@ -166,7 +171,9 @@ TEST_F(OffenseReport, CancellingTheDialogOrTheConfirmationEndsQuietly) {
 // Shows what the progress window says when it appears.
 class TShownText : public QObject {
 public:
-    explicit TShownText(TfrmUcrRunProgress* window) : FWindow(window) { window->installEventFilter(this); }
+    explicit TShownText(TfrmUcrRunProgress* window) : FWindow(window) {
+        window->installEventFilter(this);
+    }
     QStringList Texts;
 
 protected:
@@ -191,8 +198,10 @@ TEST_F(OffenseReport, EmptyPeriodGeneratesNoReport) {
     EXPECT_EQ(FMessages.Shown[0].Text, kVerifyAll);
     EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
     EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
-              "0 Offense Reports Processed.\n0 Clearances Processed.\n0 Property Recovery Items Processed.\n"
-              "0 Vehicle Recovery Items Processed.\nNo Report Generated.\nNo offense of All Agencies was reported or "
+              "0 Offense Reports Processed.\n0 Clearances Processed.\n0 Property Recovery Items "
+              "Processed.\n"
+              "0 Vehicle Recovery Items Processed.\nNo Report Generated.\nNo offense of All "
+              "Agencies was reported or "
               "cleared from 1 January 2025 to 31 December 2025. Check the agency and the period.");
     for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     EXPECT_GE(FBusyShown, 1);
@@ -225,12 +234,14 @@ TEST_F(OffenseReport, CompletedRunOffersTheFinalReportSelectedInTheList) {
     EXPECT_TRUE(last.Text.startsWith(u"2 Offense Reports Processed.\n")) << last.Text.toStdString();
     EXPECT_TRUE(last.Text.endsWith(u"\nView Final Report?")) << last.Text.toStdString();
     ASSERT_EQ(Rows("UCR"), 2);
-    const QString newReport = FInstall
-                                  .Value(QStringLiteral("UCR"),
-                                         QStringLiteral("SELECT UcrReportNo FROM UCR WHERE UcrReportNo <> :Old"),
-                                         {QStringLiteral("20240101090000")})
-                                  .toString();
-    EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(), newReport);
+    const QString newReport =
+        FInstall
+            .Value(QStringLiteral("UCR"),
+                   QStringLiteral("SELECT UcrReportNo FROM UCR WHERE UcrReportNo <> :Old"),
+                   {QStringLiteral("20240101090000")})
+            .toString();
+    EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed(),
+              newReport);
     EXPECT_EQ(printed, 1);
     ExpectIdle();
 }
@@ -271,10 +282,15 @@ TEST_F(OffenseReport, ValidationCommandsStoreTheListingOfTheirCategory) {
         EXPECT_EQ(FMessages.Shown[1].Kind, u"Information");
         EXPECT_EQ(FMessages.Shown[1].Text.toStdString(),
                   "1 Offense Reports Processed.\n0 Clearances Processed.\nView Final Report?");
-        const QString reportNo = frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
-        EXPECT_EQ(frmUcrMain->SelectedReportValue(QStringLiteral("ReportType")).toString().toStdString(), c.ReportType);
-        EXPECT_EQ(FInstall.Value(QStringLiteral("UCR"), QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"),
-                                 {reportNo})
+        const QString reportNo =
+            frmUcrMain->SelectedReportValue(QStringLiteral("UcrReportNo")).toString().trimmed();
+        EXPECT_EQ(
+            frmUcrMain->SelectedReportValue(QStringLiteral("ReportType")).toString().toStdString(),
+            c.ReportType);
+        EXPECT_EQ(FInstall
+                      .Value(QStringLiteral("UCR"),
+                             QStringLiteral("SELECT COUNT(*) FROM UCRVal WHERE UcrReportNo = :R"),
+                             {reportNo})
                       .toInt(),
                   c.Entries);
         EXPECT_EQ(previewed.toStdString(), c.ViewAnswer == TQmModalResult::Yes ? c.ReportType : "");
@@ -299,13 +315,16 @@ TEST_F(OffenseReport, DatabaseErrorShowsAnErrorAndStoresNothing) {
 TEST_F(OffenseReport, CancelDuringTheRunStoresNothing) {
     AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
     AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
-    TEventWatch shows(frmUcrOffenseReport, QEvent::Show, [] { frmUcrOffenseReport->btnCancel->click(); });
+    TEventWatch shows(frmUcrOffenseReport, QEvent::Show,
+                      [] { frmUcrOffenseReport->btnCancel->click(); });
     AcceptPeriod();
     Run();
     EXPECT_EQ(shows.Count, 1);
-    EXPECT_EQ(FMessages.Texts(),
-              (QStringList{kVerifyAll,
-                           QStringLiteral("The Offense Submission Report was cancelled; nothing was stored.")}));
+    EXPECT_EQ(
+        FMessages.Texts(),
+        (QStringList{
+            kVerifyAll,
+            QStringLiteral("The Offense Submission Report was cancelled; nothing was stored.")}));
     for (const char* table : {"UCR", "UCROff", "UCRError"}) EXPECT_EQ(Rows(table), 0) << table;
     ExpectIdle();
 }
@@ -321,7 +340,8 @@ TEST_F(OffenseReport, CancelButtonAndCloseBoxRequestCancellation) {
         {"close box", [] { frmUcrOffenseReport->close(); }, false},
     };
     for (const Case& c : cases) {
-        frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 10, true, {1, 4});
+        frmUcrOffenseReport->BeginPass(QStringLiteral("Offense Reports Progress"), 10, true,
+                                       {1, 4});
         frmUcrOffenseReport->Step(QStringLiteral("Pass 1 of 4 Offense Number: GPD25000001"), 1);
         ASSERT_FALSE(frmUcrOffenseReport->CancelRequested()) << c.Name;
         c.Act();
@@ -392,8 +412,10 @@ TEST_F(OffenseReport, VerificationNamesTheChosenAreas) {
         WhenModal<TfrmDateRange>([&c](TfrmDateRange* dialog) {
             dialog->SetDates(kFrom, kTo);
             dialog->dlcCounty->setEditText(QLatin1String(c.County));
-            dialog->dlcPrimaryGeo->setCurrentIndex(dialog->dlcPrimaryGeo->findText(QLatin1String(c.Zone)));
-            dialog->dlcSub1GEO->setCurrentIndex(dialog->dlcSub1GEO->findText(QLatin1String(c.District)));
+            dialog->dlcPrimaryGeo->setCurrentIndex(
+                dialog->dlcPrimaryGeo->findText(QLatin1String(c.Zone)));
+            dialog->dlcSub1GEO->setCurrentIndex(
+                dialog->dlcSub1GEO->findText(QLatin1String(c.District)));
             dialog->btnOK->click();
         });
         Run();
@@ -443,8 +465,8 @@ TEST_F(OffenseReport, ProgressStartsAfreshAtEveryRunAndPass) {
 TEST_F(OffenseReport, ExitDuringARunAsksToCancelIt) {
     AddMurder(QStringLiteral("GPD25000001"), QDate(2025, 3, 1));
     AddMurder(QStringLiteral("GPD25000002"), QDate(2025, 4, 1));
-    const QString question =
-        QStringLiteral("A report is being created. Cancel it and exit?\nNothing of this report will be stored.");
+    const QString question = QStringLiteral(
+        "A report is being created. Cancel it and exit?\nNothing of this report will be stored.");
     struct TCase {
         const char* Name;
         TQmModalResult Answer;

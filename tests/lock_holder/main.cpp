@@ -5,16 +5,15 @@
 //
 // Prints "LOCKED" once the row is in edit mode; exits 0 after cancelling
 // the edit, 2 when the lock or the connection fails (message on stderr).
-#include "data_access/QmErrors.h"
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmSQLDatabase.h"
-
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+#include "data_access/QmErrors.h"
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -29,7 +28,8 @@ int main(int argc, char* argv[]) {
         if (argc == 5) db.Options().RecordLockLeaseSeconds = std::atoi(argv[4]);
         TQmMSQuery row;
         row.SetConnection(&db);
-        row.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE UNIQUEKEY = :Key").arg(QString::fromLocal8Bit(argv[2])));
+        row.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE UNIQUEKEY = :Key")
+                       .arg(QString::fromLocal8Bit(argv[2])));
         row.ParamByName(QStringLiteral("Key")).Value = QString::fromLocal8Bit(argv[3]);
         row.Open();
         row.Edit();

@@ -3,15 +3,15 @@
 // the message boxes and error reports of the test captured.
 #pragma once
 
-#include "data_access/QmMessages.h"
-#include "support/TestBackends.h"
-#include "support/TestInstallation.h"
-
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
+
+#include "data_access/QmMessages.h"
+#include "support/TestBackends.h"
+#include "support/TestInstallation.h"
 
 class TCapturedMessages : public IQmMessages {
 public:

@@ -1,4 +1,8 @@
 // Facts and logo of the user's primary agency.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
 #include "MastCfgTestSite.h"
 #include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
@@ -6,10 +10,6 @@
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "master_config/dmMastCfg.h"
-
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,7 +38,8 @@ const TAgencyCase kAgencyCases[] = {
     {"unknown key FAX", TAgencySetup::None, "FAX", "XXXX"},
     {"no user and no primary", TAgencySetup::NoPrimary, "NAME", "XXXX"},
     {"no user and no primary, ORI", TAgencySetup::NoPrimary, "ORI", "XXXX"},
-    {"user of another agency", TAgencySetup::UserOfOtherAgency, "NAME", "Harbor County Sheriff's Office"},
+    {"user of another agency", TAgencySetup::UserOfOtherAgency, "NAME",
+     "Harbor County Sheriff's Office"},
     {"user of another agency, ORI", TAgencySetup::UserOfOtherAgency, "ori", "FL0370000"},
     {"user without agency gets the primary", TAgencySetup::UserWithoutAgency, "ABBREV", "GPD"},
     {"mobile agency from the ini file", TAgencySetup::Mobile, "ABBREV", "HCSO"},
@@ -53,7 +54,8 @@ protected:
     void SetUp() override { FSite = std::make_unique<TMastCfgTestSite>(GetParam()); }
 
     void SetUserAgency(const QVariant& agency) {
-        FSite->Exec(QStringLiteral("EMPMAST"), QStringLiteral("UPDATE EMPMAST SET PrimaryAgency = :A WHERE PERNO = '1001'"),
+        FSite->Exec(QStringLiteral("EMPMAST"),
+                    QStringLiteral("UPDATE EMPMAST SET PrimaryAgency = :A WHERE PERNO = '1001'"),
                     {{QStringLiteral("A"), agency}});
     }
 
@@ -67,7 +69,8 @@ protected:
     void Apply(TAgencySetup setup) {
         switch (setup) {
             case TAgencySetup::NoPrimary:
-                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 0"));
+                FSite->Exec(QStringLiteral("CFG"),
+                            QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 0"));
                 break;
             case TAgencySetup::UserOfOtherAgency:
                 LogIn(QStringLiteral("HCSO"));
@@ -85,7 +88,8 @@ protected:
                 break;
             }
             case TAgencySetup::AgencyTableMissing:
-                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("ALTER TABLE CFGAGNCY RENAME TO CFGAGNCY_AWAY"));
+                FSite->Exec(QStringLiteral("CFG"),
+                            QStringLiteral("ALTER TABLE CFGAGNCY RENAME TO CFGAGNCY_AWAY"));
                 break;
             case TAgencySetup::NoModule:
                 dtmMastCfg = nullptr;
@@ -98,8 +102,9 @@ protected:
     void Undo(TAgencySetup setup) {
         switch (setup) {
             case TAgencySetup::NoPrimary:
-                FSite->Exec(QStringLiteral("CFG"),
-                            QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 1 WHERE ORG_ABBREV = 'GPD'"));
+                FSite->Exec(
+                    QStringLiteral("CFG"),
+                    QStringLiteral("UPDATE CFGAGNCY SET \"primary\" = 1 WHERE ORG_ABBREV = 'GPD'"));
                 break;
             case TAgencySetup::UserOfOtherAgency:
             case TAgencySetup::UserWithoutAgency:
@@ -114,7 +119,8 @@ protected:
                 break;
             }
             case TAgencySetup::AgencyTableMissing:
-                FSite->Exec(QStringLiteral("CFG"), QStringLiteral("ALTER TABLE CFGAGNCY_AWAY RENAME TO CFGAGNCY"));
+                FSite->Exec(QStringLiteral("CFG"),
+                            QStringLiteral("ALTER TABLE CFGAGNCY_AWAY RENAME TO CFGAGNCY"));
                 break;
             case TAgencySetup::NoModule:
             case TAgencySetup::None:
@@ -134,7 +140,8 @@ TEST_P(PrimaryAgencyInfoTest, Facts) {
         FModule = std::make_unique<TdtmMastCfg>();
         dtmMastCfg = FModule.get();
         Apply(c.Setup);
-        EXPECT_EQ(GetPrimaryAgencyInfo(QString::fromLatin1(c.What)), QString::fromLatin1(c.Expected));
+        EXPECT_EQ(GetPrimaryAgencyInfo(QString::fromLatin1(c.What)),
+                  QString::fromLatin1(c.Expected));
         if (QByteArray(c.What).toUpper() == "NAME") {
             EXPECT_EQ(FModule->GetAgencyName(), c.Setup == TAgencySetup::NoModule
                                                     ? QStringLiteral("Greenfield Police Department")
@@ -166,10 +173,11 @@ protected:
 
     void StoreLogo(const QString& agencyKey, const QByteArray& stored) {
         FSite->Exec(QStringLiteral("CFG"), QStringLiteral("DELETE FROM CFGLOGO"));
-        FSite->Exec(QStringLiteral("CFG"),
-                    QStringLiteral("INSERT INTO CFGLOGO (UNIQUEKEY, AGENCY, Description, AgencyLogo) "
-                                   "VALUES ('0TESTLOGO0000000000001', :A, 'Badge', :L)"),
-                    {{QStringLiteral("A"), agencyKey}, {QStringLiteral("L"), QString::fromLatin1(stored)}});
+        FSite->Exec(
+            QStringLiteral("CFG"),
+            QStringLiteral("INSERT INTO CFGLOGO (UNIQUEKEY, AGENCY, Description, AgencyLogo) "
+                           "VALUES ('0TESTLOGO0000000000001', :A, 'Badge', :L)"),
+            {{QStringLiteral("A"), agencyKey}, {QStringLiteral("L"), QString::fromLatin1(stored)}});
     }
 
     std::unique_ptr<TMastCfgTestSite> FSite;
@@ -180,7 +188,8 @@ TEST_P(PrimaryAgencyLogoTest, ReadOnceFoundThenKept) {
     IPrimaryAgencyInfoProvider& provider = *FModule;
     EXPECT_TRUE(provider.GetLogoAsJpeg().isEmpty());
 
-    StoreLogo(QStringLiteral("0SEEDAGNCY000000000002"), kJpeg.toBase64());  // not the primary agency's
+    StoreLogo(QStringLiteral("0SEEDAGNCY000000000002"),
+              kJpeg.toBase64());  // not the primary agency's
     EXPECT_TRUE(provider.GetLogoAsJpeg().isEmpty());
 
     StoreLogo(QStringLiteral("0SEEDAGNCY000000000001"), kJpeg.toBase64());

@@ -1,12 +1,12 @@
 // The row rules of the master configuration: keys of new rows, court-type
 // checks, property stamps and the trimmed call number.
-#include "MastCfgTestSite.h"
-#include "access/dmAccess.h"
-#include "master_config/dmMastCfg.h"
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 
-#include <gtest/gtest.h>
+#include "MastCfgTestSite.h"
+#include "access/dmAccess.h"
+#include "master_config/dmMastCfg.h"
 
 namespace {
 
@@ -50,14 +50,17 @@ TEST_F(RowRulesTest, CourtTypeNeedsCodeAndName) {
 
 TEST_F(RowRulesTest, InsertedRowsGetANewKey) {
     using TRule = void (*)(QVariantMap&);
-    const TRule rules[] = {&TdtmMastCfg::AllDataSetsAfterInsert, &TdtmMastCfg::qryCFGLOGOListAfterInsert,
+    const TRule rules[] = {&TdtmMastCfg::AllDataSetsAfterInsert,
+                           &TdtmMastCfg::qryCFGLOGOListAfterInsert,
                            &TdtmMastCfg::qryCFGUnitsAfterInsert};
     const struct {
         QVariantMap Row;
         const char* KeyColumn;
     } cases[] = {
         {{}, "UniqueKey"},
-        {{{QStringLiteral("UNIQUEKEY"), QString()}, {QStringLiteral("ORG_UNIT"), QStringLiteral("K9")}}, "UNIQUEKEY"},
+        {{{QStringLiteral("UNIQUEKEY"), QString()},
+          {QStringLiteral("ORG_UNIT"), QStringLiteral("K9")}},
+         "UNIQUEKEY"},
         {{{QStringLiteral("uniquekey"), QStringLiteral("old")}}, "uniquekey"},
     };
     for (TRule rule : rules) {
@@ -79,11 +82,13 @@ TEST_F(RowRulesTest, CallNumberWithoutBlanks) {
         QVariant CallNo;
         const char* Trimmed;
     } cases[] = {{QStringLiteral("  A12 "), "A12"}, {QStringLiteral("B7"), "B7"}, {QVariant(), ""}};
-    for (TRule rule : {TRule(&TdtmMastCfg::tblEmpMastCalcFields), TRule(&TdtmMastCfg::qryEmpMastCalcFields)}) {
+    for (TRule rule :
+         {TRule(&TdtmMastCfg::tblEmpMastCalcFields), TRule(&TdtmMastCfg::qryEmpMastCalcFields)}) {
         for (const auto& c : cases) {
             QVariantMap row{{QStringLiteral("CALLNO"), c.CallNo}};
             rule(row);
-            EXPECT_EQ(row.value(QStringLiteral("CALLNOTRIM")).toString(), QString::fromLatin1(c.Trimmed));
+            EXPECT_EQ(row.value(QStringLiteral("CALLNOTRIM")).toString(),
+                      QString::fromLatin1(c.Trimmed));
             EXPECT_EQ(row.value(QStringLiteral("CALLNO")), c.CallNo);
         }
     }

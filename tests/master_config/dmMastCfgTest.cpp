@@ -1,18 +1,18 @@
 // TdtmMastCfg creation, shared settings, server keys, employee divisions
 // and the designed statements, on a demo installation.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
 #include "MastCfgTestSite.h"
-#include "data_access/QmDbRoutines.h"
 #include "data_access/QmConfigInfo.h"
+#include "data_access/QmDbRoutines.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 #include "data_access/QuelmarkCfg.h"
 #include "master_config/dmMastCfg.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,15 +30,20 @@ protected:
     }
 
     void SetSharedValue(const QString& group, const QString& id, const QVariant& value) {
-        FSite->Exec(QStringLiteral("CFG"),
-                    QStringLiteral("DELETE FROM SHAREDINI WHERE VariableGroup = :G AND VariableId = :I"),
-                    {{QStringLiteral("G"), group}, {QStringLiteral("I"), id}});
+        FSite->Exec(
+            QStringLiteral("CFG"),
+            QStringLiteral("DELETE FROM SHAREDINI WHERE VariableGroup = :G AND VariableId = :I"),
+            {{QStringLiteral("G"), group}, {QStringLiteral("I"), id}});
         if (!value.isValid()) return;
-        FSite->Exec(QStringLiteral("CFG"),
-                    QStringLiteral("INSERT INTO SHAREDINI (UniqueKey, VariableGroup, VariableId, VariableValue) "
-                                   "VALUES (:K, :G, :I, :V)"),
-                    {{QStringLiteral("K"), NewUniqueKey()}, {QStringLiteral("G"), group},
-                     {QStringLiteral("I"), id}, {QStringLiteral("V"), value}});
+        FSite->Exec(
+            QStringLiteral("CFG"),
+            QStringLiteral(
+                "INSERT INTO SHAREDINI (UniqueKey, VariableGroup, VariableId, VariableValue) "
+                "VALUES (:K, :G, :I, :V)"),
+            {{QStringLiteral("K"), NewUniqueKey()},
+             {QStringLiteral("G"), group},
+             {QStringLiteral("I"), id},
+             {QStringLiteral("V"), value}});
     }
 
     std::unique_ptr<TMastCfgTestSite> FSite;
@@ -46,7 +51,8 @@ protected:
 
 TEST_P(MastCfgTest, CreationReadsTheSettingsItNeeds) {
     const auto module = NewModule();
-    EXPECT_TRUE(FSite->Messages.Reports.isEmpty()) << FSite->Messages.Reports.join(u'\n').toStdString();
+    EXPECT_TRUE(FSite->Messages.Reports.isEmpty())
+        << FSite->Messages.Reports.join(u'\n').toStdString();
     EXPECT_EQ(module->JuvenileSuspectAge(), 18);
     EXPECT_EQ(module->JuvenileVictimAge(), 18);
     EXPECT_EQ(module->JuvenileAge(), 18);
@@ -85,7 +91,8 @@ TEST_P(MastCfgTest, JuvenileSuspectAgeFromTheSharedSetting) {
                               {QStringLiteral(""), 18},
                               {QVariant(), 18}};
     for (const TAgeCase& c : cases) {
-        SCOPED_TRACE(c.Stored.isValid() ? c.Stored.toString().toStdString() : std::string("no row"));
+        SCOPED_TRACE(c.Stored.isValid() ? c.Stored.toString().toStdString()
+                                        : std::string("no row"));
         SetSharedValue(QStringLiteral("JuvenileAges"), QStringLiteral("S"), c.Stored);
         const auto module = NewModule();
         EXPECT_EQ(module->JuvenileSuspectAge(), c.Age);
@@ -119,13 +126,15 @@ TEST_P(MastCfgTest, CreationErrorIsReportedAndTheModuleStaysUsable) {
 }
 
 TEST_P(MastCfgTest, MissingConfigurationFileStopsCreation) {
-    TQuelmarkIni::SetProcessIniFileName(QDir(FSite->Folder()).filePath(QStringLiteral("none/Quelmark.ini")));
+    TQuelmarkIni::SetProcessIniFileName(
+        QDir(FSite->Folder()).filePath(QStringLiteral("none/Quelmark.ini")));
     EXPECT_THROW(TdtmMastCfg module, EQmConfigFileError);
 }
 
 TEST_P(MastCfgTest, SharedIniRead) {
     SetSharedValue(QStringLiteral("Grp"), QStringLiteral("Text"), QStringLiteral("hello"));
-    SetSharedValue(QStringLiteral("Grp"), QStringLiteral("Null"), QVariant(QMetaType::fromType<QString>()));
+    SetSharedValue(QStringLiteral("Grp"), QStringLiteral("Null"),
+                   QVariant(QMetaType::fromType<QString>()));
     const auto module = NewModule();
     struct TStringCase {
         const char* Id;
@@ -142,7 +151,8 @@ TEST_P(MastCfgTest, SharedIniRead) {
         EXPECT_EQ(module->SharedIniReadString(QStringLiteral("Grp"), QString::fromLatin1(c.Id),
                                               QString::fromLatin1(c.Default)),
                   QString::fromLatin1(c.Expected));
-        EXPECT_EQ(module->SharedIniCheckIfExist(QStringLiteral("GRP"), QString::fromLatin1(c.Id)), c.Exists);
+        EXPECT_EQ(module->SharedIniCheckIfExist(QStringLiteral("GRP"), QString::fromLatin1(c.Id)),
+                  c.Exists);
     }
 }
 
@@ -153,14 +163,15 @@ TEST_P(MastCfgTest, SharedIniReadIntegerAndBool) {
         int Default;
         int Expected;
     };
-    const TIntCase ints[] = {{QStringLiteral("17"), 18, 17},   {QStringLiteral("seventeen"), 18, 18},
-                             {QStringLiteral("-3"), 0, -3},    {QStringLiteral("0x10"), 0, 16},
-                             {QStringLiteral("1.5"), 7, 7},    {QVariant(), 42, 42}};
+    const TIntCase ints[] = {{QStringLiteral("17"), 18, 17}, {QStringLiteral("seventeen"), 18, 18},
+                             {QStringLiteral("-3"), 0, -3},  {QStringLiteral("0x10"), 0, 16},
+                             {QStringLiteral("1.5"), 7, 7},  {QVariant(), 42, 42}};
     for (const TIntCase& c : ints) {
         SCOPED_TRACE(c.Stored.toString().toStdString());
         SetSharedValue(QStringLiteral("Grp"), QStringLiteral("Int"), c.Stored);
-        EXPECT_EQ(module->SharedIniReadInteger(QStringLiteral("Grp"), QStringLiteral("Int"), c.Default),
-                  c.Expected);
+        EXPECT_EQ(
+            module->SharedIniReadInteger(QStringLiteral("Grp"), QStringLiteral("Int"), c.Default),
+            c.Expected);
     }
 
     struct TBoolCase {
@@ -169,17 +180,24 @@ TEST_P(MastCfgTest, SharedIniReadIntegerAndBool) {
         bool Expected;
     };
     const TBoolCase bools[] = {
-        {QStringLiteral("True"), false, true},  {QStringLiteral("FALSE"), true, false},
-        {QStringLiteral("true"), false, true},  {QStringLiteral("1"), false, true},
-        {QStringLiteral("-1"), false, true},    {QStringLiteral("0"), true, false},
-        {QStringLiteral("2"), false, true},     {QStringLiteral("0.0"), true, false},
-        {QVariant(), true, true},               {QVariant(), false, false},
+        {QStringLiteral("True"), false, true},
+        {QStringLiteral("FALSE"), true, false},
+        {QStringLiteral("true"), false, true},
+        {QStringLiteral("1"), false, true},
+        {QStringLiteral("-1"), false, true},
+        {QStringLiteral("0"), true, false},
+        {QStringLiteral("2"), false, true},
+        {QStringLiteral("0.0"), true, false},
+        {QVariant(), true, true},
+        {QVariant(), false, false},
     };
     for (const TBoolCase& c : bools) {
-        SCOPED_TRACE(c.Stored.isValid() ? c.Stored.toString().toStdString() : std::string("no row"));
+        SCOPED_TRACE(c.Stored.isValid() ? c.Stored.toString().toStdString()
+                                        : std::string("no row"));
         SetSharedValue(QStringLiteral("Grp"), QStringLiteral("Flag"), c.Stored);
-        EXPECT_EQ(module->SharedIniReadBool(QStringLiteral("Grp"), QStringLiteral("Flag"), c.Default),
-                  c.Expected);
+        EXPECT_EQ(
+            module->SharedIniReadBool(QStringLiteral("Grp"), QStringLiteral("Flag"), c.Default),
+            c.Expected);
     }
 
     for (const char* word : {"yes", "", "T"}) {
@@ -189,7 +207,8 @@ TEST_P(MastCfgTest, SharedIniReadIntegerAndBool) {
             module->SharedIniReadBool(QStringLiteral("Grp"), QStringLiteral("Flag"), true);
             ADD_FAILURE() << "no conversion error";
         } catch (const EQmError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid boolean value").arg(QLatin1String(word)));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("'%1' is not a valid boolean value").arg(QLatin1String(word)));
         }
     }
 }
@@ -197,49 +216,60 @@ TEST_P(MastCfgTest, SharedIniReadIntegerAndBool) {
 TEST_P(MastCfgTest, SharedIniWriteStringInsertsThenUpdates) {
     const auto module = NewModule();
     const auto rows = [this] {
-        return FSite->Value(QStringLiteral("CFG"),
-                            QStringLiteral("SELECT COUNT(*) FROM SHAREDINI WHERE VariableGroup = 'Reports' "
-                                           "AND VariableId = 'Folder'"))
+        return FSite
+            ->Value(QStringLiteral("CFG"),
+                    QStringLiteral("SELECT COUNT(*) FROM SHAREDINI WHERE VariableGroup = 'Reports' "
+                                   "AND VariableId = 'Folder'"))
             .toInt();
     };
     const auto key = [this] {
-        return FSite->Value(QStringLiteral("CFG"),
-                            QStringLiteral("SELECT UniqueKey FROM SHAREDINI WHERE VariableGroup = 'Reports' "
-                                           "AND VariableId = 'Folder'"))
+        return FSite
+            ->Value(
+                QStringLiteral("CFG"),
+                QStringLiteral("SELECT UniqueKey FROM SHAREDINI WHERE VariableGroup = 'Reports' "
+                               "AND VariableId = 'Folder'"))
             .toString();
     };
 
-    module->SharedIniWriteString(QStringLiteral("Reports"), QStringLiteral("Folder"), QStringLiteral("C:\\Out"));
+    module->SharedIniWriteString(QStringLiteral("Reports"), QStringLiteral("Folder"),
+                                 QStringLiteral("C:\\Out"));
     EXPECT_EQ(rows(), 1);
     const QString firstKey = key();
     EXPECT_EQ(firstKey.size(), 22);
-    EXPECT_EQ(module->SharedIniReadString(QStringLiteral("Reports"), QStringLiteral("Folder"), {}), u"C:\\Out");
+    EXPECT_EQ(module->SharedIniReadString(QStringLiteral("Reports"), QStringLiteral("Folder"), {}),
+              u"C:\\Out");
 
-    module->SharedIniWriteString(QStringLiteral("Reports"), QStringLiteral("Folder"), QStringLiteral("D:\\It's"));
+    module->SharedIniWriteString(QStringLiteral("Reports"), QStringLiteral("Folder"),
+                                 QStringLiteral("D:\\It's"));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(key(), firstKey);
-    EXPECT_EQ(module->SharedIniReadString(QStringLiteral("Reports"), QStringLiteral("Folder"), {}), u"D:\\It's");
+    EXPECT_EQ(module->SharedIniReadString(QStringLiteral("Reports"), QStringLiteral("Folder"), {}),
+              u"D:\\It's");
     EXPECT_TRUE(FSite->Messages.Boxes.empty());
 }
 
 TEST_P(MastCfgTest, SharedIniWriteStringShowsItsErrorAndGoesOn) {
     const auto module = NewModule();
     FSite->Exec(QStringLiteral("CFG"), QStringLiteral("DROP TABLE SHAREDINI"));
-    EXPECT_NO_THROW(module->SharedIniWriteString(QStringLiteral("G"), QStringLiteral("I"), QStringLiteral("V")));
+    EXPECT_NO_THROW(module->SharedIniWriteString(QStringLiteral("G"), QStringLiteral("I"),
+                                                 QStringLiteral("V")));
     ASSERT_EQ(FSite->Messages.Boxes.size(), 1u);
     const TCapturedMessages::TBox& box = FSite->Messages.Boxes.front();
-    EXPECT_TRUE(box.Text.endsWith(QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniWriteString")))
+    EXPECT_TRUE(
+        box.Text.endsWith(QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniWriteString")))
         << box.Text.toStdString();
-    EXPECT_GT(box.Text.size(), QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniWriteString").size());
+    EXPECT_GT(box.Text.size(),
+              QStringLiteral(" / Procedure : TdtmMastCfg.SharedIniWriteString").size());
     EXPECT_EQ(box.Type, TQmMsgDlgType::Error);
     EXPECT_EQ(box.Buttons, TQmMsgDlgButtons::Ok);
 }
 
 TEST_P(MastCfgTest, ServerKey) {
     const auto module = NewModule();
-    FSite->Exec(QStringLiteral("CFG"),
-                QStringLiteral("INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, \"primary\") VALUES "
-                               "('0TESTAGNCY000000000003', 'No Key Agency', 'NKA', 0)"));
+    FSite->Exec(
+        QStringLiteral("CFG"),
+        QStringLiteral("INSERT INTO CFGAGNCY (UNIQUEKEY, ORG, ORG_ABBREV, \"primary\") VALUES "
+                       "('0TESTAGNCY000000000003', 'No Key Agency', 'NKA', 0)"));
     struct TKeyCase {
         const char* Abbrev;
         QString Expected;  // empty with Error set: throws
@@ -270,9 +300,11 @@ TEST_P(MastCfgTest, ServerKey) {
 }
 
 TEST_P(MastCfgTest, EmployeeDivision) {
-    FSite->Exec(QStringLiteral("CFG"),
-                QStringLiteral("INSERT INTO CFGDivisions (UNIQUEKEY, DIVISION) VALUES ('0TESTDIVISION000000001', "
-                               "'Patrol Division')"));
+    FSite->Exec(
+        QStringLiteral("CFG"),
+        QStringLiteral(
+            "INSERT INTO CFGDivisions (UNIQUEKEY, DIVISION) VALUES ('0TESTDIVISION000000001', "
+            "'Patrol Division')"));
     FSite->Exec(QStringLiteral("EMPMAST"),
                 QStringLiteral("INSERT INTO EMPMAST (UNIQUEKEY, PERNO, DIVISION) VALUES "
                                "('0TESTEMP00000000000002', '2002', '0TESTDIVISION000000001'), "
@@ -284,15 +316,17 @@ TEST_P(MastCfgTest, EmployeeDivision) {
     } cases[] = {{"2002", "Patrol Division"}, {"1001", ""}, {"3003", ""}, {"9999", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PerNo);
-        EXPECT_EQ(module->GetEmployeeDivision(QString::fromLatin1(c.PerNo)), QString::fromLatin1(c.Division));
+        EXPECT_EQ(module->GetEmployeeDivision(QString::fromLatin1(c.PerNo)),
+                  QString::fromLatin1(c.Division));
     }
 }
 
 TEST_P(MastCfgTest, DesignedStatementsRunOnThisBackEnd) {
-    FSite->Exec(QStringLiteral("CFG"),
-                QStringLiteral("INSERT INTO CFGUNIT (UNIQUEKEY, ORG_UNIT, ORG_ABBREV, ARCHIVE) VALUES "
-                               "('0TESTUNIT0000000000001', 'RECORDS', 'GPD', 0), "
-                               "('0TESTUNIT0000000000002', 'K9', 'GPD', 0)"));
+    FSite->Exec(
+        QStringLiteral("CFG"),
+        QStringLiteral("INSERT INTO CFGUNIT (UNIQUEKEY, ORG_UNIT, ORG_ABBREV, ARCHIVE) VALUES "
+                       "('0TESTUNIT0000000000001', 'RECORDS', 'GPD', 0), "
+                       "('0TESTUNIT0000000000002', 'K9', 'GPD', 0)"));
     const auto module = NewModule();
     TQmMSQuery* units = module->qryCFGUnits();
     units->SetOrderBy(QStringLiteral("U.ORG_UNIT"));
@@ -305,12 +339,12 @@ TEST_P(MastCfgTest, DesignedStatementsRunOnThisBackEnd) {
 
     OpenWithParam(*module->qryProperty(), QStringLiteral("UniqueKey"), QStringLiteral("none"));
     EXPECT_TRUE(module->qryProperty()->IsEmpty());
-    OpenWithParam(*module->qryCFGLOGOList(), QStringLiteral("CurrentAgency"), QStringLiteral("none"));
+    OpenWithParam(*module->qryCFGLOGOList(), QStringLiteral("CurrentAgency"),
+                  QStringLiteral("none"));
     EXPECT_TRUE(module->qryCFGLOGOList()->IsEmpty());
-    for (TQmCustomDataSet* dataSet :
-         std::initializer_list<TQmCustomDataSet*>{module->qryCfgCourt(), module->tblCFGLOGO(),
-                                                  module->tblEmpMast(), module->qryEmpMast(),
-                                                  module->tblNextNumber(), module->tblCFGAGNCY()}) {
+    for (TQmCustomDataSet* dataSet : std::initializer_list<TQmCustomDataSet*>{
+             module->qryCfgCourt(), module->tblCFGLOGO(), module->tblEmpMast(),
+             module->qryEmpMast(), module->tblNextNumber(), module->tblCFGAGNCY()}) {
         SCOPED_TRACE(dataSet->objectName().toStdString());
         EXPECT_NO_THROW(dataSet->Open());
         dataSet->Close();
@@ -331,7 +365,8 @@ TEST(MastCfgCredentials, CredentialsFileSetsTheConnectionOverlay) {
     const TCredentialsCase cases[] = {
         {"both keys", "[SQL]\nUsername=ucr_reader\nPassword=not-a-real-secret\n",
          "Integrated Security=;User ID=ucr_reader;Password=not-a-real-secret"},
-        {"no password", "[SQL]\nUsername=ucr_reader\n", "Integrated Security=;User ID=ucr_reader;Password="},
+        {"no password", "[SQL]\nUsername=ucr_reader\n",
+         "Integrated Security=;User ID=ucr_reader;Password="},
         {"empty section", "[SQL]\n", "Integrated Security=;User ID=;Password="},
         {"no file", nullptr, "Integrated Security=;User ID=;Password="},
     };
@@ -348,7 +383,8 @@ TEST(MastCfgCredentials, CredentialsFileSetsTheConnectionOverlay) {
         TdtmMastCfg module(nullptr, file);
         EXPECT_EQ(module.QmConfigInfo()->ConnectionStringOverlay(), QString::fromLatin1(c.Overlay));
         EXPECT_EQ(module.JuvenileAge(), 18);
-        EXPECT_TRUE(site.Messages.Reports.isEmpty()) << site.Messages.Reports.join(u'\n').toStdString();
+        EXPECT_TRUE(site.Messages.Reports.isEmpty())
+            << site.Messages.Reports.join(u'\n').toStdString();
     }
     TdtmMastCfg plain;
     EXPECT_EQ(plain.QmConfigInfo()->ConnectionStringOverlay(), u"");

@@ -22,7 +22,7 @@ struct TBadValue {
     const char* Name;
     TFixtureOffense Offense;  // a sound offense that receives the bad value
     const char* Table;        // the source table of the value
-    const char* Key;          // the row's key suffix ("-O": the offense, "-C000": its first charge, ...)
+    const char* Key;  // the row's key suffix ("-O": the offense, "-C000": its first charge, ...)
     const char* Column;
     QVariant Bad;
     // The message the bad value gives; "N" stands for the offense number.
@@ -50,9 +50,8 @@ const TFixtureOffense kArson{.Columns = kArsonPlace,
                              .Items = {{QStringLiteral("D"), 900, PT::Television}}};
 const TFixtureOffense kRecovered{.Charges = {{AllOtherLarceny}},
                                  .Items = {{QStringLiteral("*"), 400, PT::Television, 300}}};
-const TFixtureOffense kVehicleTheft{
-    .Charges = {{VehicleTheft}},
-    .Vehicles = {{QStringLiteral("SV"), 8000, PT::Automobile}}};
+const TFixtureOffense kVehicleTheft{.Charges = {{VehicleTheft}},
+                                    .Vehicles = {{QStringLiteral("SV"), 8000, PT::Automobile}}};
 const TFixtureOffense kBurglary{.Columns = kBurglaryFacts, .Charges = {{Burglary}}};
 const TFixtureOffense kClearedLarceny{.Columns = kClearedByArrest, .Charges = {{AllOtherLarceny}}};
 
@@ -60,42 +59,61 @@ const std::vector<TBadValue>& Cases() {
     static const std::vector<TBadValue> cases = {
         // Money beyond what a report column holds, or not finite.
         {"StolenValueBeyondTheColumns", kLarceny, "OFF_Prp", "-R000", "Value", 5e9,
-         "N: OFF_Prp.Value 5000000000 of item N-R000 is beyond what the report can hold; the item is left "
+         "N: OFF_Prp.Value 5000000000 of item N-R000 is beyond what the report can hold; the item "
+         "is left "
          "out of the totals.",
          false},
         {"ArsonLossOf1e15", kArson, "OFF_Prp", "-R000", "Value", 1e15,
-         "N: OFF_Prp.Value 1e+15 of item N-R000 is beyond what the report can hold; the item is left out "
+         "N: OFF_Prp.Value 1e+15 of item N-R000 is beyond what the report can hold; the item is "
+         "left out "
          "of the totals.",
          true},
         {"StolenValueOf1e308", kLarceny, "OFF_Prp", "-R000", "Value", 1e308,
-         "N: OFF_Prp.Value 1e+308 of item N-R000 is beyond what the report can hold; the item is left out "
+         "N: OFF_Prp.Value 1e+308 of item N-R000 is beyond what the report can hold; the item is "
+         "left out "
          "of the totals.",
          true},
         {"StolenValueNotFinite", kLarceny, "OFF_Prp", "-R001", "Value", QStringLiteral("inf"),
-         "N: OFF_Prp.Value 'inf' of item N-R001 is not an amount; the item is left out of the totals.", true},
+         "N: OFF_Prp.Value 'inf' of item N-R001 is not an amount; the item is left out of the "
+         "totals.",
+         true},
         {"RecoveredValueBeyondTheColumns", kRecovered, "OFF_Prp", "-R000", "ValRecover", 7e9,
-         "N: OFF_Prp.ValRecover 7000000000 of item N-R000 is beyond what the report can hold; the item is "
+         "N: OFF_Prp.ValRecover 7000000000 of item N-R000 is beyond what the report can hold; the "
+         "item is "
          "left out of the totals.",
          false},
         {"VehicleValueBeyondTheColumns", kVehicleTheft, "OFF_Veh", "-V000", "Value", 4e12,
-         "N: OFF_Veh.Value 4000000000000 of item N-V000 is beyond what the report can hold; the item is left out "
+         "N: OFF_Veh.Value 4000000000000 of item N-V000 is beyond what the report can hold; the "
+         "item is left out "
          "of the totals.",
          true},
         // Numbers that are no numbers.
         {"UcrTypeNotANumber", kLarceny, "OFF_AFSS", "-C000", "UCRType", QStringLiteral("x5"),
-         "N: OFF_AFSS.UCRType 'x5' is not a whole number the report can count; read as missing.", true},
+         "N: OFF_AFSS.UCRType 'x5' is not a whole number the report can count; read as missing.",
+         true},
         {"CountsNotANumber", kArson, "OFF_AFSS", "-C000", "counts", QStringLiteral("many"),
-         "N: OFF_AFSS.counts 'many' is not a whole number the report can count; read as missing.", true},
-        {"CountsBeyond64Bits", kArson, "OFF_AFSS", "-C000", "counts", QStringLiteral("99999999999999999999"),
-         "N: OFF_AFSS.counts '1e+20' is not a whole number the report can count; read as missing.", true},
+         "N: OFF_AFSS.counts 'many' is not a whole number the report can count; read as missing.",
+         true},
+        {"CountsBeyond64Bits", kArson, "OFF_AFSS", "-C000", "counts",
+         QStringLiteral("99999999999999999999"),
+         "N: OFF_AFSS.counts '1e+20' is not a whole number the report can count; read as missing.",
+         true},
         {"CountsBeyond32Bits", kArson, "OFF_AFSS", "-C000", "counts", QStringLiteral("5000000000"),
-         "N: OFF_AFSS.counts '5000000000' is not a whole number the report can count; read as missing.", true},
+         "N: OFF_AFSS.counts '5000000000' is not a whole number the report can count; read as "
+         "missing.",
+         true},
         {"PropertyValueNotANumber", kLarceny, "OFF_Prp", "-R000", "Value", QStringLiteral("abc"),
-         "N: OFF_Prp.Value 'abc' of item N-R000 is not an amount; the item is left out of the totals.", true},
+         "N: OFF_Prp.Value 'abc' of item N-R000 is not an amount; the item is left out of the "
+         "totals.",
+         true},
         {"PremisesNotANumber", kBurglary, "Offense", "-O", "OC_NoPrim", QStringLiteral("two"),
-         "N: Offense.OC_NoPrim 'two' is not a whole number the report can count; read as missing.", true},
-        {"ClearancesNotANumber", kClearedLarceny, "Offense", "-O", "NumOfClearances", QStringLiteral("2x"),
-         "N: Offense.NumOfClearances '2x' is not a whole number the report can count; read as missing.", true},
+         "N: Offense.OC_NoPrim 'two' is not a whole number the report can count; read as missing.",
+         true},
+        {"ClearancesNotANumber", kClearedLarceny, "Offense", "-O", "NumOfClearances",
+         QStringLiteral("2x"),
+         "N: Offense.NumOfClearances '2x' is not a whole number the report can count; read as "
+         "missing.",
+         true},
     };
     return cases;
 }
@@ -115,7 +133,7 @@ TYearReport RunYear(TdtmUCR& ucr, int year, const QString& offenseNo) {
     choices.DateFrom = QDate(year, 1, 1);
     choices.DateTo = QDate(year, 12, 31);
     choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
-                                    QStringLiteral("8505550100")};
+                                          QStringLiteral("8505550100")};
     TQuietProgress progress;
     TYearReport report;
     TOffenseRunResult result;
@@ -166,7 +184,8 @@ TEST_P(BadSourceValues, BecomeMessagesAndReadAsMissing) {
         QStringList expected = reports[1].Messages;
         expected << QLatin1String(c.Message);
         expected.sort();
-        EXPECT_EQ(reports[0].Messages.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << c.Name;
+        EXPECT_EQ(reports[0].Messages.join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << c.Name;
     }
 }
 

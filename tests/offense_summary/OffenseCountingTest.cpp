@@ -44,7 +44,8 @@ QVariantMap With(QVariantMap a, const QVariantMap& b) {
     return a;
 }
 
-QVariantMap BurglaryFacts(int premises, const char* entry, const char* category, const char* lighting) {
+QVariantMap BurglaryFacts(int premises, const char* entry, const char* category,
+                          const char* lighting) {
     QVariantMap columns{{QStringLiteral("LocationCategory"), QLatin1String(category)},
                         {QStringLiteral("LightingCond"), QLatin1String(lighting)}};
     if (premises >= 0) columns.insert(QStringLiteral("OC_NoPrim"), premises);
@@ -118,7 +119,9 @@ const std::vector<TCountCase>& Cases() {
          {}},
         {"LarcenyValueBands",
          {{.Charges = {{Shoplifting}},
-           .Items = {{"S", 49.50, PT::Television}, {"S", 0.40, PT::Television}, {"*", 0.60, PT::Television}}},
+           .Items = {{"S", 49.50, PT::Television},
+                     {"S", 0.40, PT::Television},
+                     {"*", 0.60, PT::Television}}},
           {.Charges = {{Shoplifting}}, .Items = {{"S", 200, PT::Television}}},
           {.Charges = {{Shoplifting}}, .Items = {{"S", 50, PT::Television}}}},
          {{"UCROff.630.Total_No_Offenses", 3},
@@ -138,7 +141,8 @@ const std::vector<TCountCase>& Cases() {
          {"1: Larceny - Property Value listed on Attempted.", "2: Larceny - No Property Value"}},
         {"ArsonOnly",
          {{.Columns = Place("4001", "7001"),
-           .Charges = {{Arson, "C", "806.01", false, false, 1}, {Arson, "A", "806.01", false, false, 2}},
+           .Charges = {{Arson, "C", "806.01", false, false, 1},
+                       {Arson, "A", "806.01", false, false, 2}},
            .Vehicles = {{"DV", 4000, PT::Automobile}}}},
          {{"UCRArson.500.Total_Inhabited", 3},
           {"UCRArson.500.Attempted", 3},
@@ -170,8 +174,10 @@ const std::vector<TCountCase>& Cases() {
           {"UCROff.310.Total_No_Offenses", 2}},
          {"3: Robbery - Required Residence/Non-Residence not Selected",
           "3: Table UCROffense Index Error!", "4: Error in determining Robbery Location",
-          "4: Table UCROffense Index Error!", "7: Robbery - Required Residence/Non-Residence not Selected",
-          "7: Table UCROffense Index Error!", "8: Robbery - Required Residence/Non-Residence not Selected",
+          "4: Table UCROffense Index Error!",
+          "7: Robbery - Required Residence/Non-Residence not Selected",
+          "7: Table UCROffense Index Error!",
+          "8: Robbery - Required Residence/Non-Residence not Selected",
           "8: Table UCROffense Index Error!"}},
         {"BurglaryForcedResidenceDaylight",
          {{.Columns = BurglaryFacts(3, "EntryM_04", "3001", "5002"),
@@ -228,7 +234,9 @@ const std::vector<TCountCase>& Cases() {
         {"VehicleTheftTwoCarsAndTruck",
          {{.Charges = {{VehicleTheft}},
            .Items = {{"S", 300, PT::Television}},
-           .Vehicles = {{"SV", 5000, PT::Automobile}, {"SV", 7000, PT::Automobile}, {"SV", 3000, PT::Pickup}}}},
+           .Vehicles = {{"SV", 5000, PT::Automobile},
+                        {"SV", 7000, PT::Automobile},
+                        {"SV", 3000, PT::Pickup}}}},
          {{"UCROff.710.Total_No_Offenses", 2},
           {"UCROff.710.Total_Prop_Value", 12300},
           {"UCROff.720.Total_No_Offenses", 1},
@@ -255,7 +263,9 @@ const std::vector<TCountCase>& Cases() {
          {},
          {"2: No UCR Codes given for Offense: [Loud party]", "3: Is Hate Crime Related"}},
         {"AttemptedRobberyWithUnmappedItem",
-         {{.Columns = Place("4001"), .Charges = {{Robbery, "A"}}, .Items = {{"S", 75, PT::Unmapped}}}},
+         {{.Columns = Place("4001"),
+           .Charges = {{Robbery, "A"}},
+           .Items = {{"S", 75, PT::Unmapped}}}},
          {{"UCROff.340.Total_No_Offenses", 1}},
          {"1: Property type Widget is not mapped to a valid Florida UCR Property Type."}},
         {"BankRobberyClearedByArrest",
@@ -281,14 +291,24 @@ const std::vector<TCountCase>& Cases() {
          {},
          true},
         {"ClearanceVariants",
-         {{.Columns = With(kHands, Cleared("9003", "J", 1)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}},
-          {.Columns = With(kHands, Cleared("9003", "", 1)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}},
-          {.Columns = With(kHands, Cleared("9005", "A", 1)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}},
+         {{.Columns = With(kHands, Cleared("9003", "J", 1)),
+           .Charges = {{SimpleAssault}},
+           .Persons = {kVictim}},
+          {.Columns = With(kHands, Cleared("9003", "", 1)),
+           .Charges = {{SimpleAssault}},
+           .Persons = {kVictim}},
+          {.Columns = With(kHands, Cleared("9005", "A", 1)),
+           .Charges = {{SimpleAssault}},
+           .Persons = {kVictim}},
           {.Columns = With(With(kHands, Cleared("9001", "A", 1)), {{"LCleared", 0}}),
            .Charges = {{SimpleAssault}},
            .Persons = {kVictim}},
-          {.RepDate = kLongAgo, .Columns = With(kHands, Cleared("9001", "A", 1)), .Charges = {{SimpleAssault}}},
-          {.Columns = With(kHands, Cleared("9004", "A", 2)), .Charges = {{SimpleAssault}}, .Persons = {kVictim}}},
+          {.RepDate = kLongAgo,
+           .Columns = With(kHands, Cleared("9001", "A", 1)),
+           .Charges = {{SimpleAssault}}},
+          {.Columns = With(kHands, Cleared("9004", "A", 2)),
+           .Charges = {{SimpleAssault}},
+           .Persons = {kVictim}}},
          {{"UCROff.1000.Total_No_Offenses", 5},
           {"UCROff.1000.Hands", 5},
           {"UCROff.1000.Clear_by_Exception", 4},
@@ -329,7 +349,9 @@ const std::vector<TCountCase>& Cases() {
           {"UCROff.400.DV_Offenses", 2}},
          {}},
         {"DvRelationships13And1049AndNoVictim",
-         {{.Columns = kKnife, .Charges = {{AggAssault, "C", "784.021", true}}, .Persons = {kVictim}},
+         {{.Columns = kKnife,
+           .Charges = {{AggAssault, "C", "784.021", true}},
+           .Persons = {kVictim}},
           {.Columns = With(kKnife, Cleared("9001", "A", 1)),
            .Charges = {{AggAssault, "C", "784.021", true}},
            .Persons = {{QStringLiteral("1049")}}},
@@ -347,7 +369,9 @@ const std::vector<TCountCase>& Cases() {
         {"RecoveredItems",
          {{.Columns = BurglaryFacts(1, "EntryM_04", "3001", "5001"),
            .Charges = {{Burglary}},
-           .Items = {{"*", 200, PT::Television, 150}, {"*", 50, PT::Television}, {"S", 80, PT::Television, 60}}}},
+           .Items = {{"*", 200, PT::Television, 150},
+                     {"*", 50, PT::Television},
+                     {"S", 80, PT::Television, 60}}}},
          {{"UCROff.501.Total_No_Offenses", 1},
           {"UCROff.501.Total_Prop_Value", 330},
           {"UCROff.511.Total_No_Offenses", 1},
@@ -411,7 +435,9 @@ const std::vector<TCountCase>& Cases() {
           "6: Arson - No Damaged Property Value"},
          true},
         {"ManslaughterOnlyInDvTotal",
-         {{.Columns = kFirearm, .Charges = {{Manslaughter, "C", "782.07", true}}, .Persons = {kSpouse}}},
+         {{.Columns = kFirearm,
+           .Charges = {{Manslaughter, "C", "782.07", true}},
+           .Persons = {kSpouse}}},
          {{"UCROff.120.Total_No_Offenses", 1},
           {"UCROff.120.Firearm", 1},
           {"UCROff.120.DV_Spouse", 1},
@@ -422,7 +448,8 @@ const std::vector<TCountCase>& Cases() {
          true},
         {"VehicleTypeTotals",
          {{.Charges = {{VehicleTheft}},
-           .Vehicles = {{"SV", 3000, PT::Automobile}, {"SV", 500, QStringLiteral("1vIuT2vzYPuuNbtiufgjTd")}}}},
+           .Vehicles = {{"SV", 3000, PT::Automobile},
+                        {"SV", 500, QStringLiteral("1vIuT2vzYPuuNbtiufgjTd")}}}},
          {{"UCROff.710.Total_No_Offenses", 1},
           {"UCROff.710.Total_Prop_Value", 3000},
           {"UCROff.730.Total_No_Offenses", 1},
@@ -459,7 +486,10 @@ const std::vector<TCountCase>& Cases() {
            .Persons = {kVictim},
            .Items = {{"S", 100, PT::Currency}},
            .DetailsInLowerCase = true},
-          {.Columns = kKnife, .Charges = {{AggAssault}}, .Persons = {kVictim}, .DetailsInLowerCase = true},
+          {.Columns = kKnife,
+           .Charges = {{AggAssault}},
+           .Persons = {kVictim},
+           .DetailsInLowerCase = true},
           {.Columns = kHands, .Charges = {{SimpleAssault}}, .Persons = {kVictim}}},
          {{"UCROff.110.Total_No_Offenses", 1},
           {"UCROff.110.Firearm", 1},
@@ -477,15 +507,17 @@ const std::vector<TCountCase>& Cases() {
 // One "cell = value" per line, for readable failures.
 std::string Describe(const TCounts& counts) {
     std::string text;
-    for (const auto& [cell, value] : counts) text += cell.toStdString() + " = " + std::to_string(value) + "\n";
+    for (const auto& [cell, value] : counts)
+        text += cell.toStdString() + " = " + std::to_string(value) + "\n";
     return text;
 }
 
 std::string Describe(const QStringList& messages) { return messages.join(u'\n').toStdString(); }
 
 bool IsTotalCell(const QString& cell) {
-    static const QStringList totals = {"UCROff.5001.", "UCROff.5002.", "UCROff.5003.", "UCROff.5004.",
-                                       "UCRPrp.4.",    "UCRPrp.5000.", "UCRArson.5000."};
+    static const QStringList totals = {"UCROff.5001.",  "UCROff.5002.", "UCROff.5003.",
+                                       "UCROff.5004.",  "UCRPrp.4.",    "UCRPrp.5000.",
+                                       "UCRArson.5000."};
     for (const QString& t : totals)
         if (cell.startsWith(t)) return true;
     return false;
@@ -519,8 +551,10 @@ TEST_P(OffenseCountingTest, StoresTheExpectedCountsAndMessages) {
     QStringList numbers;
     for (size_t i = 0; i < c.Offenses.size(); ++i) {
         TFixtureOffense offense = c.Offenses[i];
-        offense.OffenseNo = QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
-        if (offense.RepDate != kLongAgo && offense.RepDate != kAfterEveryPeriod) offense.RepDate = QDate(year, 3, 1);
+        offense.OffenseNo =
+            QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
+        if (offense.RepDate != kLongAgo && offense.RepDate != kAfterEveryPeriod)
+            offense.RepDate = QDate(year, 3, 1);
         if (offense.Columns.contains(QStringLiteral("ClearDate")))
             offense.Columns.insert(QStringLiteral("ClearDate"), QDate(year, 6, 1));
         WriteFixtureOffense(*FSite, offense);
@@ -532,13 +566,14 @@ TEST_P(OffenseCountingTest, StoresTheExpectedCountsAndMessages) {
     choices.DateFrom = QDate(year, 1, 1);
     choices.DateTo = QDate(year, 12, 31);
     choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
-                                    QStringLiteral("8505550100")};
+                                          QStringLiteral("8505550100")};
     TQuietProgress progress;
     const TOffenseRunResult result = TOffenseSubmissionRun(*FUcr).Run(choices, progress);
     ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
 
     TCounts stored = StoredCounts(*FUcr, result.ReportNo);
-    if (!c.CheckTotals) std::erase_if(stored, [](const auto& cell) { return IsTotalCell(cell.first); });
+    if (!c.CheckTotals)
+        std::erase_if(stored, [](const auto& cell) { return IsTotalCell(cell.first); });
     EXPECT_EQ(Describe(stored), Describe(c.Counts));
 
     QStringList expected;

@@ -10,7 +10,10 @@ const QString kOffense = QStringLiteral("OFFENSE");
 
 // Keys that keep the detail rows in the order given.
 QString DetailKey(const TFixtureOffense& offense, char kind, size_t index) {
-    return QStringLiteral("%1-%2%3").arg(offense.OffenseNo).arg(QLatin1Char(kind)).arg(index, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2%3")
+        .arg(offense.OffenseNo)
+        .arg(QLatin1Char(kind))
+        .arg(index, 3, 10, QLatin1Char('0'));
 }
 
 void Insert(TTestInstallation& site, const char* table, const QVariantMap& row) {
@@ -19,8 +22,9 @@ void Insert(TTestInstallation& site, const char* table, const QVariantMap& row) 
         columns << it.key();
         params << u':' + it.key();
     }
-    site.Exec(kOffense, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QLatin1String(table), columns.join(u','), params.join(u',')),
+    site.Exec(kOffense,
+              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(QLatin1String(table), columns.join(u','), params.join(u',')),
               row);
 }
 
@@ -40,9 +44,11 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
     row.insert(QStringLiteral("UNIQUEKEY"), offense.OffenseNo + QStringLiteral("-O"));
     row.insert(QStringLiteral("OffenseNo"), offense.OffenseNo);
     row.insert(QStringLiteral("Rep_Date"), offense.RepDate);
-    if (!row.contains(QStringLiteral("OffDesc"))) row.insert(QStringLiteral("OffDesc"), QStringLiteral("Test offense"));
+    if (!row.contains(QStringLiteral("OffDesc")))
+        row.insert(QStringLiteral("OffDesc"), QStringLiteral("Test offense"));
     Insert(site, "Offense", row);
-    const QString detailNo = offense.DetailsInLowerCase ? offense.OffenseNo.toLower() : offense.OffenseNo;
+    const QString detailNo =
+        offense.DetailsInLowerCase ? offense.OffenseNo.toLower() : offense.OffenseNo;
     for (size_t i = 0; i < offense.Charges.size(); ++i) {
         const TFixtureCharge& c = offense.Charges[i];
         Insert(site, "OFF_AFSS",
@@ -90,10 +96,11 @@ void WriteFixtureOffense(TTestInstallation& site, const TFixtureOffense& offense
 }
 
 void AddUnmappedPropertyType(TTestInstallation& site) {
-    site.Exec(QStringLiteral("CFG"),
-              QStringLiteral("INSERT INTO CfgPropertyType (UniqueKey, Description, Include, Vehicle) "
-                             "VALUES (:K, 'Widget', 1, 0)"),
-              {{QStringLiteral("K"), PropertyTypes::Unmapped}});
+    site.Exec(
+        QStringLiteral("CFG"),
+        QStringLiteral("INSERT INTO CfgPropertyType (UniqueKey, Description, Include, Vehicle) "
+                       "VALUES (:K, 'Widget', 1, 0)"),
+        {{QStringLiteral("K"), PropertyTypes::Unmapped}});
 }
 
 std::map<QString, qint64> StoredCounts(TdtmUCR& ucr, const QString& reportNo) {
@@ -103,26 +110,37 @@ std::map<QString, qint64> StoredCounts(TdtmUCR& ucr, const QString& reportNo) {
         QStringList Columns;
     };
     const std::vector<TTable> tables = {
-        {"UCROff", "Offense_Type",
+        {"UCROff",
+         "Offense_Type",
          {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
           "Clear_for_Juvenile", "Total_Prop_Value", "DV_Offenses", "DV_Arrests", "DV_Spouse",
           "DV_Parent", "DV_Child", "DV_Sibling", "DV_Other_Family", "DV_Cohabitant", "DV_Other",
           "Firearm", "Knife", "OtherWeapon", "Hands"}},
         {"UCRPrp", "Property_Type", {"Stolen_Value", "Recovered_Value"}},
-        {"UCRVeh", nullptr,
-         {"Stolen_Local_Recovrd_Local", "Stolen_Local_Recovrd_Other", "Stolen_Other_Recovrd_Local"}},
-        {"UCRArson", "Location_Type",
+        {"UCRVeh",
+         nullptr,
+         {"Stolen_Local_Recovrd_Local", "Stolen_Local_Recovrd_Other",
+          "Stolen_Other_Recovrd_Local"}},
+        {"UCRArson",
+         "Location_Type",
          {"Total_Inhabited", "Total_Abandoned", "Attempted", "Total_Dollar_Loss", "Adult_Cleared",
           "Juvenile_Cleared"}}};
     std::map<QString, qint64> counts;
     for (const TTable& t : tables) {
-        auto q = Select(ucr, QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :R").arg(QLatin1String(t.Name)),
-                        reportNo);
+        auto q = Select(
+            ucr,
+            QStringLiteral("SELECT * FROM %1 WHERE UcrReportNo = :R").arg(QLatin1String(t.Name)),
+            reportNo);
         for (; !q->Eof(); q->Next()) {
-            const int code = t.CodeColumn ? q->FieldByName(QLatin1String(t.CodeColumn)).AsInteger() : 0;
+            const int code =
+                t.CodeColumn ? q->FieldByName(QLatin1String(t.CodeColumn)).AsInteger() : 0;
             for (const QString& column : t.Columns) {
                 const qint64 value = q->FieldByName(column).AsLargeInt();
-                if (value != 0) counts[QStringLiteral("%1.%2.%3").arg(QLatin1String(t.Name)).arg(code).arg(column)] = value;
+                if (value != 0)
+                    counts[QStringLiteral("%1.%2.%3")
+                               .arg(QLatin1String(t.Name))
+                               .arg(code)
+                               .arg(column)] = value;
             }
         }
     }
@@ -131,7 +149,8 @@ std::map<QString, qint64> StoredCounts(TdtmUCR& ucr, const QString& reportNo) {
 
 QStringList StoredMessages(TdtmUCR& ucr, const QString& reportNo) {
     QStringList messages;
-    auto q = Select(ucr, QStringLiteral("SELECT Error FROM UCRError WHERE UcrReportNo = :R"), reportNo);
+    auto q =
+        Select(ucr, QStringLiteral("SELECT Error FROM UCRError WHERE UcrReportNo = :R"), reportNo);
     for (; !q->Eof(); q->Next()) messages << q->Fields(0).AsString();
     messages.sort();
     return messages;
@@ -139,10 +158,13 @@ QStringList StoredMessages(TdtmUCR& ucr, const QString& reportNo) {
 
 int StoredRows(TdtmUCR& ucr, const QString& reportNo) {
     int rows = 0;
-    for (const char* table : {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRArson", "UCRError", "UCRVal", "UCRArr"}) {
-        const QString where = reportNo.isEmpty() ? QString() : QStringLiteral(" WHERE UcrReportNo = :R");
-        auto q = Select(ucr, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)) + where,
-                        reportNo.isEmpty() ? QString() : reportNo);
+    for (const char* table :
+         {"UCR", "UCROff", "UCRPrp", "UCRVeh", "UCRArson", "UCRError", "UCRVal", "UCRArr"}) {
+        const QString where =
+            reportNo.isEmpty() ? QString() : QStringLiteral(" WHERE UcrReportNo = :R");
+        auto q =
+            Select(ucr, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)) + where,
+                   reportNo.isEmpty() ? QString() : reportNo);
         rows += q->Fields(0).AsInteger();
     }
     return rows;

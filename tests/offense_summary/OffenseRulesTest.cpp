@@ -2,10 +2,10 @@
 // rounding and the kind of a clearance.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "offense_summary/OffenseCounting.h"
 #include "offense_summary/OffenseRecords.h"
-
-#include <limits>
 
 namespace {
 
@@ -34,9 +34,10 @@ TEST(OffenseRules, RoundValueGivesWholeDollarsHalvesToEven) {
     const struct {
         double Value;
         qint64 Rounded;
-    } cases[] = {{0, 0},     {0.01, 1},  {0.5, 1},   {0.99, 1},     {1.5, 2},     {2.5, 2},
-                 {3.5, 4},   {49.5, 50}, {350.5, 350}, {350.51, 351}, {2.675, 3},  {-2.5, -2},
-                 {-3.5, -4}, {-0.4, 0},  {199.49, 199}, {1e9 + 0.5, 1000000000}};
+    } cases[] = {{0, 0},       {0.01, 1},     {0.5, 1},      {0.99, 1},
+                 {1.5, 2},     {2.5, 2},      {3.5, 4},      {49.5, 50},
+                 {350.5, 350}, {350.51, 351}, {2.675, 3},    {-2.5, -2},
+                 {-3.5, -4},   {-0.4, 0},     {199.49, 199}, {1e9 + 0.5, 1000000000}};
     for (const auto& c : cases) EXPECT_EQ(RoundValue(c.Value), c.Rounded) << c.Value;
 }
 
@@ -65,8 +66,10 @@ TEST(OffenseRules, OnlyAmountsTheReportHoldsAreRounded) {
 }
 
 TEST(OffenseRules, AttemptIsTheFirstLetterInUpperCase) {
-    for (const char* goc : {"A", "A1", "L", "M2", "Q"}) EXPECT_TRUE(IsAttempted(QLatin1String(goc))) << goc;
-    for (const char* goc : {"", "a", "C", "1A", "q", " A"}) EXPECT_FALSE(IsAttempted(QLatin1String(goc))) << goc;
+    for (const char* goc : {"A", "A1", "L", "M2", "Q"})
+        EXPECT_TRUE(IsAttempted(QLatin1String(goc))) << goc;
+    for (const char* goc : {"", "a", "C", "1A", "q", " A"})
+        EXPECT_FALSE(IsAttempted(QLatin1String(goc))) << goc;
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <QThread>
 
 #include "DemoRecordGenerator.h"
+#include "arrest_summary/ArrestSubmissionRun.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
-#include "arrest_summary/ArrestSubmissionRun.h"
 #include "offense_summary/OffenseFixture.h"
 #include "offense_summary/OffenseRecordReader.h"
 #include "offense_summary/OffenseSubmissionRun.h"
@@ -33,7 +33,7 @@ TUcrHeaderChoices Choices(const QString& agency, const QDate& from = kFrom, cons
     choices.DateFrom = from;
     choices.DateTo = to;
     choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
-                                    QStringLiteral("8505550100")};
+                                          QStringLiteral("8505550100")};
     return choices;
 }
 
@@ -78,11 +78,13 @@ qint64 Cell(const std::map<QString, qint64>& counts, const QString& cell) {
 
 // Sum of Column over the lines of Table whose code Summed accepts.
 template <typename Summed>
-qint64 SumOf(const std::map<QString, qint64>& counts, const char* table, const char* column, Summed summed) {
+qint64 SumOf(const std::map<QString, qint64>& counts, const char* table, const char* column,
+             Summed summed) {
     qint64 sum = 0;
     for (const auto& [cell, value] : counts) {
         const QStringList parts = cell.split(u'.');
-        if (parts[0] == QLatin1String(table) && parts[2] == QLatin1String(column) && summed(parts[1].toInt()))
+        if (parts[0] == QLatin1String(table) && parts[2] == QLatin1String(column) &&
+            summed(parts[1].toInt()))
             sum += value;
     }
     return sum;
@@ -96,9 +98,9 @@ TEST(RunProgress, EveryPassHasAnEqualShareOfTheWholeRun) {
         int Permille;
     };
     const TCase cases[] = {
-        {{1, 4}, 0, 10, 0},      {{1, 4}, 5, 10, 125},   {{1, 4}, 10, 10, 250}, {{2, 4}, 0, 3, 250},
-        {{3, 4}, 1, 2, 625},     {{4, 4}, 7, 7, 1000},   {{2, 2}, 1, 4, 625},   {{1, 2}, 9, 0, 0},
-        {{1, 4}, 12, 10, 250},   {{0, 0}, 3, 7, 428},    {{0, 0}, 7, 7, 1000},
+        {{1, 4}, 0, 10, 0},    {{1, 4}, 5, 10, 125}, {{1, 4}, 10, 10, 250}, {{2, 4}, 0, 3, 250},
+        {{3, 4}, 1, 2, 625},   {{4, 4}, 7, 7, 1000}, {{2, 2}, 1, 4, 625},   {{1, 2}, 9, 0, 0},
+        {{1, 4}, 12, 10, 250}, {{0, 0}, 3, 7, 428},  {{0, 0}, 7, 7, 1000},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(RunProgressPermille(c.Pass, c.Position, c.Maximum), c.Permille)
@@ -114,17 +116,24 @@ TEST_P(OffenseRunTest, DemoRunHoldsTheReportInvariants) {
     ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
     // Four passes, each named by its own number.
     EXPECT_EQ(progress.Passes, (QStringList{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
-    EXPECT_EQ(progress.PassTexts, (QStringList{"Pass 1 of 4", "Pass 2 of 4", "Pass 3 of 4", "Pass 4 of 4"}));
+    EXPECT_EQ(progress.PassTexts,
+              (QStringList{"Pass 1 of 4", "Pass 2 of 4", "Pass 3 of 4", "Pass 4 of 4"}));
     const QString r = QStringLiteral("'%1'").arg(result.ReportNo);
 
     // One line per configuration row; one vehicle line.
-    for (const auto& [table, config] : {std::pair{"UCROff", "URCfgOff"}, std::pair{"UCRPrp", "URCfgPrp"},
-                                        std::pair{"UCRArson", "UcrCfgArson"}}) {
-        EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = %2").arg(table, r)),
-                  s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM %1 WHERE State = 'FL'").arg(config)))
+    for (const auto& [table, config] :
+         {std::pair{"UCROff", "URCfgOff"}, std::pair{"UCRPrp", "URCfgPrp"},
+          std::pair{"UCRArson", "UcrCfgArson"}}) {
+        EXPECT_EQ(
+            s.Value("UCR",
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UcrReportNo = %2").arg(table, r)),
+            s.Value("UCR",
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE State = 'FL'").arg(config)))
             << table;
     }
-    EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = %1").arg(r)), 1);
+    EXPECT_EQ(
+        s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM UCRVeh WHERE UcrReportNo = %1").arg(r)),
+        1);
 
     // Counters: the sizes of the selections.
     const QString selected = QStringLiteral(
@@ -133,54 +142,73 @@ TEST_P(OffenseRunTest, DemoRunHoldsTheReportInvariants) {
     const QString reported = selected.arg(QStringLiteral("Rep_Date"));
     EXPECT_EQ(result.Counters.OffenseReports,
               s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(reported)));
-    EXPECT_EQ(result.Counters.Clearances,
-              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(selected.arg("ClearDate"))));
-    EXPECT_EQ(result.Counters.PropertyItems,
-              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM OFF_Prp WHERE OffenseNo IN (%1)").arg(reported)));
-    EXPECT_EQ(result.Counters.VehicleItems,
-              s.Value("OFFENSE", QStringLiteral("SELECT COUNT(*) FROM OFF_Veh WHERE OffenseNo IN (%1)").arg(reported)));
+    EXPECT_EQ(
+        result.Counters.Clearances,
+        s.Value("OFFENSE",
+                QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(selected.arg("ClearDate"))));
+    EXPECT_EQ(
+        result.Counters.PropertyItems,
+        s.Value(
+            "OFFENSE",
+            QStringLiteral("SELECT COUNT(*) FROM OFF_Prp WHERE OffenseNo IN (%1)").arg(reported)));
+    EXPECT_EQ(
+        result.Counters.VehicleItems,
+        s.Value(
+            "OFFENSE",
+            QStringLiteral("SELECT COUNT(*) FROM OFF_Veh WHERE OffenseNo IN (%1)").arg(reported)));
     EXPECT_GT(result.Counters.PropertyItems, 0);
     EXPECT_GT(result.Counters.VehicleItems, 0);
 
     // Totals.
     const auto counts = StoredCounts(*s.Ucr, result.ReportNo);
-    for (const char* column : {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
-                               "Clear_for_Juvenile", "Total_Prop_Value"}) {
+    for (const char* column : {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception",
+                               "Clear_for_Adult", "Clear_for_Juvenile", "Total_Prop_Value"}) {
         const QString c = QLatin1String(column);
-        EXPECT_EQ(Cell(counts, "UCROff.5004." + c), Cell(counts, "UCROff.5001." + c) + Cell(counts, "UCROff.5003." + c))
+        EXPECT_EQ(Cell(counts, "UCROff.5004." + c),
+                  Cell(counts, "UCROff.5001." + c) + Cell(counts, "UCROff.5003." + c))
             << column;
-        EXPECT_EQ(Cell(counts, "UCROff.5003." + c),
-                  SumOf(counts, "UCROff", column, [](int l) {
-                      return (l >= 501 && l <= 503) || (l >= 610 && l <= 690) || (l >= 710 && l <= 740);
-                  }))
+        EXPECT_EQ(Cell(counts, "UCROff.5003." + c), SumOf(counts, "UCROff", column,
+                                                          [](int l) {
+                                                              return (l >= 501 && l <= 503) ||
+                                                                     (l >= 610 && l <= 690) ||
+                                                                     (l >= 710 && l <= 740);
+                                                          }))
             << column;
     }
     EXPECT_GT(Cell(counts, "UCROff.5004.Total_No_Offenses"), 0);
     for (const char* column : {"DV_Offenses", "DV_Arrests", "DV_Spouse", "DV_Other"}) {
         EXPECT_EQ(Cell(counts, QStringLiteral("UCROff.5002.") + QLatin1String(column)),
                   SumOf(counts, "UCROff", column,
-                        [](int l) { return (l >= 110 && l <= 410) || l == 1000 || l == 1001 || l == 1700; }))
+                        [](int l) {
+                            return (l >= 110 && l <= 410) || l == 1000 || l == 1001 || l == 1700;
+                        }))
             << column;
     }
     for (const char* column : {"Stolen_Value", "Recovered_Value"}) {
         const QString c = QLatin1String(column);
-        EXPECT_EQ(Cell(counts, "UCRPrp.4." + c), SumOf(counts, "UCRPrp", column, [](int l) { return l >= 5 && l <= 8; }));
-        EXPECT_EQ(Cell(counts, "UCRPrp.5000." + c),
-                  SumOf(counts, "UCRPrp", column, [](int l) { return (l >= 1 && l <= 4) || (l >= 9 && l <= 15); }));
+        EXPECT_EQ(Cell(counts, "UCRPrp.4." + c),
+                  SumOf(counts, "UCRPrp", column, [](int l) { return l >= 5 && l <= 8; }));
+        EXPECT_EQ(Cell(counts, "UCRPrp.5000." + c), SumOf(counts, "UCRPrp", column, [](int l) {
+                      return (l >= 1 && l <= 4) || (l >= 9 && l <= 15);
+                  }));
     }
     EXPECT_GT(Cell(counts, "UCRPrp.5000.Recovered_Value"), 0);
-    for (const char* column : {"Total_Inhabited", "Total_Abandoned", "Attempted", "Total_Dollar_Loss"}) {
+    for (const char* column :
+         {"Total_Inhabited", "Total_Abandoned", "Attempted", "Total_Dollar_Loss"}) {
         EXPECT_EQ(Cell(counts, QStringLiteral("UCRArson.5000.") + QLatin1String(column)),
                   SumOf(counts, "UCRArson", column, [](int l) { return l >= 100 && l <= 1000; }));
     }
-    EXPECT_GT(Cell(counts, "UCRArson.5000.Total_Inhabited") + Cell(counts, "UCRArson.5000.Total_Abandoned"), 0);
+    EXPECT_GT(Cell(counts, "UCRArson.5000.Total_Inhabited") +
+                  Cell(counts, "UCRArson.5000.Total_Abandoned"),
+              0);
 
     // Messages name their offense, once each.
     const QStringList messages = StoredMessages(*s.Ucr, result.ReportNo);
     EXPECT_EQ(result.MessageCount, messages.size());
     EXPECT_GT(messages.size(), 0);
     EXPECT_EQ(QSet<QString>(messages.begin(), messages.end()).size(), messages.size());
-    for (const QString& m : messages) EXPECT_TRUE(m.startsWith(u"GPD") || m.startsWith(u"HCSO")) << m.toStdString();
+    for (const QString& m : messages)
+        EXPECT_TRUE(m.startsWith(u"GPD") || m.startsWith(u"HCSO")) << m.toStdString();
 }
 
 TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
@@ -191,7 +219,8 @@ TEST_P(OffenseRunTest, CancelledRunStoresNothing) {
         int Pass;
     };
     // At the first row, within pass 1, and at the start of passes 2, 3a and 3b.
-    for (const TCancel c : {TCancel{1, 0}, TCancel{150, 0}, TCancel{0, 2}, TCancel{0, 3}, TCancel{0, 4}}) {
+    for (const TCancel c :
+         {TCancel{1, 0}, TCancel{150, 0}, TCancel{0, 2}, TCancel{0, 3}, TCancel{0, 4}}) {
         TQuietProgress progress(c.Row, c.Pass);
         const TOffenseRunResult result = s.Run(Choices(QString()), progress);
         EXPECT_EQ(result.Outcome, EOffenseRunOutcome::Cancelled) << c.Row << "/" << c.Pass;
@@ -207,7 +236,9 @@ public:
     explicit TCancelWhileStoring(int question) : FQuestion(question) {}
     void BeginPass(const QString&, int, bool, TRunPass) override {}
     void Step(const QString&, int) override {}
-    void SetPanelText(const QString& text) override { FStoring = FStoring || text == u"Calculating Totals"; }
+    void SetPanelText(const QString& text) override {
+        FStoring = FStoring || text == u"Calculating Totals";
+    }
     bool CancelRequested() override { return FStoring && ++FAsked >= FQuestion; }
     int Asked() const { return FAsked; }
 
@@ -242,12 +273,15 @@ TEST_P(OffenseRunTest, DatabaseErrorsStoreNothing) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(200, 5, {"GPD"});
     // Writing fails on the last detail table but one, reading on a source table.
-    s.Site.Exec(QStringLiteral("UCR"), QStringLiteral("ALTER TABLE UCRArson RENAME TO UCRArsonGone"));
+    s.Site.Exec(QStringLiteral("UCR"),
+                QStringLiteral("ALTER TABLE UCRArson RENAME TO UCRArsonGone"));
     EXPECT_THROW(s.Run(Choices(QString())), EQmError);
-    s.Site.Exec(QStringLiteral("UCR"), QStringLiteral("ALTER TABLE UCRArsonGone RENAME TO UCRArson"));
+    s.Site.Exec(QStringLiteral("UCR"),
+                QStringLiteral("ALTER TABLE UCRArsonGone RENAME TO UCRArson"));
     EXPECT_EQ(StoredRows(*s.Ucr), 0);
 
-    s.Site.Exec(QStringLiteral("OFFENSE"), QStringLiteral("ALTER TABLE OFF_Veh RENAME TO OFF_VehGone"));
+    s.Site.Exec(QStringLiteral("OFFENSE"),
+                QStringLiteral("ALTER TABLE OFF_Veh RENAME TO OFF_VehGone"));
     EXPECT_THROW(s.Run(Choices(QString())), EQmError);
     EXPECT_EQ(StoredRows(*s.Ucr), 0);
 }
@@ -287,7 +321,8 @@ TEST_P(OffenseRunTest, RunsWithoutTheirConfiguredLinesStoreNothing) {
         const QString table = QLatin1String(c.Table);
         const auto exec = [&](const QString& sql) { s.Site.Exec(ucr, sql.arg(table)); };
         if (c.Fault == EFault::TableGone) exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone%1"));
-        if (c.Fault == EFault::NoFloridaLines) exec(QStringLiteral("UPDATE %1 SET State = 'ZZ' WHERE State = 'FL'"));
+        if (c.Fault == EFault::NoFloridaLines)
+            exec(QStringLiteral("UPDATE %1 SET State = 'ZZ' WHERE State = 'FL'"));
         QString reason;
         try {
             TQuietProgress progress;
@@ -296,19 +331,22 @@ TEST_P(OffenseRunTest, RunsWithoutTheirConfiguredLinesStoreNothing) {
                     s.Run(Choices(QString()), progress);
                     break;
                 case ERun::Arrest:
-                    TArrestSubmissionRun(*s.Ucr).Run(Choices(QString()), EArrestReportKind::Regular, progress);
+                    TArrestSubmissionRun(*s.Ucr).Run(Choices(QString()), EArrestReportKind::Regular,
+                                                     progress);
                     break;
                 case ERun::Listing:
-                    TOffenseValidationRun(*s.Ucr).Run(Choices(QString()), QStringLiteral("All Categories"),
-                                                      progress);
+                    TOffenseValidationRun(*s.Ucr).Run(Choices(QString()),
+                                                      QStringLiteral("All Categories"), progress);
                     break;
             }
         } catch (const EQmError& e) {
             reason = e.Message();
         }
         if (c.Fault == EFault::TableGone) exec(QStringLiteral("ALTER TABLE Gone%1 RENAME TO %1"));
-        if (c.Fault == EFault::NoFloridaLines) exec(QStringLiteral("UPDATE %1 SET State = 'FL' WHERE State = 'ZZ'"));
-        EXPECT_TRUE(reason.contains(QStringLiteral("cannot be created from the state configuration table ") + table))
+        if (c.Fault == EFault::NoFloridaLines)
+            exec(QStringLiteral("UPDATE %1 SET State = 'FL' WHERE State = 'ZZ'"));
+        EXPECT_TRUE(reason.contains(
+            QStringLiteral("cannot be created from the state configuration table ") + table))
             << c.Name << ": " << reason.toStdString();
         EXPECT_TRUE(reason.contains(QStringLiteral("Nothing was stored"))) << c.Name;
         EXPECT_EQ(StoredRows(*s.Ucr), 0) << c.Name;
@@ -321,12 +359,14 @@ TEST_P(OffenseRunTest, EmptyPeriodStoresNothingAndShowsNoWindow) {
     TRunSite s(GetParam());
     s.AddDemoOffenses(50, 5, {"GPD"});
     TQuietProgress progress;
-    const TOffenseRunResult result = s.Run(Choices(QString(), QDate(2030, 1, 1), QDate(2030, 12, 31)), progress);
+    const TOffenseRunResult result =
+        s.Run(Choices(QString(), QDate(2030, 1, 1), QDate(2030, 12, 31)), progress);
     EXPECT_EQ(result.Outcome, EOffenseRunOutcome::NothingSelected);
     EXPECT_EQ(result.Counters.Sum(), 0);
     EXPECT_EQ(result.Counters.Text(),
-              QStringLiteral("0 Offense Reports Processed.\n0 Clearances Processed.\n"
-                             "0 Property Recovery Items Processed.\n0 Vehicle Recovery Items Processed.\n"));
+              QStringLiteral(
+                  "0 Offense Reports Processed.\n0 Clearances Processed.\n"
+                  "0 Property Recovery Items Processed.\n0 Vehicle Recovery Items Processed.\n"));
     EXPECT_FALSE(progress.Shown);
     EXPECT_EQ(StoredRows(*s.Ucr), 0);
 }
@@ -337,21 +377,22 @@ TEST_P(OffenseRunTest, EmptyPeriodStoresNothingAndShowsNoWindow) {
 TEST_P(OffenseRunTest, UnreadableReportDatesAreNamedAndCountedNowhere) {
     TRunSite s(GetParam());
     const auto larceny = [](const QString& offenseNo, const QDate& reported) {
-        return TFixtureOffense{.OffenseNo = offenseNo,
-                               .RepDate = reported,
-                               .Columns = {{"LCleared", 1},
-                                           {"ClearanceType", "9001"},
-                                           {"Clear_AJ", "A"},
-                                           {"NumOfClearances", 1},
-                                           {"ClearDate", QDate(2025, 6, 1)}},
-                               .Charges = {{UcrTypes::AllOtherLarceny}},
-                               .Items = {{QStringLiteral("*"), 400, PropertyTypes::Television, 300}}};
+        return TFixtureOffense{
+            .OffenseNo = offenseNo,
+            .RepDate = reported,
+            .Columns = {{"LCleared", 1},
+                        {"ClearanceType", "9001"},
+                        {"Clear_AJ", "A"},
+                        {"NumOfClearances", 1},
+                        {"ClearDate", QDate(2025, 6, 1)}},
+            .Charges = {{UcrTypes::AllOtherLarceny}},
+            .Items = {{QStringLiteral("*"), 400, PropertyTypes::Television, 300}}};
     };
     WriteFixtureOffense(s.Site, larceny(QStringLiteral("GPD25-1"), QDate(2025, 3, 1)));
     const auto listing = [&] {
         TQuietProgress progress;
-        return TOffenseValidationRun(*s.Ucr).Run(Choices(QString()), QStringLiteral("All Categories"),
-                                                 progress);
+        return TOffenseValidationRun(*s.Ucr).Run(Choices(QString()),
+                                                 QStringLiteral("All Categories"), progress);
     };
     const TOffenseRunResult sound = s.Run(Choices(QString()));
     ASSERT_EQ(sound.Outcome, EOffenseRunOutcome::Completed);
@@ -361,18 +402,21 @@ TEST_P(OffenseRunTest, UnreadableReportDatesAreNamedAndCountedNowhere) {
 
     QStringList named;
     // Values a date column of SQLite can hold; PostgreSQL's cannot.
-    const char* const values[] = {"2025-02-30", "2025-04-31", "2025-13-01", "2025/03/01",
-                                  "2025-03-01 00:00:00", "01.03.2025", "", "junk"};
+    const char* const values[] = {"2025-02-30",          "2025-04-31", "2025-13-01", "2025/03/01",
+                                  "2025-03-01 00:00:00", "01.03.2025", "",           "junk"};
     for (const char* value : values) {
         if (GetParam() != TQmBackend::SQLite) break;
         const QString offenseNo = QStringLiteral("GPD25-B%1").arg(named.size() + 1);
         WriteFixtureOffense(s.Site, larceny(offenseNo, QDate(2025, 3, 1)));
-        s.Site.Exec(QStringLiteral("OFFENSE"), QStringLiteral("UPDATE Offense SET Rep_Date = :D WHERE OffenseNo = :N"),
-                    {{QStringLiteral("D"), QString::fromLatin1(value)}, {QStringLiteral("N"), offenseNo}});
+        s.Site.Exec(
+            QStringLiteral("OFFENSE"),
+            QStringLiteral("UPDATE Offense SET Rep_Date = :D WHERE OffenseNo = :N"),
+            {{QStringLiteral("D"), QString::fromLatin1(value)}, {QStringLiteral("N"), offenseNo}});
         named << offenseNo + QStringLiteral(": Report Date Is Not A Valid Date");
     }
-    for (const TOffenseRunResult& result : {s.Run(Choices(QString())),
-                                            s.Run(Choices(QString(), QDate(2031, 1, 1), QDate(2031, 12, 31)))}) {
+    for (const TOffenseRunResult& result :
+         {s.Run(Choices(QString())),
+          s.Run(Choices(QString(), QDate(2031, 1, 1), QDate(2031, 12, 31)))}) {
         const bool samePeriod = result.Counters.OffenseReports > static_cast<int>(named.size());
         if (named.isEmpty() && !samePeriod) continue;  // nothing selected in 2031
         ASSERT_EQ(result.Outcome, EOffenseRunOutcome::Completed);
@@ -385,7 +429,8 @@ TEST_P(OffenseRunTest, UnreadableReportDatesAreNamedAndCountedNowhere) {
             EXPECT_EQ(result.Counters.PropertyItems, sound.Counters.PropertyItems);
         } else {
             EXPECT_EQ(StoredCounts(*s.Ucr, result.ReportNo), (std::map<QString, qint64>{}));
-            expected += StoredMessages(*s.Ucr, result.ReportNo).filter(QRegularExpression(QStringLiteral("^: ")));
+            expected += StoredMessages(*s.Ucr, result.ReportNo)
+                            .filter(QRegularExpression(QStringLiteral("^: ")));
             EXPECT_EQ(result.Counters.OffenseReports, named.size());
             EXPECT_EQ(result.Counters.Clearances, 0);
         }
@@ -397,7 +442,8 @@ TEST_P(OffenseRunTest, UnreadableReportDatesAreNamedAndCountedNowhere) {
     EXPECT_EQ(namedListing.EntryCount, soundListing.EntryCount);
     EXPECT_EQ(namedListing.Clearances, soundListing.Clearances);
     for (const QString& message : named) {
-        EXPECT_TRUE(StoredMessages(*s.Ucr, namedListing.ReportNo).contains(message)) << message.toStdString();
+        EXPECT_TRUE(StoredMessages(*s.Ucr, namedListing.ReportNo).contains(message))
+            << message.toStdString();
     }
 }
 
@@ -423,32 +469,39 @@ TEST_P(OffenseRunTest, PeriodWithOnlyClearancesIsBuiltByTheClearancePass) {
     const auto counts = StoredCounts(*s.Ucr, result.ReportNo);
     EXPECT_EQ(Cell(counts, "UCROff.1000.Clear_by_Arrests"), 1);
     EXPECT_EQ(Cell(counts, "UCROff.1000.Total_No_Offenses"), 0);
-    EXPECT_EQ(s.Value("UCR", QStringLiteral("SELECT COUNT(*) FROM UCR WHERE ReportCompleted IS NOT NULL AND "
-                                            "ReportType = 'Offense Submission Report'")),
+    EXPECT_EQ(s.Value("UCR", QStringLiteral(
+                                 "SELECT COUNT(*) FROM UCR WHERE ReportCompleted IS NOT NULL AND "
+                                 "ReportType = 'Offense Submission Report'")),
               1);
 }
 
 TEST_P(OffenseRunTest, SelectsByAgencyAndGeography) {
     TRunSite s(GetParam());
-    const auto add = [&](const char* no, const char* county, const char* zone, const char* district) {
-        WriteFixtureOffense(s.Site, {.OffenseNo = QLatin1String(no),
-                                     .RepDate = QDate(2025, 4, 1),
-                                     .Columns = {{"OC_County", county}, {"OC_Zone", zone}, {"OC_DistGrd", district}},
-                                     .Charges = {{UcrTypes::Shoplifting}}});
+    const auto add = [&](const char* no, const char* county, const char* zone,
+                         const char* district) {
+        WriteFixtureOffense(
+            s.Site,
+            {.OffenseNo = QLatin1String(no),
+             .RepDate = QDate(2025, 4, 1),
+             .Columns = {{"OC_County", county}, {"OC_Zone", zone}, {"OC_DistGrd", district}},
+             .Charges = {{UcrTypes::Shoplifting}}});
     };
     add("GPD1", "Leon", "Z1", "D1");
     add("GPD2", "Leon", "Z2", "D2");
     add("HCSO1", "Wakulla", "Z1", "D1");
     // A charge without a statute number does not select its offense.
-    WriteFixtureOffense(s.Site, {.OffenseNo = "GPD3", .RepDate = QDate(2025, 4, 1), .Charges = {{UcrTypes::Shoplifting, "C", QString()}}});
+    WriteFixtureOffense(s.Site, {.OffenseNo = "GPD3",
+                                 .RepDate = QDate(2025, 4, 1),
+                                 .Charges = {{UcrTypes::Shoplifting, "C", QString()}}});
 
     struct TCase {
         QString Agency, County, Zone, District;
         int Selected;
     };
-    const TCase cases[] = {{"GPD", "", "", "", 2},     {"", "", "", "", 3},         {"HCSO", "", "", "", 1},
-                           {"gpd", "", "", "", 2},     {"", "Leon", "", "D1", 1},  {"", "", "Z1", "", 2},
-                           {"G'D", "", "", "", 0},     {"", "Leon' OR '1'='1", "", "", 0}};
+    const TCase cases[] = {{"GPD", "", "", "", 2},    {"", "", "", "", 3},
+                           {"HCSO", "", "", "", 1},   {"gpd", "", "", "", 2},
+                           {"", "Leon", "", "D1", 1}, {"", "", "Z1", "", 2},
+                           {"G'D", "", "", "", 0},    {"", "Leon' OR '1'='1", "", "", 0}};
     for (const TCase& c : cases) {
         TUcrHeaderChoices choices = Choices(c.Agency);
         choices.County = c.County;
@@ -456,7 +509,8 @@ TEST_P(OffenseRunTest, SelectsByAgencyAndGeography) {
         choices.SubArea = c.District;
         const TOffenseRunResult result = s.Run(choices);
         EXPECT_EQ(result.Counters.OffenseReports, c.Selected)
-            << c.Agency.toStdString() << "/" << c.County.toStdString() << "/" << c.Zone.toStdString();
+            << c.Agency.toStdString() << "/" << c.County.toStdString() << "/"
+            << c.Zone.toStdString();
     }
 }
 
@@ -474,7 +528,8 @@ TEST_P(OffenseRunTest, StatementsAndConnectionsDoNotGrowWithTheOffenses) {
     for (int i = 0; i < 2; ++i) {
         // A new second: a report number taken in this second costs a look more.
         const QDateTime start = QDateTime::currentDateTime();
-        while (QDateTime::currentDateTime().toSecsSinceEpoch() == start.toSecsSinceEpoch()) QThread::msleep(20);
+        while (QDateTime::currentDateTime().toSecsSinceEpoch() == start.toSecsSinceEpoch())
+            QThread::msleep(20);
         TOffenseSubmissionRun run(*s.Ucr);
         TQuietProgress progress;
         const TOffenseRunResult result = run.Run(Choices(agencies[i]), progress);

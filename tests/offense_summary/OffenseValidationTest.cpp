@@ -49,7 +49,8 @@ QVariantMap With(QVariantMap a, const QVariantMap& b) {
     return a;
 }
 
-QVariantMap BurglaryFacts(int premises, const char* entry, const char* category, const char* lighting) {
+QVariantMap BurglaryFacts(int premises, const char* entry, const char* category,
+                          const char* lighting) {
     QVariantMap columns{{QStringLiteral("LocationCategory"), QLatin1String(category)},
                         {QStringLiteral("LightingCond"), QLatin1String(lighting)},
                         {QStringLiteral("OC_NoPrim"), premises}};
@@ -72,95 +73,130 @@ const QDate kLongAgo(1999, 6, 1);
 
 const std::vector<TValidationCase>& Cases() {
     static const std::vector<TValidationCase> cases = {
-        {"AllCategoriesMurderTwoVictimsFirearm", "All Categories",
-         {{.Columns = kFirearm, .Charges = {{Murder}}, .Persons = {kVictim, kVictim},
+        {"AllCategoriesMurderTwoVictimsFirearm",
+         "All Categories",
+         {{.Columns = kFirearm,
+           .Charges = {{Murder}},
+           .Persons = {kVictim, kVictim},
            .Items = {{"S", 250, PT::Currency}}}},
          {"1 R|Murder - Criminal Homicide|250|Firearm|~|~|2"},
          {}},
-        {"MurderSkipsAggravatedAssault", "Murder",
+        {"MurderSkipsAggravatedAssault",
+         "Murder",
          {{.Columns = kFirearm, .Charges = {{Murder}}, .Persons = {kVictim, kVictim}},
           {.Charges = {{AggAssault}}}},
          {"1 R|Criminal Homicide|0|Firearm|~|~|2"},
          {}},
-        {"BurglaryForcedResidenceNightWithStolenCar", "Burglary",
+        {"BurglaryForcedResidenceNightWithStolenCar",
+         "Burglary",
          {{.Columns = BurglaryFacts(2, "EntryM_04", "3001", "5004"),
            .Charges = {{Burglary}},
            .Items = {{"S", 300, PT::Television}},
            .Vehicles = {{"SV", 8000, PT::Automobile}, {"SV", 1000, PT::Automobile}}}},
          {"1 R|Forced, To Residence,Night|9300|~|~|~|2"},
          {"1: Stolen vehicle entered on burglary report"}},
-        {"BurglaryFactsMissing", "Burglary",
+        {"BurglaryFactsMissing",
+         "Burglary",
          {{.Columns = BurglaryFacts(1, "", "3005", "5009"), .Charges = {{Burglary}}},
           {.Columns = BurglaryFacts(1, "EntryM_02", "abc", "x"), .Charges = {{Burglary}}},
           {.Columns = BurglaryFacts(1, "EntryM_01", "3003", "5007"), .Charges = {{Burglary}}}},
-         {"2 R|Not-Forced|0|~|~|~|1", "3 R|Attempted Only,Non-Residence,Unknown Lighting|0|~|~|~|1"},
+         {"2 R|Not-Forced|0|~|~|~|1",
+          "3 R|Attempted Only,Non-Residence,Unknown Lighting|0|~|~|~|1"},
          {"1: Burglary - Required Entry-Method not selected",
           "1: Burglary - Required Residence/Non-Residence not selected",
           "1: Burglary - Required Lighting Condition not selected",
-          "2: Cannot determine Residence/Non-Residence Status", "2: Cannot determine Lighting Conditions"}},
-        {"LarcenyAllCategoriesAttemptedShoplifting", "Larceny - All Categories",
+          "2: Cannot determine Residence/Non-Residence Status",
+          "2: Cannot determine Lighting Conditions"}},
+        {"LarcenyAllCategoriesAttemptedShoplifting",
+         "Larceny - All Categories",
          {{.Charges = {{Shoplifting, "A"}}, .Items = {{"S", 120, PT::Television}}},
           {.Charges = {{AllOtherLarceny}}, .Items = {{"S", 30, PT::Bicycle}}}},
          {"1 R|Shoplifting Attempted Only|0|~|~|~|1", "2 R|Bicycles Committed|30|~|~|~|1"},
          {}},
-        {"LarcenyBicyclesOnly", "Larceny - Bicycles",
+        {"LarcenyBicyclesOnly",
+         "Larceny - Bicycles",
          {{.Charges = {{Shoplifting}}, .Items = {{"S", 120, PT::Television}}},
           {.Charges = {{AllOtherLarceny}}, .Items = {{"S", 30, PT::Bicycle}}}},
          {"2 R|Committed|30|~|~|~|1"},
          {}},
-        {"VehicleTheftOtherAgencyAndTwoCars", "Motor Vehicle Theft",
+        {"VehicleTheftOtherAgencyAndTwoCars",
+         "Motor Vehicle Theft",
          {{.Columns = Cleared("9001", "A", 5),
            .Charges = {{VehicleTheft}},
-           .Vehicles = {{"SV", 5000, PT::Automobile}, {"SV", 7000, PT::Automobile},
+           .Vehicles = {{"SV", 5000, PT::Automobile},
+                        {"SV", 7000, PT::Automobile},
                         {"SV", 3000, PT::Automobile, "3"}}},
-          {.Charges = {{VehicleTheft}}, .Vehicles = {{"SV", 3000, PT::Pickup}, {"SV", 900, QString()}}}},
+          {.Charges = {{VehicleTheft}},
+           .Vehicles = {{"SV", 3000, PT::Pickup}, {"SV", 900, QString()}}}},
          {"1 R|1Other Agency Rec, 2Automobile(s)|12000|~|~|~|2",
-          "1 C|1Other Agency Rec, 2Automobile(s)|~|~|A|Arrest|2", "2 R|, 1Truck/Bus(s)|3900|~|~|~|1"},
+          "1 C|1Other Agency Rec, 2Automobile(s)|~|~|A|Arrest|2",
+          "2 R|, 1Truck/Bus(s)|3900|~|~|~|1"},
          {"2: Vehicle type not selected"}},
-        {"ArsonInhabitedAndOddStatus", "Arson",
+        {"ArsonInhabitedAndOddStatus",
+         "Arson",
          {{.Columns = Place("4001", "7001"),
            .Charges = {{Arson, "C", "806.01", false, false, 2}},
            .Vehicles = {{"DV", 4000, PT::Automobile}}},
           {.Columns = Place("4001", "7003"), .Charges = {{Arson}}},
           {.Columns = Place("4001", "7002"), .Charges = {{Burglary}, {Arson}}}},
          {"1 R|Inhabited|4000|~|~|~|2", "3 R|Abandoned|0|~|~|~|1"},
-         {"2: Arson Location Status not Inhabited or Abandoned", "3: Arson - No Damaged Property Value"}},
-        {"DvAggravatedAssaultWithWifeAndWithoutMark", "DV - Aggravated Assault",
-         {{.Columns = kKnife, .Charges = {{AggAssault, "C", "784.021", true}}, .Persons = {kSpouse}},
-          {.Columns = kKnife, .Charges = {{AggAssault, "C", "784.021", false}}, .Persons = {kSpouse}},
-          {.Columns = kKnife, .Charges = {{AggAssault, "C", "784.021", true}}, .Persons = {kVictim}}},
+         {"2: Arson Location Status not Inhabited or Abandoned",
+          "3: Arson - No Damaged Property Value"}},
+        {"DvAggravatedAssaultWithWifeAndWithoutMark",
+         "DV - Aggravated Assault",
+         {{.Columns = kKnife,
+           .Charges = {{AggAssault, "C", "784.021", true}},
+           .Persons = {kSpouse}},
+          {.Columns = kKnife,
+           .Charges = {{AggAssault, "C", "784.021", false}},
+           .Persons = {kSpouse}},
+          {.Columns = kKnife,
+           .Charges = {{AggAssault, "C", "784.021", true}},
+           .Persons = {kVictim}}},
          {"1 R|,Spouse|0|Knife|~|~|1"},
          {"3: No UCR DV Relationship found"}},
-        {"DvAllCategoriesConfiguredDescription", "DV - All Categories",
+        {"DvAllCategoriesConfiguredDescription",
+         "DV - All Categories",
          {{.Columns = With(kKnife, Cleared("9003", "J", 4)),
            .Charges = {{AggAssault, "C", "784.021", true}},
            .Persons = {kSpouse, kSon}}},
          {"1 R|Aggravated Assault,Spouse,Child|0|Knife|~|~|2",
           "1 C|Aggravated Assault,Spouse,Child|~|~|J|Exceptional|2"},
          {}},
-        {"ThreatWithRelationships", "Threat/Intimidation/Stalking",
+        {"ThreatWithRelationships",
+         "Threat/Intimidation/Stalking",
          {{.Columns = kHands, .Charges = {{Intimidation}}, .Persons = {kSpouse}},
           {.Columns = kHands, .Charges = {{SimpleAssault, "C", "784.048"}}, .Persons = {kVictim}}},
          // Texts are read back without trailing blanks ("Stalking: ").
          {"1 R|Threat/Int: ,Spouse|0|Hands|~|~|1", "2 R|Stalking:|0|Hands|~|~|0"},
          {}},
-        {"HateCrimeWhateverTheCode", "Hate Crime",
+        {"HateCrimeWhateverTheCode",
+         "Hate Crime",
          {{.Charges = {{Drugs, "C", "893.13", false, true}}},
-          {.Columns = kFirearm, .Charges = {{Murder, "C", "782.04", false, true}}, .Persons = {kVictim}},
+          {.Columns = kFirearm,
+           .Charges = {{Murder, "C", "782.04", false, true}},
+           .Persons = {kVictim}},
           {.Columns = kFirearm, .Charges = {{Murder}}, .Persons = {kVictim}}},
          {"1 R|Review Report|0|~|~|~|1", "2 R|Review Report|0|Firearm|~|~|1"},
          {}},
-        {"AllCategoriesClearedBankRobbery", "All Categories",
-         {{.Columns = With(Place("4008"), Cleared("9005", "", 3)), .Charges = {{Robbery}},
+        {"AllCategoriesClearedBankRobbery",
+         "All Categories",
+         {{.Columns = With(Place("4008"), Cleared("9005", "", 3)),
+           .Charges = {{Robbery}},
            .Items = {{"S", 500, PT::Currency}}},
-          {.RepDate = kLongAgo, .Columns = With(Place("X"), Cleared("9001", "A", 1)), .Charges = {{Robbery}}},
+          {.RepDate = kLongAgo,
+           .Columns = With(Place("X"), Cleared("9001", "A", 1)),
+           .Charges = {{Robbery}}},
           {.Columns = With(Place("4001"), Cleared("abc", "J", 1)), .Charges = {{Robbery}}}},
          {"1 R|Robbery - Bank|500|~|~|~|1", "1 C|Robbery - Bank|~|~|*|Error|3",
-          "2 C|Robbery - Error Cannot Determine|~|~|A|Arrest|1", "3 R|Robbery - Convenience|0|~|~|~|1",
-          "3 C|Robbery - Convenience|~|~|J|Error|1"},
+          "2 C|Robbery - Error Cannot Determine|~|~|A|Arrest|1",
+          "3 R|Robbery - Convenience|0|~|~|~|1", "3 C|Robbery - Convenience|~|~|J|Error|1"},
          {"3: Cannot determine Clearance Type"}},
-        {"UnfoundedAndUncoded", "All Categories",
-         {{.Columns = With(kFirearm, Cleared("9002", "A", 1)), .Charges = {{Murder}}, .Persons = {kVictim}},
+        {"UnfoundedAndUncoded",
+         "All Categories",
+         {{.Columns = With(kFirearm, Cleared("9002", "A", 1)),
+           .Charges = {{Murder}},
+           .Persons = {kVictim}},
           {.Columns = {{"OffDesc", "Loud party"}}, .Charges = {{0}}}},
          {},
          {}},
@@ -168,11 +204,14 @@ const std::vector<TValidationCase>& Cases() {
     return cases;
 }
 
-QString Cell(const TQmField& field) { return field.IsNull() ? QStringLiteral("~") : field.AsString(); }
+QString Cell(const TQmField& field) {
+    return field.IsNull() ? QStringLiteral("~") : field.AsString();
+}
 
 // The stored entries of ReportNo in the form of TValidationCase::Entries,
 // the offense numbers replaced by their place in Numbers.
-QStringList StoredEntries(TdtmUCR& ucr, const QString& reportNo, const QStringList& numbers, int year) {
+QStringList StoredEntries(TdtmUCR& ucr, const QString& reportNo, const QStringList& numbers,
+                          int year) {
     TQmMSQuery query;
     query.SetConnection(ucr.dbUCR());
     query.SetSQL(QStringLiteral("SELECT * FROM UCRVal WHERE UcrReportNo = :R"));
@@ -182,7 +221,8 @@ QStringList StoredEntries(TdtmUCR& ucr, const QString& reportNo, const QStringLi
     for (; !query.Eof(); query.Next()) {
         const QString offNo = query.FieldByName(QStringLiteral("OffNo")).AsString();
         const bool cleared = !query.FieldByName(QStringLiteral("ClearDate")).IsNull();
-        QString entry = QString::number(numbers.indexOf(offNo) + 1) + (cleared ? QStringLiteral(" C|") : QStringLiteral(" R|"));
+        QString entry = QString::number(numbers.indexOf(offNo) + 1) +
+                        (cleared ? QStringLiteral(" C|") : QStringLiteral(" R|"));
         for (const char* column : {"Description", "Value", "Weapon", "AJ", "Clearance", "Count"})
             entry += Cell(query.FieldByName(QLatin1String(column))) + u'|';
         entry.chop(1);
@@ -205,7 +245,7 @@ TUcrHeaderChoices Choices(const QDate& from, const QDate& to) {
     choices.DateFrom = from;
     choices.DateTo = to;
     choices.Facts.Preparer = TUcrPreparer{QStringLiteral("CLERK"), QStringLiteral("Pat Clerk"),
-                                    QStringLiteral("8505550100")};
+                                          QStringLiteral("8505550100")};
     return choices;
 }
 
@@ -223,7 +263,8 @@ protected:
         QStringList numbers;
         for (size_t i = 0; i < c.Offenses.size(); ++i) {
             TFixtureOffense offense = c.Offenses[i];
-            offense.OffenseNo = QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
+            offense.OffenseNo =
+                QStringLiteral("GPD%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(i + 1);
             if (offense.RepDate != kLongAgo) offense.RepDate = QDate(year, 3, 1);
             if (offense.Columns.contains(QStringLiteral("ClearDate")))
                 offense.Columns.insert(QStringLiteral("ClearDate"), QDate(year, 6, 1));
@@ -250,7 +291,8 @@ TEST_P(OffenseValidationTest, StoresTheExpectedEntriesAndMessages) {
 
         QStringList expected = c.Entries;
         expected.sort();
-        EXPECT_EQ(Describe(StoredEntries(*FUcr, result.ReportNo, numbers, year)), Describe(expected));
+        EXPECT_EQ(Describe(StoredEntries(*FUcr, result.ReportNo, numbers, year)),
+                  Describe(expected));
         EXPECT_EQ(result.EntryCount, expected.size());
 
         QStringList messages;
@@ -267,7 +309,8 @@ TEST_P(OffenseValidationTest, StoresTheExpectedEntriesAndMessages) {
 
         const std::optional<TUcrHeader> header = FUcr->ReadReportHeader(result.ReportNo);
         ASSERT_TRUE(header.has_value());
-        EXPECT_EQ(header->ReportType, QStringLiteral("Offense Validation - ") + QLatin1String(c.Category));
+        EXPECT_EQ(header->ReportType,
+                  QStringLiteral("Offense Validation - ") + QLatin1String(c.Category));
         EXPECT_TRUE(header->ReportCompleted.isValid());
     }
 }
@@ -284,7 +327,8 @@ TEST_P(OffenseValidationTest, CountsRowsOfBothPasses) {
                                          OffenseValidation::kAllCategories, progress);
     EXPECT_EQ(result.OffenseReports, 2);
     EXPECT_EQ(result.Clearances, 3);
-    EXPECT_EQ(result.Text(), QStringLiteral("2 Offense Reports Processed.\n3 Clearances Processed.\n"));
+    EXPECT_EQ(result.Text(),
+              QStringLiteral("2 Offense Reports Processed.\n3 Clearances Processed.\n"));
 }
 
 TEST_P(OffenseValidationTest, EmptyPeriodStoresAListingThatSaysSo) {
@@ -314,7 +358,9 @@ TEST_P(OffenseValidationTest, CancelLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OffenseValidationTest, ::testing::ValuesIn(TestBackends()),
-                         [](const ::testing::TestParamInfo<TQmBackend>& info) { return BackendName(info.param); });
+                         [](const ::testing::TestParamInfo<TQmBackend>& info) {
+                             return BackendName(info.param);
+                         });
 
 TEST(OffenseValidationCategories, EveryCategoryOfACodeIsACategory) {
     for (int code = 100; code <= 10000; code += 1) {

@@ -11,7 +11,9 @@
 // The text of Page (1-based; 0: every page) of File in its printed layout.
 inline QString PdfText(const QString& file, int page = 0) {
     QStringList arguments{QStringLiteral("-layout")};
-    if (page > 0) arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     arguments << file << QStringLiteral("-");
     QProcess process;
     process.start(QStringLiteral("pdftotext"), arguments);

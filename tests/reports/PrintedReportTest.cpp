@@ -30,7 +30,8 @@ namespace {
 
 const QString kUcr = QStringLiteral("UCR");
 const QString kArrest = QStringLiteral("ARREST");
-const TPrintTitle kTitle{QStringLiteral("Pine County Sheriff's Office"), QStringLiteral("Sheriff Jo Ann Marsh")};
+const TPrintTitle kTitle{QStringLiteral("Pine County Sheriff's Office"),
+                         QStringLiteral("Sheriff Jo Ann Marsh")};
 
 // The index of the first of Lines in which Pattern matches; -1 when none.
 qsizetype IndexOf(const QStringList& lines, const QRegularExpression& pattern) {
@@ -53,9 +54,11 @@ TEST(PrintTexts, SharedRules) {
         {"Arrest Submission Report (Jail Book)", "(Jail Book)"},
         {"Arrest Submission Report (Jail Book)   County: Pine", "(Jail Book)   County: Pine"},
     };
-    for (const auto& [type, suffix] : suffixes) EXPECT_EQ(PrintedTypeSuffix(QLatin1String(type)), QLatin1String(suffix)) << type;
+    for (const auto& [type, suffix] : suffixes)
+        EXPECT_EQ(PrintedTypeSuffix(QLatin1String(type)), QLatin1String(suffix)) << type;
     EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(0, 0))), u"03/05/2025");
-    EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9))), u"03/05/2025 2:07:09 PM");
+    EXPECT_EQ(PrintedDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9))),
+              u"03/05/2025 2:07:09 PM");
     EXPECT_EQ(PrintedDateTime(QDateTime()), u"");
     // Amounts group their thousands with commas whatever the workstation's
     // language.
@@ -122,7 +125,8 @@ TEST(PrintTexts, LayoutByTypePrefix) {
         {" Offense Submission Report", EPrintLayout::None},
         {"Arrestee Report", EPrintLayout::None},
     };
-    for (const auto& [type, layout] : cases) EXPECT_EQ(PrintLayoutOf(QLatin1String(type)), layout) << type;
+    for (const auto& [type, layout] : cases)
+        EXPECT_EQ(PrintLayoutOf(QLatin1String(type)), layout) << type;
 }
 
 TEST(ClearanceTotals, ExactValuesOnly) {
@@ -131,8 +135,11 @@ TEST(ClearanceTotals, ExactValuesOnly) {
         const char* Clearance;
         int Count;
     };
-    const TRowValues values[] = {{"A", "Arrest", 3}, {"", "Exceptional", 1}, {"J", "arrest", 2},
-                                 {"a", "Exceptional ", 4}, {"J", "Error", 5}};
+    const TRowValues values[] = {{"A", "Arrest", 3},
+                                 {"", "Exceptional", 1},
+                                 {"J", "arrest", 2},
+                                 {"a", "Exceptional ", 4},
+                                 {"J", "Error", 5}};
     std::vector<TStoredRow> rows;
     for (const TRowValues& v : values) {
         TStoredRow row;
@@ -173,16 +180,19 @@ protected:
     void InsertValidationRows(const QString& reportNo, int count) const {
         for (int i = 1; i <= count; ++i) {
             for (const bool cleared : {false, true}) {
-                Insert(kUcr, "UCRVal",
-                       {{"UcrReportNo", reportNo},
-                        {"OffNo", QStringLiteral("%1%2").arg(cleared ? "CLR" : "OPN").arg(i, 4, 10, QLatin1Char('0'))},
-                        {"Count", 1},
-                        {"Value", i},
-                        {"Description", "Burglary - Residence"},
-                        {"DateRep", QDate(2025, 1, 1).addDays(i)},
-                        {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
-                        {"AJ", "A"},
-                        {"Clearance", "Arrest"}});
+                Insert(
+                    kUcr, "UCRVal",
+                    {{"UcrReportNo", reportNo},
+                     {"OffNo", QStringLiteral("%1%2")
+                                   .arg(cleared ? "CLR" : "OPN")
+                                   .arg(i, 4, 10, QLatin1Char('0'))},
+                     {"Count", 1},
+                     {"Value", i},
+                     {"Description", "Burglary - Residence"},
+                     {"DateRep", QDate(2025, 1, 1).addDays(i)},
+                     {"ClearDate", cleared ? QVariant(QDate(2025, 6, 1).startOfDay()) : QVariant()},
+                     {"AJ", "A"},
+                     {"Clearance", "Arrest"}});
             }
         }
     }
@@ -191,7 +201,9 @@ protected:
         for (int i = 1; i <= count; ++i) {
             Insert(kUcr, "UCRError",
                    {{"UcrReportNo", reportNo},
-                    {"Error", QStringLiteral("GPD25%1: message number %2").arg(i, 5, 10, QLatin1Char('0')).arg(i)}});
+                    {"Error", QStringLiteral("GPD25%1: message number %2")
+                                  .arg(i, 5, 10, QLatin1Char('0'))
+                                  .arg(i)}});
         }
     }
 
@@ -214,56 +226,83 @@ protected:
 TEST_P(PrintedReports, OffenseSubmissionForm) {
     const QString reportNo = QStringLiteral("20250705120000");
     InsertReport(reportNo, QStringLiteral("Offense Submission Report   County: Pine"), QString());
-    const char* const columns[] = {"Total_No_Offenses", "Clear_by_Arrests", "Clear_by_Exception", "Clear_for_Adult",
-                                   "Clear_for_Juvenile", "Total_Prop_Value", "Firearm", "Knife", "OtherWeapon",
-                                   "Hands", "DV_Offenses", "DV_Spouse", "DV_Parent", "DV_Child", "DV_Sibling",
-                                   "DV_Other_Family", "DV_Cohabitant", "DV_Other", "DV_Arrests"};
+    const char* const columns[] = {"Total_No_Offenses",
+                                   "Clear_by_Arrests",
+                                   "Clear_by_Exception",
+                                   "Clear_for_Adult",
+                                   "Clear_for_Juvenile",
+                                   "Total_Prop_Value",
+                                   "Firearm",
+                                   "Knife",
+                                   "OtherWeapon",
+                                   "Hands",
+                                   "DV_Offenses",
+                                   "DV_Spouse",
+                                   "DV_Parent",
+                                   "DV_Child",
+                                   "DV_Sibling",
+                                   "DV_Other_Family",
+                                   "DV_Cohabitant",
+                                   "DV_Other",
+                                   "DV_Arrests"};
     QVariantMap murder{{"UcrReportNo", reportNo}, {"Offense_Type", 110}};
     for (int i = 0; i < 19; ++i) murder.insert(QLatin1String(columns[i]), 101 + i);
     Insert(kUcr, "UCROff", murder);
-    Insert(kUcr, "UCROff", {{"UcrReportNo", reportNo}, {"Offense_Type", 9999}, {"Total_No_Offenses", 77}});
+    Insert(kUcr, "UCROff",
+           {{"UcrReportNo", reportNo}, {"Offense_Type", 9999}, {"Total_No_Offenses", 77}});
     Insert(kUcr, "UCRVeh",
            {{"UcrReportNo", reportNo},
             {"Stolen_Local_Recovrd_Local", 28},
             {"Stolen_Local_Recovrd_Other", 10},
             {"Stolen_Other_Recovrd_Local", 11}});
     Insert(kUcr, "UCRArson",
-           {{"UcrReportNo", reportNo}, {"Location_Type", 100}, {"Total_Inhabited", 8}, {"Total_Dollar_Loss", 63019}});
+           {{"UcrReportNo", reportNo},
+            {"Location_Type", 100},
+            {"Total_Inhabited", 8},
+            {"Total_Dollar_Loss", 63019}});
     InsertErrors(reportNo, 300);
     // Another report's lines never print.
-    InsertReport(QStringLiteral("20250101000000"), QStringLiteral("Offense Submission Report"), QStringLiteral("GPD"));
-    Insert(kUcr, "UCRPrp", {{"UcrReportNo", "20250101000000"}, {"Property_Type", 1}, {"Stolen_Value", 4242}});
+    InsertReport(QStringLiteral("20250101000000"), QStringLiteral("Offense Submission Report"),
+                 QStringLiteral("GPD"));
+    Insert(kUcr, "UCRPrp",
+           {{"UcrReportNo", "20250101000000"}, {"Property_Type", 1}, {"Stolen_Value", 4242}});
 
     const QString file = Print(reportNo);
     const int pages = PdfPageCount(file);
     ASSERT_GE(pages, 3);
     const QString first = PdfText(file, 1);
     const QStringList firstLines = SimplifiedLines(first);
-    for (const char* text : {"Pine County Sheriff's Office", "Sheriff Jo Ann Marsh",
-                             "Uniform Crime Reports Offense Submission Report", "Property Information/Values",
-                             "Type Property Stolen Value Recovered Value", "Vehicle Recovery", "Arson"}) {
-        EXPECT_TRUE(firstLines.join(u'\n').contains(QLatin1String(text))) << text << "\n" << first.toStdString();
+    for (const char* text :
+         {"Pine County Sheriff's Office", "Sheriff Jo Ann Marsh",
+          "Uniform Crime Reports Offense Submission Report", "Property Information/Values",
+          "Type Property Stolen Value Recovered Value", "Vehicle Recovery", "Arson"}) {
+        EXPECT_TRUE(firstLines.join(u'\n').contains(QLatin1String(text))) << text << "\n"
+                                                                          << first.toStdString();
     }
-    EXPECT_TRUE(firstLines.contains(QStringLiteral("Agency Used All Agencies County: Pine"))) << first.toStdString();
+    EXPECT_TRUE(firstLines.contains(QStringLiteral("Agency Used All Agencies County: Pine")))
+        << first.toStdString();
     EXPECT_TRUE(firstLines.contains(QStringLiteral("Potential Errors 300"))) << first.toStdString();
-    EXPECT_TRUE(firstLines.contains(QStringLiteral("Report Generation Started 07/05/2025 12:00:00 PM Completed "
-                                                   "07/05/2025 12:01:00 PM")))
+    EXPECT_TRUE(firstLines.contains(
+        QStringLiteral("Report Generation Started 07/05/2025 12:00:00 PM Completed "
+                       "07/05/2025 12:01:00 PM")))
         << first.toStdString();
     EXPECT_FALSE(first.contains(QStringLiteral("4242")));
     // The page header appears from page 2 on, with the page count.
     EXPECT_FALSE(first.contains(QStringLiteral("Uniform Crime Reports Form")));
     const QString second = PdfText(file, 2);
     EXPECT_TRUE(SimplifiedLines(second).join(u'\n').contains(
-        QStringLiteral("Uniform Crime Reports Form Agency: All Agencies Date From: 01/01/2025 Date To: 06/30/2025 "
+        QStringLiteral("Uniform Crime Reports Form Agency: All Agencies Date From: 01/01/2025 Date "
+                       "To: 06/30/2025 "
                        "County: Pine Page 2 of %1")
             .arg(pages)))
         << second.toStdString();
 
     const QString all = PdfText(file);
     const QStringList lines = SimplifiedLines(all);
-    for (const char* title : {"Classification", "of Offense", "Total Clearances", "Firearm", "Knife", "Hands",
-                              "Domestic Violence", "Relationship Victim to Offender", "Spouse", "O Fam", "Cohab",
-                              "Arrests", "Juv", "Except"}) {
+    for (const char* title :
+         {"Classification", "of Offense", "Total Clearances", "Firearm", "Knife", "Hands",
+          "Domestic Violence", "Relationship Victim to Offender", "Spouse", "O Fam", "Cohab",
+          "Arrests", "Juv", "Except"}) {
         EXPECT_TRUE(all.contains(QLatin1String(title))) << title;
     }
     // Every column in its place, in the form's order.
@@ -273,7 +312,8 @@ TEST_P(PrintedReports, OffenseSubmissionForm) {
     // A line without configuration prints an empty classification.
     EXPECT_TRUE(lines.contains(QStringLiteral("77"))) << all.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Stolen Local and Recovered Locally 28")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Stolen in Other Jurisdiction and Recovered Locally 11")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Stolen in Other Jurisdiction and Recovered Locally 11")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Single Occupancy Residential 8 63,019")))
         << all.toStdString();
 
@@ -284,7 +324,8 @@ TEST_P(PrintedReports, OffenseSubmissionForm) {
     int lastPage = 0;
     for (int page = 1; page <= pages; ++page) {
         for (const QString& line : SimplifiedLines(PdfText(file, page))) {
-            const auto matches = QRegularExpression(QStringLiteral("GPD25(\\d{5}): message number")).globalMatch(line);
+            const auto matches = QRegularExpression(QStringLiteral("GPD25(\\d{5}): message number"))
+                                     .globalMatch(line);
             int onLine = 0;
             for (auto it = matches; it.hasNext(); ++onLine) {
                 const int number = it.next().captured(1).toInt();
@@ -297,14 +338,16 @@ TEST_P(PrintedReports, OffenseSubmissionForm) {
     EXPECT_EQ(last, 300);
     EXPECT_GT(sideBySide, 10);
     EXPECT_EQ(lastPage, pages);
-    EXPECT_TRUE(PdfText(file, pages - 1).contains(QStringLiteral("Potential Errors in Report Processing")));
+    EXPECT_TRUE(
+        PdfText(file, pages - 1).contains(QStringLiteral("Potential Errors in Report Processing")));
 }
 
 TEST_P(PrintedReports, OffenseValidationListing) {
     const QString reportNo = QStringLiteral("20250706120000");
-    InsertReport(reportNo, QStringLiteral("Offense Validation - Larceny - Bicycles"), QStringLiteral("GPD"));
-    const auto row = [&](const char* offNo, int count, const QVariant& value, const QVariant& cleared, const char* aj,
-                         const char* clearance) {
+    InsertReport(reportNo, QStringLiteral("Offense Validation - Larceny - Bicycles"),
+                 QStringLiteral("GPD"));
+    const auto row = [&](const char* offNo, int count, const QVariant& value,
+                         const QVariant& cleared, const char* aj, const char* clearance) {
         Insert(kUcr, "UCRVal",
                {{"UcrReportNo", reportNo},
                 {"OffNo", offNo},
@@ -328,10 +371,12 @@ TEST_P(PrintedReports, OffenseValidationListing) {
     const QString file = Print(reportNo);
     const QString text = PdfText(file);
     const QStringList lines = SimplifiedLines(text);
-    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Offense Validation - Larceny - Bicycles")));
+    EXPECT_TRUE(
+        PdfText(file, 1).contains(QStringLiteral("Offense Validation - Larceny - Bicycles")));
     EXPECT_TRUE(text.contains(QStringLiteral("Uniform Crime Reports Offense Validation Report")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 3 350"))) << text.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Totals: 6 Adult: 3 Juvenile: 2 Arrest: 3 Exceptional: 1")))
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Totals: 6 Adult: 3 Juvenile: 2 Arrest: 3 Exceptional: 1")))
         << text.toStdString();
     // Uncleared rows only under Offenses, cleared ones only under Clearances.
     const qsizetype offenses = text.indexOf(QStringLiteral("Offenses\n"));
@@ -342,7 +387,8 @@ TEST_P(PrintedReports, OffenseValidationListing) {
         EXPECT_GT(text.indexOf(QLatin1String(offNo)), offenses) << offNo;
         EXPECT_LT(text.lastIndexOf(QLatin1String(offNo)), clearances) << offNo;
     }
-    for (const char* offNo : {"CLR0001", "CLR0002", "CLR0003"}) EXPECT_GT(text.indexOf(QLatin1String(offNo)), clearances) << offNo;
+    for (const char* offNo : {"CLR0001", "CLR0002", "CLR0003"})
+        EXPECT_GT(text.indexOf(QLatin1String(offNo)), clearances) << offNo;
     EXPECT_TRUE(text.contains(QStringLiteral("Potential Errors in Report Process")));
     EXPECT_TRUE(text.contains(QStringLiteral("GPD2500002: message number 2")));
     EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 1 of 1")));
@@ -409,37 +455,51 @@ TEST_P(PrintedReports, ArrestSubmissionForm) {
     ASSERT_EQ(PdfPageCount(file), 2);
     const QString facts = PdfText(file, 1);
     EXPECT_TRUE(facts.contains(QStringLiteral("Uniform Crime Reports Arrest Submission Report")));
-    EXPECT_TRUE(SimplifiedLines(facts).contains(QStringLiteral("Agency GPD"))) << facts.toStdString();
+    EXPECT_TRUE(SimplifiedLines(facts).contains(QStringLiteral("Agency GPD")))
+        << facts.toStdString();
     EXPECT_FALSE(facts.contains(QStringLiteral("OFFENSE")));
     const QString table = PdfText(file, 2);
     const QStringList lines = SimplifiedLines(table);
-    EXPECT_TRUE(lines.contains(QStringLiteral("Manslaughter 3 2 2 0 1 0 1 1 2 0 0"))) << table.toStdString();
-    for (const char* title : {"OFFENSE", "JUVENILES", "ADULTS", "RACE", "Arrested", "Female", "Oriental",
-                              "Potential Errors in Report Processing", "Page 2 of 2"}) {
+    EXPECT_TRUE(lines.contains(QStringLiteral("Manslaughter 3 2 2 0 1 0 1 1 2 0 0")))
+        << table.toStdString();
+    for (const char* title : {"OFFENSE", "JUVENILES", "ADULTS", "RACE", "Arrested", "Female",
+                              "Oriental", "Potential Errors in Report Processing", "Page 2 of 2"}) {
         EXPECT_TRUE(table.contains(QLatin1String(title))) << title;
     }
 
     const QString none = Print(empty);
     ASSERT_EQ(PdfPageCount(none), 2);
-    EXPECT_TRUE(SimplifiedLines(PdfText(none, 1)).contains(QStringLiteral("Agency All Agencies County: Pine")));
+    EXPECT_TRUE(SimplifiedLines(PdfText(none, 1))
+                    .contains(QStringLiteral("Agency All Agencies County: Pine")));
     EXPECT_TRUE(PdfText(none, 2).contains(QStringLiteral("JUVENILES")));
 }
 
 TEST_P(PrintedReports, ArresteeListing) {
-    const auto person = [&](const char* key, const char* kvroid, const char* last, const char* first,
-                            const QVariant& middle, const char* sex, const char* race) {
+    const auto person = [&](const char* key, const char* kvroid, const char* last,
+                            const char* first, const QVariant& middle, const char* sex,
+                            const char* race) {
         Insert(kArrest, "ARR_PER",
-               {{"UNIQUEKEY", key}, {"KVROID", kvroid}, {"LNAME", last}, {"FNAME", first}, {"MNAME", middle},
-                {"SEX", sex}, {"Race", race}, {"DOB", QDate(1990, 1, 2)}});
+               {{"UNIQUEKEY", key},
+                {"KVROID", kvroid},
+                {"LNAME", last},
+                {"FNAME", first},
+                {"MNAME", middle},
+                {"SEX", sex},
+                {"Race", race},
+                {"DOB", QDate(1990, 1, 2)}});
     };
     person("PERSONDOE", "500", "DOE", "JANE", QVariant(), "F", "W");
     person("PERSONROE", "600", "ROE", "RICHARD", "Q", "M", "B");
-    const auto arrest = [&](const char* no, const char* personKey, const QDate& date, const char* type,
-                            std::initializer_list<int> charges) {
+    const auto arrest = [&](const char* no, const char* personKey, const QDate& date,
+                            const char* type, std::initializer_list<int> charges) {
         Insert(kArrest, "Arrest",
-               {{"ArrestNo", no}, {"Arr_Date", date}, {"JailBookNo", QStringLiteral("J") + QLatin1String(no)},
-                {"ArrestReportPersonFKey", personKey}, {"ArrestType", type}});
-        for (int charge : charges) Insert(kArrest, "ARR_AFSS", {{"ArrestNo", no}, {"UCRType", charge}});
+               {{"ArrestNo", no},
+                {"Arr_Date", date},
+                {"JailBookNo", QStringLiteral("J") + QLatin1String(no)},
+                {"ArrestReportPersonFKey", personKey},
+                {"ArrestType", type}});
+        for (int charge : charges)
+            Insert(kArrest, "ARR_AFSS", {{"ArrestNo", no}, {"UCRType", charge}});
     };
     arrest("A2", "PERSONDOE", QDate(2025, 3, 5), "A", {575});
     arrest("A1", "PERSONDOE", QDate(2025, 3, 1), "A", {577, 570, 572});
@@ -448,36 +508,43 @@ TEST_P(PrintedReports, ArresteeListing) {
     arrest("A5", "PERSONROE", QDate(2025, 3, 4), "B", {578});
     arrest("A6", "PERSONROE", QDate(2025, 4, 1), "A", {578});  // after the range
 
-    const TRbLayout layout = ArresteeLayout(ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
-                                            QStringLiteral("3/1/2025 to 3/31/2025"),
-                                            QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const TRbLayout layout = ArresteeLayout(
+        ReadArrestees(*FModule, QDate(2025, 3, 1), QDate(2025, 3, 31)),
+        QStringLiteral("3/1/2025 to 3/31/2025"), QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
     const QString file = FOut.filePath(QStringLiteral("arrestees.pdf"));
     RbWritePdf(layout, file, layout.Name);
     const QString text = PdfText(file);
     QStringList rows;
     for (const QString& line : SimplifiedLines(text))
         if (line.contains(QStringLiteral("/2025 ")) && !line.contains(u':')) rows << line;
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("DOE, JANE 01/02/1990 500 F W A1 JA1 03/01/2025 09A"),
-                                 QStringLiteral("F W JA1 03/01/2025 11A"), QStringLiteral("F W JA1 03/01/2025 13A"),
-                                 QStringLiteral("F W A2 JA2 03/05/2025 120"),
-                                 QStringLiteral("ROE, RICHARD Q 01/02/1990 600 M B A5 JA5 03/04/2025 220")}))
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("DOE, JANE 01/02/1990 500 F W A1 JA1 03/01/2025 09A"),
+                        QStringLiteral("F W JA1 03/01/2025 11A"),
+                        QStringLiteral("F W JA1 03/01/2025 13A"),
+                        QStringLiteral("F W A2 JA2 03/05/2025 120"),
+                        QStringLiteral("ROE, RICHARD Q 01/02/1990 600 M B A5 JA5 03/04/2025 220")}))
         << text.toStdString();
-    for (const char* text2 : {"ARRESTEE REPORT", "Date Range: 3/1/2025 to 3/31/2025", "Printed On: 04/02/2025 9:30:00 AM",
-                              "Page 1 of 1", "JAILBOOK NO", "MNI NO"}) {
-        EXPECT_TRUE(SimplifiedLines(text).join(u'\n').contains(QLatin1String(text2))) << text2 << "\n" << text.toStdString();
+    for (const char* text2 :
+         {"ARRESTEE REPORT", "Date Range: 3/1/2025 to 3/31/2025",
+          "Printed On: 04/02/2025 9:30:00 AM", "Page 1 of 1", "JAILBOOK NO", "MNI NO"}) {
+        EXPECT_TRUE(SimplifiedLines(text).join(u'\n').contains(QLatin1String(text2)))
+            << text2 << "\n"
+            << text.toStdString();
     }
 }
 
 // A date range without arrests says so under the titles.
 TEST_P(PrintedReports, AnEmptyArresteeListingSaysSo) {
-    const TRbLayout layout = ArresteeLayout(ReadArrestees(*FModule, QDate(2031, 1, 1), QDate(2031, 1, 31)),
-                                            QStringLiteral("1/1/2031 to 1/31/2031"),
-                                            QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
+    const TRbLayout layout = ArresteeLayout(
+        ReadArrestees(*FModule, QDate(2031, 1, 1), QDate(2031, 1, 31)),
+        QStringLiteral("1/1/2031 to 1/31/2031"), QDateTime(QDate(2025, 4, 2), QTime(9, 30)));
     const QString file = FOut.filePath(QStringLiteral("no-arrestees.pdf"));
     EXPECT_EQ(RbWritePdf(layout, file, layout.Name), 1);
     const QString text = SimplifiedLines(PdfText(file)).join(u'\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("No arrests were made in this date range."))) << text.toStdString();
-    EXPECT_LT(text.indexOf(QStringLiteral("JAILBOOK NO")), text.indexOf(QStringLiteral("No arrests were made")));
+    EXPECT_TRUE(text.contains(QStringLiteral("No arrests were made in this date range.")))
+        << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("JAILBOOK NO")),
+              text.indexOf(QStringLiteral("No arrests were made")));
 }
 
 // Persons over several pages, streamed from the arrest database: each

@@ -4,8 +4,8 @@
 // and what a PDF of it holds and where it may be written.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "data_access/QmErrors.h"
@@ -74,7 +74,8 @@ TEST(RbCompose, ColumnsFillLeftThenRightThenTheNextPage) {
     // The heading tops every column: page 1 twice, page 2 once.
     const auto headings = [&](size_t page) {
         int count = 0;
-        for (const TRbPlacedRow& placed : pages[page].Rows) count += placed.Row == &layout.Body[0].Heading[0];
+        for (const TRbPlacedRow& placed : pages[page].Rows)
+            count += placed.Row == &layout.Body[0].Heading[0];
         return count;
     };
     EXPECT_EQ(headings(0), 2);
@@ -169,7 +170,8 @@ TEST(RbMemo, WrapsIntoLinesAndGrows) {
     const double line = RbLineHeight(font);
     EXPECT_GT(line, 2.5);
     EXPECT_LT(line, 4.0);
-    const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+    const QString text =
+        QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
     const QStringList narrow = RbWrapText(text, font, 25);
     EXPECT_GT(narrow.size(), 2);
     EXPECT_EQ(narrow.join(u' '), text);
@@ -486,11 +488,12 @@ QStringList PageDetails(const std::vector<TRbPage>& pages) {
 // whose rows differ in every detail the spool keeps.
 TRbLayout SpooledLayout(int rows, int* reads = nullptr) {
     TRbLayout layout = Portrait();
-    layout.Title.AddText(5, 1, 120, QStringLiteral("Title ünïcode"), TRbFont{14, true}, ERbAlign::Center);
+    layout.Title.AddText(5, 1, 120, QStringLiteral("Title ünïcode"), TRbFont{14, true},
+                         ERbAlign::Center);
     layout.PageHeader = [](int page, int count) {
         TRbRow row;
-        row.AddText(0, 0, 60, QStringLiteral("header %1/%2").arg(page).arg(count), TRbFont{9, false},
-                    ERbAlign::Right);
+        row.AddText(0, 0, 60, QStringLiteral("header %1/%2").arg(page).arg(count),
+                    TRbFont{9, false}, ERbAlign::Right);
         row.AddRule(0, 190, 5, 0.4);
         return row;
     };
@@ -500,8 +503,8 @@ TRbLayout SpooledLayout(int rows, int* reads = nullptr) {
         if (reads) ++*reads;
         for (int i = 0; i < rows; ++i) {
             TRbRow row(4.5 + i % 3);
-            row.AddText(1 + i % 4, 0.5, 70, QStringLiteral("row %1").arg(i), TRbFont{7.5 + i % 2, i % 3 == 0},
-                        static_cast<ERbAlign>(i % 4));
+            row.AddText(1 + i % 4, 0.5, 70, QStringLiteral("row %1").arg(i),
+                        TRbFont{7.5 + i % 2, i % 3 == 0}, static_cast<ERbAlign>(i % 4));
             row.AddLine(0, 0, 30 + i % 7, 2 + i % 2, 0.1 + (i % 5) * 0.1);
             sink.Add(std::move(row));
         }
@@ -524,7 +527,8 @@ TEST(RbSpool, GivesBackEveryPageAsComposed) {
     const TRbLayout layout = SpooledLayout(300);
     QStringList seen;
     const auto spool = TRbPageSpool::Compose(layout, folder.path(), [&](int, int) {
-        seen << QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        seen << QDir(folder.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         return true;
     });
     ASSERT_NE(spool, nullptr);
@@ -541,9 +545,11 @@ TEST(RbSpool, GivesBackEveryPageAsComposed) {
     const QString fromLayout = folder.filePath(QStringLiteral("layout.pdf"));
     const QString fromSpool = folder.filePath(QStringLiteral("spool.pdf"));
     RbWritePdf(layout, fromLayout, layout.Name);
-    EXPECT_EQ(RbWritePdfPages([&](QPainter& painter, const std::function<bool()>& newPage) {
-                  return spool->Paint(painter, newPage);
-              }, layout.PageLayout(), fromSpool, layout.Name),
+    EXPECT_EQ(RbWritePdfPages(
+                  [&](QPainter& painter, const std::function<bool()>& newPage) {
+                      return spool->Paint(painter, newPage);
+                  },
+                  layout.PageLayout(), fromSpool, layout.Name),
               spool->PageCount());
     EXPECT_EQ(PdfPageCount(fromSpool), spool->PageCount());
     EXPECT_EQ(PdfText(fromSpool), PdfText(fromLayout));
@@ -591,9 +597,11 @@ TEST(RbSpool, AFolderThatCannotTakeThePagesIsNamed) {
         ADD_FAILURE() << "spooled into a missing folder";
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed."))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed.")))
+            << e.Message().toStdString();
     }
-    if (const QString why = TTestMount::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (const QString why = TTestMount::Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const auto disk = TTestMount::Tmpfs(dir.path(), QStringLiteral("256k"));
     TTestMount::Fill(dir.path(), 16 * 1024);
     try {
@@ -601,7 +609,8 @@ TEST(RbSpool, AFolderThatCannotTakeThePagesIsNamed) {
         ADD_FAILURE() << "spooled onto a full disk";
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("is full"))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed."))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The report was not previewed.")))
+            << e.Message().toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("filler")});

@@ -1,20 +1,18 @@
 // Fatal errors leave a note that the next start reports: a fatal signal and
 // std::terminate in a child process, the note read back in the parent.
-#include "data_access/QmErrors.h"
-#include "shell/QmCrashNote.h"
-#include "shell/QuelmarkEurekaProcs7.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <functional>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+
+#include "data_access/QmErrors.h"
+#include "shell/QmCrashNote.h"
+#include "shell/QuelmarkEurekaProcs7.h"
 
 namespace {
 
@@ -44,7 +42,8 @@ TEST(CrashNote, FatalSignalLeavesANoteAndKeepsItsDefaultAction) {
         const char* Name;
         int Signal;
         const char* Class;
-    } cases[] = {{"segmentation fault", SIGSEGV, "SIGSEGV"}, {"bus error", SIGBUS, "SIGBUS"},
+    } cases[] = {{"segmentation fault", SIGSEGV, "SIGSEGV"},
+                 {"bus error", SIGBUS, "SIGBUS"},
                  {"abort", SIGABRT, "SIGABRT"}};
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -82,7 +81,8 @@ TEST(CrashNote, SignalNoteCarriesTheUserFieldsOfTheCrashedRun) {
                                   QStringLiteral("QMFullName=") + QString(50, u'F')};
     EXPECT_EQ(facts->CustomData, expected);
     const QString log = BuildErrorReport(*facts).ToText();
-    EXPECT_TRUE(log.contains(QStringLiteral("[Custom Data]\nQMUserName=CLERK2\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Custom Data]\nQMUserName=CLERK2\n")))
+        << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("UNKNOWN")));
     QmErrorFieldNames() = savedNames;
     QmErrorFieldValues() = savedValues;
@@ -109,8 +109,9 @@ TEST(CrashNote, WrittenAndTakenBack) {
     written.Message = QStringLiteral("two\nlines");
     written.Time = QDateTime::fromSecsSinceEpoch(1800000000);
     written.CustomData = {QStringLiteral("QMUserName=CLERK"), QStringLiteral("QMState=FL")};
-    written.StackTrace = {QStringLiteral("frame 1"),
-                          QStringLiteral("/usr/lib/libQt6Core.so.6(_ZN16QCoreApplication4execEv+0x98)[0x7f16]")};
+    written.StackTrace = {
+        QStringLiteral("frame 1"),
+        QStringLiteral("/usr/lib/libQt6Core.so.6(_ZN16QCoreApplication4execEv+0x98)[0x7f16]")};
     WriteCrashNote(note, written);
     const std::optional<TQmErrorFacts> read = TakeCrashNote(note);
     ASSERT_TRUE(read.has_value());
@@ -118,9 +119,11 @@ TEST(CrashNote, WrittenAndTakenBack) {
     EXPECT_EQ(read->Message.toStdString(), "The program ended in its previous run: two lines");
     EXPECT_EQ(read->Time, written.Time);
     EXPECT_EQ(read->CustomData, written.CustomData);
-    EXPECT_EQ(read->StackTrace,
-              (QStringList{QStringLiteral("frame 1"),
-                           QStringLiteral("/usr/lib/libQt6Core.so.6(QCoreApplication::exec()+0x98)[0x7f16]")}));
+    EXPECT_EQ(
+        read->StackTrace,
+        (QStringList{
+            QStringLiteral("frame 1"),
+            QStringLiteral("/usr/lib/libQt6Core.so.6(QCoreApplication::exec()+0x98)[0x7f16]")}));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The error-report archive: AES-encrypted entries that open with the
 // password only.
-#include "data_access/QmErrors.h"
-#include "shell/QmErrorReportArchive.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "data_access/QmErrors.h"
+#include "shell/QmErrorReportArchive.h"
 
 namespace {
 
@@ -17,13 +17,15 @@ TEST(ErrorReportArchive, OpensWithThePasswordAndNotWithout) {
     const QString path = dir.filePath(QStringLiteral("report.zip"));
     const QByteArray text = "QMUserName=UNKNOWN\nThe report text, plain and recognisable.\n";
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(500, 'p');
-    WriteErrorReportArchive(path, kPassword,
-                            {{QStringLiteral("ErrorReport.txt"), text},
-                             {QStringLiteral("Screenshot.png"), png}});
+    WriteErrorReportArchive(
+        path, kPassword,
+        {{QStringLiteral("ErrorReport.txt"), text}, {QStringLiteral("Screenshot.png"), png}});
 
     EXPECT_EQ(ErrorReportArchiveNames(path),
-              (std::vector<QString>{QStringLiteral("ErrorReport.txt"), QStringLiteral("Screenshot.png")}));
-    EXPECT_EQ(ReadErrorReportArchiveEntry(path, kPassword, QStringLiteral("ErrorReport.txt")), text);
+              (std::vector<QString>{QStringLiteral("ErrorReport.txt"),
+                                    QStringLiteral("Screenshot.png")}));
+    EXPECT_EQ(ReadErrorReportArchiveEntry(path, kPassword, QStringLiteral("ErrorReport.txt")),
+              text);
     EXPECT_EQ(ReadErrorReportArchiveEntry(path, kPassword, QStringLiteral("Screenshot.png")), png);
     const struct {
         const char* Name;
@@ -31,7 +33,8 @@ TEST(ErrorReportArchive, OpensWithThePasswordAndNotWithout) {
     } refused[] = {{"no password", QString()},
                    {"wrong password", QStringLiteral("{00000000-0000-0000-0000-000000000000}")}};
     for (const auto& r : refused) {
-        EXPECT_FALSE(ReadErrorReportArchiveEntry(path, r.Password, QStringLiteral("ErrorReport.txt")))
+        EXPECT_FALSE(
+            ReadErrorReportArchiveEntry(path, r.Password, QStringLiteral("ErrorReport.txt")))
             << r.Name;
     }
     // Nothing of the text is stored in the clear.

@@ -1,9 +1,9 @@
 // The user fields of error reports and the error classes that make none.
+#include <gtest/gtest.h>
+
 #include "data_access/QmEditErrors.h"
 #include "data_access/QmErrors.h"
 #include "shell/QuelmarkEurekaProcs7.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,8 @@ TEST(ErrorReportFields, ReportLinesInKeyOrderForPresentKeysOnly) {
     const QStringList savedValues = QmErrorFieldValues();
     QmErrorFieldNames() = {QStringLiteral("QMAgencyName"), QStringLiteral("QMUserName")};
     QmErrorFieldValues() = {QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN")};
-    EXPECT_EQ(QmErrorReportCustomData(),
-              (QStringList{QStringLiteral("QMUserName=UNKNOWN"), QStringLiteral("QMAgencyName=UNKNOWN")}));
+    EXPECT_EQ(QmErrorReportCustomData(), (QStringList{QStringLiteral("QMUserName=UNKNOWN"),
+                                                      QStringLiteral("QMAgencyName=UNKNOWN")}));
     QmErrorInfo().SetAgencyAbbrev(QStringLiteral("GPD"));
     EXPECT_EQ(QmErrorReportCustomData().last().toStdString(), "QMAgencyAbbrev=GPD");
     QmErrorFieldNames() = savedNames;

@@ -1,17 +1,17 @@
 // Sending error-report archives: HTTP and SMTP against real servers on
 // loopback, FTP as the request libcurl is given, the desktop's mail
 // program as the argument list it receives.
-#include "data_access/QmErrors.h"
-#include "shell/QmErrorReportArchive.h"
-#include "shell/QmErrorReportSender.h"
-#include "support/LoopbackServers.h"
+#include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
+#include "data_access/QmErrors.h"
+#include "shell/QmErrorReportArchive.h"
+#include "shell/QmErrorReportSender.h"
+#include "support/LoopbackServers.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ TEST_F(ErrorReportSender, HttpPostsTheArchiveWithTheLogin) {
               QByteArray("QMUserName=UNKNOWN\n"));
     const QByteArray headers = Servers().Read(prefix + QStringLiteral(".headers"));
     EXPECT_TRUE(headers.startsWith("POST /reports")) << headers.toStdString();
-    EXPECT_TRUE(headers.contains("Authorization: Basic " +
-                                 QByteArray("reporter:web-secret").toBase64()))
+    EXPECT_TRUE(
+        headers.contains("Authorization: Basic " + QByteArray("reporter:web-secret").toBase64()))
         << headers.toStdString();
 }
 
@@ -67,7 +67,8 @@ TEST_F(ErrorReportSender, HttpFailureNamesTheServerNotThePassword) {
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("500"))) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("/fail"))) << e.Message().toStdString();
-        EXPECT_FALSE(e.Message().contains(QStringLiteral("web-secret"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("web-secret")))
+            << e.Message().toStdString();
     }
 }
 
@@ -83,7 +84,8 @@ TEST_F(ErrorReportSender, MailThroughAGivenServerWithLogin) {
     s.SMTPUserID = QStringLiteral("mailer");
     s.SMTPPassword = QStringLiteral("mail-secret");
     SendErrorReport(s, FArchive);
-    ASSERT_EQ(Servers().Files(QStringLiteral("smtp-")).size(), 3) << Servers().Files({}).join(u' ').toStdString();
+    ASSERT_EQ(Servers().Files(QStringLiteral("smtp-")).size(), 3)
+        << Servers().Files({}).join(u' ').toStdString();
     const QString prefix = Servers().Files(QStringLiteral("smtp-")).first().section(u'-', 0, 1);
     const QByteArray envelope = Servers().Read(prefix + QStringLiteral(".envelope"));
     EXPECT_TRUE(envelope.contains("MAIL FROM:<station@one.test>")) << envelope.toStdString();
@@ -93,7 +95,8 @@ TEST_F(ErrorReportSender, MailThroughAGivenServerWithLogin) {
     const QByteArray mail = Servers().Read(prefix + QStringLiteral(".eml"));
     EXPECT_TRUE(mail.contains("Subject: Technical support from: ucr")) << mail.toStdString();
     EXPECT_TRUE(mail.contains("See the attached log.")) << mail.toStdString();
-    const QString attachment = Servers().Folder() + u'/' + prefix + QStringLiteral("-ucr_20261213_101500.zip");
+    const QString attachment =
+        Servers().Folder() + u'/' + prefix + QStringLiteral("-ucr_20261213_101500.zip");
     EXPECT_EQ(ReadErrorReportArchiveEntry(attachment, kPassword, QStringLiteral("ErrorReport.txt")),
               QByteArray("QMUserName=UNKNOWN\n"));
 }
@@ -137,9 +140,12 @@ TEST_F(ErrorReportSender, FtpUploadsIntoTheUrlsFolder) {
         int Port;
         const char* Expected;
     } cases[] = {
-        {"folder with slash", "127.0.0.1/incoming/", 2121, "ftp://127.0.0.1:2121/incoming/ucr_20261213_101500.zip"},
-        {"folder without slash", "ftp://127.0.0.1/incoming", 21, "ftp://127.0.0.1:21/incoming/ucr_20261213_101500.zip"},
-        {"scheme follows the method", "http://127.0.0.1", 21, "ftp://127.0.0.1:21/ucr_20261213_101500.zip"},
+        {"folder with slash", "127.0.0.1/incoming/", 2121,
+         "ftp://127.0.0.1:2121/incoming/ucr_20261213_101500.zip"},
+        {"folder without slash", "ftp://127.0.0.1/incoming", 21,
+         "ftp://127.0.0.1:21/incoming/ucr_20261213_101500.zip"},
+        {"scheme follows the method", "http://127.0.0.1", 21,
+         "ftp://127.0.0.1:21/ucr_20261213_101500.zip"},
     };
     for (const auto& c : cases) {
         TQmErrorReportSending s;
@@ -211,9 +217,14 @@ TEST_F(ErrorReportSender, MailProgramGetsItsArgumentsWithoutAShell) {
     s.EmailDestAddress = QStringLiteral("first@one.test;second@two.test");
     s.Subject = QStringLiteral("Support from: ucr $(touch pwned) `id`");
     s.Message = QStringLiteral("Line one; rm -rf /tmp/nothing\n\"quoted\"");
-    const QStringList expected = {QStringLiteral("--utf8"), QStringLiteral("--subject"), s.Subject,
-                                  QStringLiteral("--body"), s.Message, QStringLiteral("--attach"),
-                                  FArchive, QStringLiteral("first@one.test"),
+    const QStringList expected = {QStringLiteral("--utf8"),
+                                  QStringLiteral("--subject"),
+                                  s.Subject,
+                                  QStringLiteral("--body"),
+                                  s.Message,
+                                  QStringLiteral("--attach"),
+                                  FArchive,
+                                  QStringLiteral("first@one.test"),
                                   QStringLiteral("second@two.test")};
     EXPECT_EQ(MailShellArguments(s, FArchive), expected);
 
@@ -222,9 +233,10 @@ TEST_F(ErrorReportSender, MailProgramGetsItsArgumentsWithoutAShell) {
     const QString out = FDir.filePath(QStringLiteral("arguments"));
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\ncd '%1'\nprintf '%s\\0' \"$@\" > '%2.part'\nmv '%2.part' '%2'\n")
-                     .arg(FDir.path(), out)
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\ncd '%1'\nprintf '%s\\0' \"$@\" > '%2.part'\nmv '%2.part' '%2'\n")
+            .arg(FDir.path(), out)
+            .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SendErrorReport(s, FArchive, program);

@@ -1,11 +1,11 @@
 // The sending set-up of error reports: built in, or chosen per
 // installation by ErrorReporting.ini.
-#include "shell/QmErrorReportSettings.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "shell/QmErrorReportSettings.h"
 
 namespace {
 
@@ -33,13 +33,15 @@ const TSettingsCase kCases[] = {
     {"no Method key: HTTP with the file's URL", "URL=http://10.1.1.1/in\n", TQmReportMethod::Http,
      "http://10.1.1.1/in", 80, "support@127.0.0.1", "127.0.0.2", 25, ""},
     {"the URL's own port unless WebPort is given", "Method=4\nURL=http://10.1.1.1:8080/in\n",
-     TQmReportMethod::Http, "http://10.1.1.1:8080/in", 8080, "support@127.0.0.1", "127.0.0.2", 25, ""},
+     TQmReportMethod::Http, "http://10.1.1.1:8080/in", 8080, "support@127.0.0.1", "127.0.0.2", 25,
+     ""},
     {"WebPort given", "Method=4\nURL=10.1.1.1/in\nWebPort=81\n", TQmReportMethod::Http,
      "10.1.1.1/in", 81, "support@127.0.0.1", "127.0.0.2", 25, ""},
     {"method 0: no sending", "Method=0\nURL=http://10.1.1.1/in\n", TQmReportMethod::None,
      "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "127.0.0.2", 25, ""},
     {"method 7: the built-in set-up stays", "Method=7\nURL=http://10.1.1.1/in\nWebPort=81\n",
-     TQmReportMethod::Http, "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "127.0.0.2", 25, ""},
+     TQmReportMethod::Http, "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "127.0.0.2", 25,
+     ""},
     {"method -1 as well", "Method=-1\n", TQmReportMethod::Http, "http://127.0.0.1/builtin", 80,
      "support@127.0.0.1", "127.0.0.2", 25, ""},
     {"method 5: HTTPS on 443", "Method=5\nURL=10.1.1.1/in\n", TQmReportMethod::Https, "10.1.1.1/in",
@@ -52,10 +54,11 @@ const TSettingsCase kCases[] = {
     {"method 2 reads no mail server", "Method=2\nSMTPHost=10.9.9.9\nSMTPPort=26\n",
      TQmReportMethod::SmtpDirect, "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "127.0.0.2",
      25, ""},
-    {"method 3: mail server, port and login", "Method=3\nSMTPHost=10.9.9.9\nSMTPPort=26\n"
+    {"method 3: mail server, port and login",
+     "Method=3\nSMTPHost=10.9.9.9\nSMTPPort=26\n"
      "SMTPUserID=rep\nSMTPPassword=pw\nURL=http://10.1.1.1/in\n",
-     TQmReportMethod::SmtpClient, "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "10.9.9.9", 26,
-     "pw"},
+     TQmReportMethod::SmtpClient, "http://127.0.0.1/builtin", 80, "support@127.0.0.1", "10.9.9.9",
+     26, "pw"},
 };
 
 TEST(ErrorReportSettings, MethodsAndTheirKeys) {
@@ -67,7 +70,8 @@ TEST(ErrorReportSettings, MethodsAndTheirKeys) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("[ErrorReporting]\n") + c.Ini);
         }
-        const TQmErrorReportSending s = ReadErrorReportSending(path, Defaults(), QStringLiteral("ucr"));
+        const TQmErrorReportSending s =
+            ReadErrorReportSending(path, Defaults(), QStringLiteral("ucr"));
         EXPECT_EQ(s.Method, c.Method) << c.Name;
         EXPECT_EQ(s.URL.toStdString(), c.Url) << c.Name;
         EXPECT_EQ(s.WebPort, c.WebPort) << c.Name;
@@ -97,7 +101,7 @@ TEST(ErrorReportSettings, RecipientsSplitAtSemicolonsAndCommas) {
     TQmErrorReportSending s;
     s.EmailDestAddress = QStringLiteral(" a@x.test; b@y.test ,c@z.test;; ");
     EXPECT_EQ(s.Recipients(), (QStringList{QStringLiteral("a@x.test"), QStringLiteral("b@y.test"),
-                                          QStringLiteral("c@z.test")}));
+                                           QStringLiteral("c@z.test")}));
 }
 
 TEST(ErrorReportSettings, BuildArchivePasswordIsABracedGuid) {

@@ -1,5 +1,13 @@
 // The reporter's decisions over real archives and a real HTTP server on
 // loopback: what is reported, once, with which contents, and where it goes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <optional>
+
 #include "data_access/QmEditErrors.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
@@ -9,16 +17,6 @@
 #include "shell/QuelmarkEurekaProcs7.h"
 #include "support/LoopbackServers.h"
 #include "support/TestInstallation.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <optional>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -64,7 +62,8 @@ protected:
         TQuelmarkIni::SetProcessIniFileName(FDir.filePath(QStringLiteral("Quelmark.ini")));
         Servers().Clear();
         FReporter.SetReportFolder(FDir.filePath(QStringLiteral("reports")));
-        FReporter.SetDefaults({Servers().HttpUrl(QStringLiteral("/builtin")), {}, {}, {}, kPassword});
+        FReporter.SetDefaults(
+            {Servers().HttpUrl(QStringLiteral("/builtin")), {}, {}, {}, kPassword});
         FUi.Answer.Steps = QStringLiteral("Clicked Fail on the test window.");
     }
     void TearDown() override {
@@ -85,10 +84,8 @@ protected:
         file.write(QByteArray("[ErrorReporting]\n") + keys);
     }
     void SendToServer(const QString& path = QStringLiteral("/reports")) {
-        WriteErrorReportingIni(QStringLiteral("Method=4\nURL=%1\n")
-                                   .arg(Servers().HttpUrl(path))
-                                   .toUtf8()
-                                   .constData());
+        WriteErrorReportingIni(
+            QStringLiteral("Method=4\nURL=%1\n").arg(Servers().HttpUrl(path)).toUtf8().constData());
     }
 
     // Throws Error and reports it from the catch block.
@@ -149,7 +146,8 @@ TEST_F(ErrorReporter, InjectedFaultIsReportedOnceWithTheUserFields) {
         QStringLiteral("Name/Description: ucr_tests"),
     };
     for (const QString& line : expectedLines) {
-        EXPECT_TRUE(log.split(u'\n').contains(line)) << line.toStdString() << "\n" << log.toStdString();
+        EXPECT_TRUE(log.split(u'\n').contains(line)) << line.toStdString() << "\n"
+                                                     << log.toStdString();
     }
     EXPECT_FALSE(log.contains(QString(51, u'F')));
     EXPECT_TRUE(log.contains(QStringLiteral("[Call Stack]")));
@@ -200,14 +198,15 @@ TEST_F(ErrorReporter, SendingChoices) {
         const char* ServerPath;  // where the report arrived; nullptr: nowhere
         bool WithScreenshot;
     } cases[] = {
-        {"no file: the built-in destination", nullptr, true, true,
-         TQmErrorReporter::TOutcome::Sent, "POST /builtin", true},
+        {"no file: the built-in destination", nullptr, true, true, TQmErrorReporter::TOutcome::Sent,
+         "POST /builtin", true},
         {"method 7: the built-in destination, not the file's URL",
-         "Method=7\nURL=http://127.0.0.1:9/nowhere\n", true, true,
-         TQmErrorReporter::TOutcome::Sent, "POST /builtin", true},
-        {"method 0: nothing is sent", "Method=0\n", true, true,
-         TQmErrorReporter::TOutcome::NotSent, nullptr, false},
-        {"send unticked", nullptr, false, true, TQmErrorReporter::TOutcome::NotSent, nullptr, false},
+         "Method=7\nURL=http://127.0.0.1:9/nowhere\n", true, true, TQmErrorReporter::TOutcome::Sent,
+         "POST /builtin", true},
+        {"method 0: nothing is sent", "Method=0\n", true, true, TQmErrorReporter::TOutcome::NotSent,
+         nullptr, false},
+        {"send unticked", nullptr, false, true, TQmErrorReporter::TOutcome::NotSent, nullptr,
+         false},
         {"screenshot unticked", nullptr, true, false, TQmErrorReporter::TOutcome::Sent,
          "POST /builtin", false},
     };
@@ -247,7 +246,8 @@ TEST_F(ErrorReporter, ReportThatCannotBeSentIsKept) {
                                             QStringLiteral("ErrorReport.txt"))
                     .has_value());
     ASSERT_EQ(FMessages.Texts().size(), 1);
-    EXPECT_TRUE(FMessages.Texts()[0].contains(result.ArchivePath)) << FMessages.Texts()[0].toStdString();
+    EXPECT_TRUE(FMessages.Texts()[0].contains(result.ArchivePath))
+        << FMessages.Texts()[0].toStdString();
 }
 
 // A kept archive and its folder are open to their owner only, whatever the
@@ -263,13 +263,15 @@ TEST_F(ErrorReporter, KeptArchiveAndItsFolderArePrivate) {
                            {"folder open to all", 0755},
                            {"folder writable by all", 0777}};
     for (const TCase& c : cases) {
-        const QString folder = FDir.filePath(QStringLiteral("reports-") + QString::number(&c - cases));
+        const QString folder =
+            FDir.filePath(QStringLiteral("reports-") + QString::number(&c - cases));
         if (c.FolderBefore) {
             ASSERT_TRUE(QDir().mkpath(folder));
             ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), *c.FolderBefore), 0);
         }
         FReporter.SetReportFolder(folder);
-        const auto result = ThrowAndReport<EQmError>(QStringLiteral("Private fault %1").arg(c.Name));
+        const auto result =
+            ThrowAndReport<EQmError>(QStringLiteral("Private fault %1").arg(c.Name));
         ASSERT_EQ(result.Outcome, TQmErrorReporter::TOutcome::Kept) << c.Name;
         struct stat archive {};
         ASSERT_EQ(stat(QFile::encodeName(result.ArchivePath).constData(), &archive), 0) << c.Name;
@@ -282,11 +284,12 @@ TEST_F(ErrorReporter, KeptArchiveAndItsFolderArePrivate) {
 }
 
 TEST_F(ErrorReporter, PasswordsOfTheSetUpNeverReachTheReport) {
-    WriteErrorReportingIni(QStringLiteral("Method=4\nURL=%1\nWebUser=reporter\nWebPassword=pw-in-ini\n"
-                                          "SMTPPassword=smtp-pw-in-ini\n")
-                               .arg(Servers().HttpUrl())
-                               .toUtf8()
-                               .constData());
+    WriteErrorReportingIni(
+        QStringLiteral("Method=4\nURL=%1\nWebUser=reporter\nWebPassword=pw-in-ini\n"
+                       "SMTPPassword=smtp-pw-in-ini\n")
+            .arg(Servers().HttpUrl())
+            .toUtf8()
+            .constData());
     const auto result = ThrowAndReport<EQmError>(QStringLiteral("Fault with a login"));
     EXPECT_EQ(result.Outcome, TQmErrorReporter::TOutcome::Sent);
     const QStringList archives = ReceivedArchives();
@@ -305,7 +308,8 @@ TEST_F(ErrorReporter, ReportBeforeLoginCarriesOnlyTheUnknownLines) {
     ASSERT_EQ(archives.size(), 1);
     const QString log = QString::fromUtf8(
         ReceivedEntry(archives[0], QStringLiteral("ErrorReport.txt")).value_or(QByteArray()));
-    EXPECT_TRUE(log.contains(QStringLiteral("[Custom Data]\nQMUserName=UNKNOWN\nQMAgencyName=UNKNOWN\n\n")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[Custom Data]\nQMUserName=UNKNOWN\nQMAgencyName=UNKNOWN\n\n")))
         << log.toStdString();
 }
 

@@ -1,10 +1,10 @@
 // A main thread that stops answering its event loop is reported once it
 // answers again; one that answers is not. Times are given, not waited for.
-#include "shell/QmHangWatch.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
+#include "shell/QmHangWatch.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 class HangWatch : public ::testing::Test {
 protected:
     std::vector<TQmErrorFacts> FReports;
-    TQmHangWatch FWatch{60s, [this](const TQmErrorFacts& hang) { FReports.push_back(hang); }, false};
+    TQmHangWatch FWatch{60s, [this](const TQmErrorFacts& hang) { FReports.push_back(hang); },
+                        false};
     const TQmHangWatch::TClock::time_point FStart = TQmHangWatch::TClock::now();
 };
 

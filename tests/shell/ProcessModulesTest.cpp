@@ -1,12 +1,11 @@
 // The process's module list of the About box and its text order.
-#include "shell/QmProcessModules.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include "shell/QmProcessModules.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ TEST(ProcessModules, FilesWithCodeOnceInOrderOfFirstMapping) {
         "7f00c000-7f00d000 rw-p 00000000 00:00 0 \n"
         "7f00d000-7f00e000 rw-p 00000000 00:00 0 [heap]\n"
         "7f00e000-7f00f000 r--p 00000000 08:01 3333 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
-        "7f00e800-7f00f000 r--p 00000000 08:01 6666 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+        "7f00e800-7f00f000 r--p 00000000 08:01 6666 "
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
         "7f00f000-7f010000 r-xp 00000000 08:01 4444 /tmp/gone.so (deleted)\n"
         "7f010000-7f011000 r--p 00000000 08:01 5555 /usr/lib/locale/C.utf8/LC_CTYPE\n"
         "7f011000-7f012000 r-xp 00001000 08:01 3333 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
@@ -61,7 +61,7 @@ TEST(ProcessModules, TextsCompareInCapitalsByCharacterCode) {
         {"10.0", "9.0", -1},        // as text, not as numbers
         {"libc.so", "LIBC.SO", 0},  // case does not count
         {"a", "B", -1},
-        {"_x", "a", 1},             // in capitals "_" (0x5F) comes after "A" (0x41)
+        {"_x", "a", 1},  // in capitals "_" (0x5F) comes after "A" (0x41)
     };
     for (const auto& c : cases) {
         const int result = CompareModuleTexts(QString::fromLatin1(c.A), QString::fromLatin1(c.B));

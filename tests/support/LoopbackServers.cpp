@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <stdexcept>
 
 struct TLoopbackServers::TProcess {
@@ -58,5 +57,6 @@ QByteArray TLoopbackServers::Read(const QString& file) const {
 }
 
 void TLoopbackServers::Clear() const {
-    for (const QString& file : QDir(FFolder).entryList(QDir::Files)) QFile::remove(FFolder + u'/' + file);
+    for (const QString& file : QDir(FFolder).entryList(QDir::Files))
+        QFile::remove(FFolder + u'/' + file);
 }

@@ -1,14 +1,14 @@
 #include "support/TestBackends.h"
 
-#include "data_access/QmMSAccess.h"
-#include "data_access/QmSQLDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
 #include <QUuid>
 
-#include <gtest/gtest.h>
+#include "data_access/QmMSAccess.h"
+#include "data_access/QmSQLDatabase.h"
 
 std::optional<TPgTestServer> TPgTestServer::FromEnvironment() {
     const QString info = qEnvironmentVariable("UCR_TEST_PG");
@@ -40,11 +40,12 @@ TTestDatabase::TTestDatabase(TQmBackend backend) : FBackend(backend) {
     if (backend == TQmBackend::SQLite) return;
     FServer = TPgTestServer::FromEnvironment();
     if (!FServer) throw std::runtime_error("UCR_TEST_PG is not set");
-    FDatabaseName = QStringLiteral("ucr_test_%1")
-                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    FDatabaseName =
+        QStringLiteral("ucr_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
     TQmSQLDatabase admin;
-    admin.SetConnectString(ServerConnectionString().replace(
-        QStringLiteral("Initial Catalog=") + FDatabaseName, QStringLiteral("Initial Catalog=postgres")));
+    admin.SetConnectString(
+        ServerConnectionString().replace(QStringLiteral("Initial Catalog=") + FDatabaseName,
+                                         QStringLiteral("Initial Catalog=postgres")));
     admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + FDatabaseName);
 }
 
@@ -52,9 +53,9 @@ TTestDatabase::~TTestDatabase() {
     if (FBackend != TQmBackend::PostgreSQL) return;
     try {
         TQmSQLDatabase admin;
-        admin.SetConnectString(ServerConnectionString().replace(
-            QStringLiteral("Initial Catalog=") + FDatabaseName,
-            QStringLiteral("Initial Catalog=postgres")));
+        admin.SetConnectString(
+            ServerConnectionString().replace(QStringLiteral("Initial Catalog=") + FDatabaseName,
+                                             QStringLiteral("Initial Catalog=postgres")));
         admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + FDatabaseName +
                       QStringLiteral(" WITH (FORCE)"));
         // The reader of this database, when a test made one (UsePostgreSqlReader).
@@ -66,10 +67,11 @@ TTestDatabase::~TTestDatabase() {
 }
 
 QString TTestDatabase::ServerConnectionString(const QString& schema) const {
-    QString text = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
-                       .arg(FServer->Host)
-                       .arg(FServer->Port)
-                       .arg(FDatabaseName, FServer->User);
+    QString text =
+        QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+            .arg(FServer->Host)
+            .arg(FServer->Port)
+            .arg(FDatabaseName, FServer->User);
     if (!schema.isEmpty()) text += QStringLiteral(";Schema=") + schema;
     return text;
 }

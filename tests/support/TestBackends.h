@@ -7,16 +7,16 @@
 // end) on PostgreSQL.
 #pragma once
 
-#include "data_access/QmConnectionString.h"
-
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "data_access/QmConnectionString.h"
 
 class TQmSQLDatabase;
 

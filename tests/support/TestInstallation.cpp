@@ -1,16 +1,15 @@
 #include "support/TestInstallation.h"
 
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
 #include "DemoInstaller.h"
 #include "access/dmAccess.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmSQLDatabase.h"
 #include "support/TestBackends.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <stdexcept>
 
 TTestInstallation::TTestInstallation(TQmBackend backend)
     : FPlace(std::make_unique<TTestDatabase>(backend)) {
@@ -35,7 +34,8 @@ TTestInstallation::~TTestInstallation() {
 QString TTestInstallation::Folder() const { return FPlace->Folder(); }
 
 namespace {
-std::unique_ptr<TQmSQLDatabase> ConnectThroughConfig(TQmConfigInfo& config, const QString& programId) {
+std::unique_ptr<TQmSQLDatabase> ConnectThroughConfig(TQmConfigInfo& config,
+                                                     const QString& programId) {
     auto db = std::make_unique<TQmSQLDatabase>();
     db->SetQmConfigInfo(&config);
     db->SetProgramName(programId);
@@ -43,14 +43,16 @@ std::unique_ptr<TQmSQLDatabase> ConnectThroughConfig(TQmConfigInfo& config, cons
 }
 }  // namespace
 
-void TTestInstallation::Exec(const QString& programId, const QString& sql, const QVariantMap& params) {
+void TTestInstallation::Exec(const QString& programId, const QString& sql,
+                             const QVariantMap& params) {
     TQmConfigInfo config;
     config.Loaded();
     ConnectThroughConfig(config, programId)->ExecSQL(sql, params);
 }
 
 void TTestInstallation::Insert(const QString& programId, const QString& table, QVariantMap values) {
-    if (!values.contains(QStringLiteral("UNIQUEKEY"))) values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
+    if (!values.contains(QStringLiteral("UNIQUEKEY")))
+        values.insert(QStringLiteral("UNIQUEKEY"), NewUniqueKey());
     QStringList names;
     QStringList params;
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -63,7 +65,8 @@ void TTestInstallation::Insert(const QString& programId, const QString& table, Q
          values);
 }
 
-QVariant TTestInstallation::Value(const QString& programId, const QString& sql, const QVariantList& values) {
+QVariant TTestInstallation::Value(const QString& programId, const QString& sql,
+                                  const QVariantList& values) {
     TQmConfigInfo config;
     config.Loaded();
     auto db = ConnectThroughConfig(config, programId);
@@ -118,7 +121,8 @@ TQmModalResult TRecordingMessages::MessageDlg(const QString& text, TQmMsgDlgType
         Answers.pop_front();
         return answer;
     }
-    const bool yesNo = buttons == TQmMsgDlgButtons::YesNo || buttons == TQmMsgDlgButtons::YesNoDefaultNo;
+    const bool yesNo =
+        buttons == TQmMsgDlgButtons::YesNo || buttons == TQmMsgDlgButtons::YesNoDefaultNo;
     return yesNo ? TQmModalResult::Yes : TQmModalResult::Ok;
 }
 
@@ -147,7 +151,8 @@ bool TScriptedLoginUi::ShowLoginDialog(const QString&, bool, TQmLoginEntry& entr
     return true;
 }
 
-bool TScriptedLoginUi::ShowChangePasswordDialog(const QString& userName, bool, const QString& message) {
+bool TScriptedLoginUi::ShowChangePasswordDialog(const QString& userName, bool,
+                                                const QString& message) {
     PasswordDialogMessages << message;
     if (PasswordChanges.empty()) return false;
     auto answer = std::move(PasswordChanges.front());

@@ -5,10 +5,6 @@
 // silent login sees the account "records.admin".
 #pragma once
 
-#include "data_access/QmConnectionString.h"
-#include "data_access/QmMessages.h"
-#include "access/QmLoginUi.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +12,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+
+#include "access/QmLoginUi.h"
+#include "data_access/QmConnectionString.h"
+#include "data_access/QmMessages.h"
 
 class TTestDatabase;
 
@@ -89,7 +89,8 @@ public:
     int LoginDialogsShown = 0;
     QStringList PasswordDialogMessages;
 
-    bool ShowLoginDialog(const QString& caption, bool allowChangePassword, TQmLoginEntry& entry) override;
+    bool ShowLoginDialog(const QString& caption, bool allowChangePassword,
+                         TQmLoginEntry& entry) override;
     bool ShowChangePasswordDialog(const QString& userName, bool requireOldPassword,
                                   const QString& message) override;
 };

@@ -19,7 +19,6 @@ const QString kUcr = QStringLiteral("UCR");
 
 class UcrModuleTest : public UcrModuleFixture {
 protected:
-
     int Count(const QString& table, const QString& reportNo) {
         return FSite
             ->Value(kUcr,
@@ -97,7 +96,6 @@ protected:
                          QStringLiteral("(850) 555-0142")};
         return choices;
     }
-
 };
 
 // Tests that need no server.
@@ -367,11 +365,14 @@ TEST_P(UcrModuleBackendTest, HeaderAgencyAndPreparerFacts) {
         const char* Agency;
         const char* GivenOri;
         const char* Ori;
-    } given[] = {{"", "FL9999999", "FL9999999"}, {"", "XXXX", "FL0370100"}, {"HCSO", "FL9999999", "FL0370000"}};
+    } given[] = {{"", "FL9999999", "FL9999999"},
+                 {"", "XXXX", "FL0370100"},
+                 {"HCSO", "FL9999999", "FL0370000"}};
     for (const auto& c : given) {
         TUcrHeaderChoices choices = Choices(QLatin1String(c.Agency), QStringLiteral("x"));
         choices.Facts.PrimaryAgencyORI = QLatin1String(c.GivenOri);
-        EXPECT_EQ(FModule->NewReportHeader(choices).AgencyORI, QLatin1String(c.Ori)) << c.Agency << c.GivenOri;
+        EXPECT_EQ(FModule->NewReportHeader(choices).AgencyORI, QLatin1String(c.Ori))
+            << c.Agency << c.GivenOri;
     }
 }
 
@@ -430,7 +431,8 @@ TEST_P(UcrModuleBackendTest, NumbersOfOneSecondNeverRunAheadOfTheirCompletion) {
     const QDateTime started = QDateTime::currentDateTime();
     std::vector<TUcrHeader> headers;
     for (int i = 0; i < 3; ++i) {
-        headers.push_back(FModule->NewReportHeader(Choices(QStringLiteral("GPD"), QString()), started));
+        headers.push_back(
+            FModule->NewReportHeader(Choices(QStringLiteral("GPD"), QString()), started));
     }
     QSet<QString> numbers;
     for (TUcrHeader& header : headers) {
@@ -444,7 +446,8 @@ TEST_P(UcrModuleBackendTest, NumbersOfOneSecondNeverRunAheadOfTheirCompletion) {
     for (const TUcrHeader& header : headers) {
         const std::optional<TUcrHeader> stored = FModule->ReadReportHeader(header.UcrReportNo);
         ASSERT_TRUE(stored) << header.UcrReportNo.toStdString();
-        const QDateTime named = QDateTime::fromString(header.UcrReportNo, QStringLiteral("yyyyMMddHHmmss"));
+        const QDateTime named =
+            QDateTime::fromString(header.UcrReportNo, QStringLiteral("yyyyMMddHHmmss"));
         EXPECT_EQ(stored->ReportTime, named) << header.UcrReportNo.toStdString();
         EXPECT_LE(named, stored->ReportCompleted)
             << header.UcrReportNo.toStdString() << " completed "

@@ -13,7 +13,8 @@ const QString kJailBook = QStringLiteral("jailbook");
 EBatchExit RunArrest(const TBatchCommandLine& line) {
     TUcrHeaderChoices choices = SelectionChoices(line);
     SetAgencyName(choices);
-    const EArrestReportKind kind = line.IsSet(kJailBook) ? EArrestReportKind::JailBook : EArrestReportKind::Regular;
+    const EArrestReportKind kind =
+        line.IsSet(kJailBook) ? EArrestReportKind::JailBook : EArrestReportKind::Regular;
     TArrestRunResult result;
     bool lateCancel = false;
     {
@@ -28,11 +29,15 @@ EBatchExit RunArrest(const TBatchCommandLine& line) {
 
 TBatchCommand ArrestCommand() {
     return {QStringLiteral("arrest"),
-            QStringLiteral("arrest (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] [--county NAME] "
+            QStringLiteral("arrest (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency "
+                           "ABBR] [--county NAME] "
                            "[--zone CODE] [--district CODE] [--jailbook]"),
-            QStringLiteral("Runs an arrest submission (--jailbook: one arrestee per jail booking) and prints "
-                           "the new report number."),
-            SelectionOptions() +
-                QList<QCommandLineOption>{QCommandLineOption(kJailBook, QStringLiteral("Count each jail booking once."))},
-            EBatchAccess::Full, [](const TBatchCommandLine& line) { SelectionChoices(line); }, RunArrest};
+            QStringLiteral(
+                "Runs an arrest submission (--jailbook: one arrestee per jail booking) and prints "
+                "the new report number."),
+            SelectionOptions() + QList<QCommandLineOption>{QCommandLineOption(
+                                     kJailBook, QStringLiteral("Count each jail booking once."))},
+            EBatchAccess::Full,
+            [](const TBatchCommandLine& line) { SelectionChoices(line); },
+            RunArrest};
 }

@@ -19,7 +19,9 @@ const QString kCounty = QStringLiteral("county");
 const QString kZone = QStringLiteral("zone");
 const QString kDistrict = QStringLiteral("district");
 
-[[noreturn]] void FailUsage(const QString& message) { throw EBatchError(EBatchExit::Usage, message); }
+[[noreturn]] void FailUsage(const QString& message) {
+    throw EBatchError(EBatchExit::Usage, message);
+}
 
 QDate RequiredDate(const TBatchCommandLine& line, const QString& option) {
     if (!line.IsSet(option)) FailUsage(QStringLiteral("Give --%1 YYYY-MM-DD.").arg(option));
@@ -28,7 +30,8 @@ QDate RequiredDate(const TBatchCommandLine& line, const QString& option) {
     // the locale.
     const QDate date = ReadTypedDate(text, QLocale());
     if (!date.isValid())
-        FailUsage(QStringLiteral("--%1 \"%2\" is no date; write it as YYYY-MM-DD.").arg(option, text));
+        FailUsage(
+            QStringLiteral("--%1 \"%2\" is no date; write it as YYYY-MM-DD.").arg(option, text));
     return date;
 }
 
@@ -66,16 +69,20 @@ TBatchPeriod SelectedPeriod(const TBatchCommandLine& line) {
         return {period->From, period->To};
     }
     const TBatchPeriod period{RequiredDate(line, kFrom), RequiredDate(line, kTo)};
-    if (period.To < period.From) FailUsage(QStringLiteral("The period ends (--to) before it begins (--from)."));
+    if (period.To < period.From)
+        FailUsage(QStringLiteral("The period ends (--to) before it begins (--from)."));
     return period;
 }
 
 QList<QCommandLineOption> SelectionOptions() {
-    return PeriodOptions() + QList<QCommandLineOption>{
-            {kAgency, QStringLiteral("Agency abbreviation (default: all agencies)."), QStringLiteral("ABBR")},
-            {kCounty, QStringLiteral("County."), QStringLiteral("NAME")},
-            {kZone, QStringLiteral("Primary geographic area (zone)."), QStringLiteral("CODE")},
-            {kDistrict, QStringLiteral("Geographic sub-area (district)."), QStringLiteral("CODE")}};
+    return PeriodOptions() +
+           QList<QCommandLineOption>{
+               {kAgency, QStringLiteral("Agency abbreviation (default: all agencies)."),
+                QStringLiteral("ABBR")},
+               {kCounty, QStringLiteral("County."), QStringLiteral("NAME")},
+               {kZone, QStringLiteral("Primary geographic area (zone)."), QStringLiteral("CODE")},
+               {kDistrict, QStringLiteral("Geographic sub-area (district)."),
+                QStringLiteral("CODE")}};
 }
 
 TUcrHeaderChoices SelectionChoices(const TBatchCommandLine& line) {
@@ -97,6 +104,8 @@ void SetAgencyName(TUcrHeaderChoices& choices) {
         return;
     }
     const std::optional<QString> name = AgencyName(choices.Agency);
-    if (!name) FailUsage(QStringLiteral("The agency \"%1\" is not in the agency table.").arg(choices.Agency));
+    if (!name)
+        FailUsage(
+            QStringLiteral("The agency \"%1\" is not in the agency table.").arg(choices.Agency));
     choices.AgencyName = *name;
 }

@@ -4,10 +4,10 @@
 // agency and date-range dialog makes.
 #pragma once
 
-#include "ucr_data/dmUCR.h"
-
 #include <QCommandLineOption>
 #include <QList>
+
+#include "ucr_data/dmUCR.h"
 
 class TBatchCommandLine;
 

@@ -2,13 +2,13 @@
 // it needs and the function that runs it.
 #pragma once
 
-#include "BatchConsole.h"
-
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
+
+#include "BatchConsole.h"
 
 class TBatchCommandLine;
 

@@ -9,16 +9,20 @@ const QString kUser = QStringLiteral("user");
 const QString kHelp = QStringLiteral("help");
 
 QList<QCommandLineOption> GlobalOptions() {
-    return {{kConfig, QStringLiteral("The configuration file (default: the usual search for Quelmark.ini)."),
-             QStringLiteral("FILE")},
-            {kUser,
-             QStringLiteral("Sign in as NAME where the account does not sign in silently; the "
-                            "password is read from the terminal, or from UCR_PASSWORD without one."),
-             QStringLiteral("NAME")},
-            {{QStringLiteral("h"), kHelp}, QStringLiteral("Show this usage.")}};
+    return {
+        {kConfig,
+         QStringLiteral("The configuration file (default: the usual search for Quelmark.ini)."),
+         QStringLiteral("FILE")},
+        {kUser,
+         QStringLiteral("Sign in as NAME where the account does not sign in silently; the "
+                        "password is read from the terminal, or from UCR_PASSWORD without one."),
+         QStringLiteral("NAME")},
+        {{QStringLiteral("h"), kHelp}, QStringLiteral("Show this usage.")}};
 }
 
-[[noreturn]] void FailUsage(const QString& message) { throw EBatchError(EBatchExit::Usage, message); }
+[[noreturn]] void FailUsage(const QString& message) {
+    throw EBatchError(EBatchExit::Usage, message);
+}
 
 const TBatchCommand* FindCommand(const QString& name) {
     for (const TBatchCommand& command : BatchCommands())
@@ -84,7 +88,8 @@ QString TBatchCommandLine::ConfigFile() const { return FParser.value(kConfig); }
 QString TBatchCommandLine::UserName() const { return FParser.value(kUser); }
 
 QString ShortUsageText() {
-    QString text = QStringLiteral("Usage: ucr-batch [--config FILE] [--user NAME] COMMAND [OPTIONS]\n");
+    QString text =
+        QStringLiteral("Usage: ucr-batch [--config FILE] [--user NAME] COMMAND [OPTIONS]\n");
     for (const TBatchCommand& command : BatchCommands())
         text += QStringLiteral("       ucr-batch ... %1\n").arg(command.Synopsis);
     return text + QStringLiteral("Run ucr-batch --help for the details.\n");
@@ -114,6 +119,8 @@ QString UsageText() {
 
 QString TBatchCommandLine::RequiredValue(const QString& option, const QString& valueName) const {
     const QString value = Value(option).trimmed();
-    if (value.isEmpty()) throw EBatchError(EBatchExit::Usage, QStringLiteral("Give --%1 %2.").arg(option, valueName));
+    if (value.isEmpty())
+        throw EBatchError(EBatchExit::Usage,
+                          QStringLiteral("Give --%1 %2.").arg(option, valueName));
     return value;
 }

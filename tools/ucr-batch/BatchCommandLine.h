@@ -2,10 +2,10 @@
 //   ucr-batch [--config FILE] [--user NAME] COMMAND [OPTIONS]
 #pragma once
 
-#include "BatchCommand.h"
-
 #include <QCommandLineParser>
 #include <QStringList>
+
+#include "BatchCommand.h"
 
 class TBatchCommandLine {
 public:

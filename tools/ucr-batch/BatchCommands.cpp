@@ -1,8 +1,6 @@
-#include "BatchCommand.h"
-
 #include "ArrestCommand.h"
+#include "BatchCommand.h"
 #include "ExportCommand.h"
-#include "LocksCommand.h"
 #include "LocksCommand.h"
 #include "OffenseCommand.h"
 #include "PrintCommand.h"
@@ -10,9 +8,8 @@
 #include "ValidateCommand.h"
 
 const std::vector<TBatchCommand>& BatchCommands() {
-    static const std::vector<TBatchCommand> commands = {OffenseCommand(), ArrestCommand(), ValidateCommand(),
-                                                           ListCommand(), DeleteCommand(),
-                                                           PrintCommand(), ArresteesCommand(),
-                                                           ExportCommand(), LocksCommand()};
+    static const std::vector<TBatchCommand> commands = {
+        OffenseCommand(), ArrestCommand(),    ValidateCommand(), ListCommand(), DeleteCommand(),
+        PrintCommand(),   ArresteesCommand(), ExportCommand(),   LocksCommand()};
     return commands;
 }

@@ -1,17 +1,17 @@
 #include "BatchLogin.h"
 
-#include "access/QmLoginUi.h"
-#include "access/dmAccess.h"
-#include "data_access/QmMessages.h"
-
-#include <csignal>
-#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
+
+#include "access/QmLoginUi.h"
+#include "access/dmAccess.h"
+#include "data_access/QmMessages.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ public:
         action.sa_handler = RestoreTerminalAndEnd;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &FPrevious[i]);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &action, &FPrevious[i]);
         gInputHidden = 1;
         termios hidden = gShownTerminal;
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -63,13 +64,14 @@ public:
         if (!gInputHidden) return;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &gShownTerminal);
         gInputHidden = 0;
-        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &FPrevious[i], nullptr);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &FPrevious[i], nullptr);
     }
     THiddenInput(const THiddenInput&) = delete;
     THiddenInput& operator=(const THiddenInput&) = delete;
 
 private:
-    struct sigaction FPrevious[std::size(kEndingSignals)] {};
+    struct sigaction FPrevious[std::size(kEndingSignals)]{};
 };
 
 // Reads one line from the terminal on standard input with echo off; the
@@ -88,7 +90,8 @@ QString ReadHiddenLine(const QString& prompt) {
 // The password of UserName from the terminal or UCR_PASSWORD; nullopt when
 // neither is there.
 std::optional<QString> ReadPassword(const QString& userName) {
-    if (isatty(STDIN_FILENO)) return ReadHiddenLine(QStringLiteral("Password for %1: ").arg(userName));
+    if (isatty(STDIN_FILENO))
+        return ReadHiddenLine(QStringLiteral("Password for %1: ").arg(userName));
     if (!qEnvironmentVariableIsSet(kPasswordVariable.toLatin1().constData())) return std::nullopt;
     const QString password = qEnvironmentVariable(kPasswordVariable.toLatin1().constData());
     qunsetenv(kPasswordVariable.toLatin1().constData());
@@ -111,7 +114,7 @@ public:
         const std::optional<QString> password = ReadPassword(FUserName);
         if (!password) {
             QmStdErr() << "No password: run ucr-batch on a terminal, or set " << kPasswordVariable
-                  << " in its environment." << Qt::endl;
+                       << " in its environment." << Qt::endl;
             return false;
         }
         // The login dialog takes names and passwords in upper case.
@@ -122,8 +125,9 @@ public:
 
     bool ShowChangePasswordDialog(const QString&, bool, const QString& message) override {
         if (!message.isEmpty()) QmStdErr() << message << Qt::endl;
-        QmStdErr() << "Change the password by signing in to the desktop program, then run ucr-batch again."
-              << Qt::endl;
+        QmStdErr()
+            << "Change the password by signing in to the desktop program, then run ucr-batch again."
+            << Qt::endl;
         return false;
     }
 
@@ -187,8 +191,9 @@ QString SignIn(TdtmAccess& access, const QString& userOption) {
     }
     if (name.isEmpty()) {
         if (messages.ErrorReported())
-            throw EBatchError(EBatchExit::Failed,
-                              QStringLiteral("The login could not be completed because of the error above."));
+            throw EBatchError(
+                EBatchExit::Failed,
+                QStringLiteral("The login could not be completed because of the error above."));
         throw EBatchError(EBatchExit::Refused, QStringLiteral("Login refused."));
     }
     if (!userOption.isEmpty() && name.compare(userOption, Qt::CaseInsensitive) != 0) {
@@ -202,15 +207,18 @@ QString SignIn(TdtmAccess& access, const QString& userOption) {
 
 void RequireAccess(TdtmAccess& access, const QString& userName, EBatchAccess need) {
     const bool submission = need == EBatchAccess::Submission;
-    const QString level = access.GetAccessLevel(userName, QStringLiteral("RMS"), QStringLiteral("UCR"),
-                                                submission ? QStringLiteral("UCR_AASUB") : QStringLiteral("UCR_AARUN"));
+    const QString level = access.GetAccessLevel(
+        userName, QStringLiteral("RMS"), QStringLiteral("UCR"),
+        submission ? QStringLiteral("UCR_AASUB") : QStringLiteral("UCR_AARUN"));
     if (need == EBatchAccess::Reports && level != u"XX") return;
     if (need != EBatchAccess::Reports && level == u"FA") return;
-    const QString wanted = need == EBatchAccess::Reports ? QStringLiteral("access") : QStringLiteral("full access (\"FA\")");
-    throw EBatchError(EBatchExit::Refused,
-                      QStringLiteral("User %1 has access level \"%2\" to UCR %3; this command "
-                                     "needs %4. Ask the administrator of user access.")
-                          .arg(userName, level,
-                               submission ? QStringLiteral("submission exports") : QStringLiteral("reports"),
-                               wanted));
+    const QString wanted = need == EBatchAccess::Reports ? QStringLiteral("access")
+                                                         : QStringLiteral("full access (\"FA\")");
+    throw EBatchError(
+        EBatchExit::Refused,
+        QStringLiteral("User %1 has access level \"%2\" to UCR %3; this command "
+                       "needs %4. Ask the administrator of user access.")
+            .arg(userName, level,
+                 submission ? QStringLiteral("submission exports") : QStringLiteral("reports"),
+                 wanted));
 }

@@ -5,11 +5,10 @@
 // environment variable UCR_PASSWORD. Never from an argument.
 #pragma once
 
-#include "BatchCommand.h"
-
 #include <QString>
-
 #include <csignal>
+
+#include "BatchCommand.h"
 
 class TdtmAccess;
 

@@ -1,15 +1,15 @@
 #include "BatchSession.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include "BatchConsole.h"
-#include "data_access/QmMessages.h"
 #include "access/dmAccess.h"
+#include "data_access/QmMessages.h"
 #include "data_access/QuelmarkCfg.h"
 #include "master_config/dmMastCfg.h"
 #include "ucr_data/DataModules.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -45,8 +45,9 @@ TBatchSession::TBatchSession(const QString& configFile)
     if (!configFile.isEmpty()) {
         const QFileInfo file(configFile);
         if (!file.isFile())
-            throw EBatchError(EBatchExit::Usage,
-                              QStringLiteral("The configuration file %1 does not exist.").arg(configFile));
+            throw EBatchError(
+                EBatchExit::Usage,
+                QStringLiteral("The configuration file %1 does not exist.").arg(configFile));
         TQuelmarkIni::SetProcessIniFileName(file.absoluteFilePath());
     }
     dtmAccess = new TdtmAccess(FModules.get());

@@ -1,9 +1,10 @@
 #include "ConsoleProgress.h"
 
-#include "BatchConsole.h"
+#include <unistd.h>
 
 #include <csignal>
-#include <unistd.h>
+
+#include "BatchConsole.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void SetInterruptHandler(void (*handler)(int), int flags) {
 QString BarLine(const QString& caption, int position, int maximum, const QString& panelText) {
     QString line = caption;
     if (maximum > 0) {
-        const int filled = static_cast<int>(static_cast<qint64>(qBound(0, position, maximum)) * kBarWidth / maximum);
+        const int filled = static_cast<int>(static_cast<qint64>(qBound(0, position, maximum)) *
+                                            kBarWidth / maximum);
         line += QStringLiteral(" [%1%2] %3/%4")
                     .arg(QString(filled, u'#'), QString(kBarWidth - filled, u'.'))
                     .arg(position)

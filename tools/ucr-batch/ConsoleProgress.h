@@ -3,10 +3,10 @@
 // (SIGINT) asks the run to cancel. A second Ctrl-C ends the program at once.
 #pragma once
 
-#include "offense_summary/OffenseSubmissionRun.h"
-
 #include <QElapsedTimer>
 #include <QString>
+
+#include "offense_summary/OffenseSubmissionRun.h"
 
 class TConsoleProgress final : public IOffenseRunProgress {
 public:

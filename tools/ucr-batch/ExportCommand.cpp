@@ -1,10 +1,10 @@
 #include "ExportCommand.h"
 
+#include <QDir>
+
 #include "BatchCommandLine.h"
 #include "export/FDLECSVReporter.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QDir>
 
 namespace {
 
@@ -22,8 +22,10 @@ EBatchExit RunExport(const TBatchCommandLine& line) {
     const QString reportNo = line.RequiredValue(kReport, QStringLiteral("NO"));
     const QString folder = QDir(line.RequiredValue(kFolder, QStringLiteral("DIR"))).absolutePath();
     const std::optional<TUcrHeader> report = dtmUCR->ReadReportHeader(reportNo);
-    if (!report) throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
-    if (!IsSubmissionReport(report->ReportType)) throw EBatchError(EBatchExit::Failed, NotSubmissionReportText());
+    if (!report)
+        throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
+    if (!IsSubmissionReport(report->ReportType))
+        throw EBatchError(EBatchExit::Failed, NotSubmissionReportText());
     const QStringList missing = MissingExportFacts(*report, ModuleReportFacts(*report));
     if (!missing.isEmpty()) throw EBatchError(EBatchExit::Failed, MissingExportFactsText(missing));
     const auto waiting = [&folder] {
@@ -39,10 +41,14 @@ EBatchExit RunExport(const TBatchCommandLine& line) {
 }  // namespace
 
 TBatchCommand ExportCommand() {
-    return {QStringLiteral("export"), QStringLiteral("export --report NO --folder DIR"),
-            QStringLiteral("Writes the FDLE submission files of a stored submission report into an existing "
-                           "folder, replacing an earlier export there."),
+    return {QStringLiteral("export"),
+            QStringLiteral("export --report NO --folder DIR"),
+            QStringLiteral(
+                "Writes the FDLE submission files of a stored submission report into an existing "
+                "folder, replacing an earlier export there."),
             {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")},
              {kFolder, QStringLiteral("The folder to write the files in."), QStringLiteral("DIR")}},
-            EBatchAccess::Submission, CheckExport, RunExport};
+            EBatchAccess::Submission,
+            CheckExport,
+            RunExport};
 }

@@ -1,17 +1,16 @@
 #include "LocksCommand.h"
 
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <iostream>
+#include <string>
+
 #include "BatchCommandLine.h"
 #include "data_access/QmRecordLock.h"
 #include "data_access/QmSQLDatabase.h"
 #include "ucr_data/dmUCR.h"
-
-#include <QRegularExpression>
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <iostream>
-#include <string>
 
 namespace {
 

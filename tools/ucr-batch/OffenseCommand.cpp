@@ -31,9 +31,12 @@ QString MessageCountText(int count) {
 
 TBatchCommand OffenseCommand() {
     return {QStringLiteral("offense"),
-            QStringLiteral("offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] [--county NAME] "
+            QStringLiteral("offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) "
+                           "[--agency ABBR] [--county NAME] "
                            "[--zone CODE] [--district CODE]"),
             QStringLiteral("Runs an offense submission and prints the new report number."),
-            SelectionOptions(), EBatchAccess::Full,
-            [](const TBatchCommandLine& line) { SelectionChoices(line); }, RunOffense};
+            SelectionOptions(),
+            EBatchAccess::Full,
+            [](const TBatchCommandLine& line) { SelectionChoices(line); },
+            RunOffense};
 }

@@ -1,13 +1,13 @@
 #include "PrintCommand.h"
 
+#include <QDir>
+
 #include "BatchChoices.h"
 #include "BatchCommandLine.h"
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintTexts.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportLayouts.h"
-
-#include <QDir>
 
 namespace {
 
@@ -41,12 +41,14 @@ EBatchExit RunPrint(const TBatchCommandLine& line) {
     const QString reportNo = line.RequiredValue(kReport, QStringLiteral("NO"));
     const QString file = PdfFile(line);
     const std::optional<TPrintedReport> report = ReadPrintedReport(*dtmUCR, reportNo);
-    if (!report) throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
+    if (!report)
+        throw EBatchError(EBatchExit::Failed, QStringLiteral("Report %1 not found.").arg(reportNo));
     const std::optional<TRbLayout> layout = StoredReportLayout(*report, PrimaryAgencyTitle());
     if (!layout) {
-        throw EBatchError(EBatchExit::Failed,
-                          QStringLiteral("Reports of type \"%1\" have no printed layout; nothing was written.")
-                              .arg(report->Header.ReportType));
+        throw EBatchError(
+            EBatchExit::Failed,
+            QStringLiteral("Reports of type \"%1\" have no printed layout; nothing was written.")
+                .arg(report->Header.ReportType));
     }
     RbWritePdf(*layout, file, layout->Name);
     Written(QStringLiteral("Report ") + reportNo, file);
@@ -68,18 +70,29 @@ EBatchExit RunArrestees(const TBatchCommandLine& line) {
 }  // namespace
 
 TBatchCommand PrintCommand() {
-    return {QStringLiteral("print"), QStringLiteral("print --report NO --pdf FILE"),
-            QStringLiteral("Renders a stored report on its printed layout into a PDF file (replaced when it "
-                           "exists)."),
+    return {QStringLiteral("print"),
+            QStringLiteral("print --report NO --pdf FILE"),
+            QStringLiteral(
+                "Renders a stored report on its printed layout into a PDF file (replaced when it "
+                "exists)."),
             {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")},
              {kPdf, QStringLiteral("The PDF file to write."), QStringLiteral("FILE")}},
-            EBatchAccess::Reports, CheckPrint, RunPrint, true};
+            EBatchAccess::Reports,
+            CheckPrint,
+            RunPrint,
+            true};
 }
 
 TBatchCommand ArresteesCommand() {
-    return {QStringLiteral("arrestees"), QStringLiteral("arrestees (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) --pdf FILE"),
-            QStringLiteral("Renders the arrestee listing of the arrests in a period into a PDF file."),
-            PeriodOptions() + QList<QCommandLineOption>{{kPdf, QStringLiteral("The PDF file to write."),
-                                                         QStringLiteral("FILE")}},
-            EBatchAccess::Reports, CheckArrestees, RunArrestees, true};
+    return {
+        QStringLiteral("arrestees"),
+        QStringLiteral(
+            "arrestees (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) --pdf FILE"),
+        QStringLiteral("Renders the arrestee listing of the arrests in a period into a PDF file."),
+        PeriodOptions() + QList<QCommandLineOption>{{kPdf, QStringLiteral("The PDF file to write."),
+                                                     QStringLiteral("FILE")}},
+        EBatchAccess::Reports,
+        CheckArrestees,
+        RunArrestees,
+        true};
 }

@@ -47,15 +47,23 @@ EBatchExit RunDelete(const TBatchCommandLine& line) {
 }  // namespace
 
 TBatchCommand ListCommand() {
-    return {QStringLiteral("list"), QStringLiteral("list"),
-            QStringLiteral("Lists the stored reports, one a line: report number, report type, agency, "
-                           "date from, date to (tab-separated)."),
-            {}, EBatchAccess::Reports, {}, RunList};
+    return {
+        QStringLiteral("list"),
+        QStringLiteral("list"),
+        QStringLiteral("Lists the stored reports, one a line: report number, report type, agency, "
+                       "date from, date to (tab-separated)."),
+        {},
+        EBatchAccess::Reports,
+        {},
+        RunList};
 }
 
 TBatchCommand DeleteCommand() {
-    return {QStringLiteral("delete"), QStringLiteral("delete --report NO"),
+    return {QStringLiteral("delete"),
+            QStringLiteral("delete --report NO"),
             QStringLiteral("Deletes a stored report with all its lines and messages."),
             {{kReport, QStringLiteral("The report number."), QStringLiteral("NO")}},
-            EBatchAccess::Full, [](const TBatchCommandLine& line) { ReportNo(line); }, RunDelete};
+            EBatchAccess::Full,
+            [](const TBatchCommandLine& line) { ReportNo(line); },
+            RunDelete};
 }

@@ -17,14 +17,16 @@ EBatchExit ReportRunOutcome(const Result& result, bool lateCancel, ESelectedReco
     switch (result.Outcome) {
         case EOffenseRunOutcome::Completed:
             QmStdOut() << result.ReportNo << Qt::endl;
-            QmStdErr() << result.Counters.Text() << MessageCountText(result.MessageCount) << Qt::endl;
+            QmStdErr() << result.Counters.Text() << MessageCountText(result.MessageCount)
+                       << Qt::endl;
             if (lateCancel) {
                 QmStdErr() << "Ctrl-C came after the report was stored; report " << result.ReportNo
                            << " was stored and kept." << Qt::endl;
             }
             return EBatchExit::Done;
         case EOffenseRunOutcome::NothingSelected:
-            QmStdErr() << result.Counters.Text() << NoReportGeneratedText(records, choices) << Qt::endl;
+            QmStdErr() << result.Counters.Text() << NoReportGeneratedText(records, choices)
+                       << Qt::endl;
             return EBatchExit::NothingSelected;
         case EOffenseRunOutcome::Cancelled:
             break;

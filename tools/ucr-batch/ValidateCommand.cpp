@@ -18,7 +18,8 @@ QString SelectedCategory(const TBatchCommandLine& line) {
     QString text = line.IsSet(kCategory) ? QStringLiteral("Unknown category \"%1\".").arg(category)
                                          : QStringLiteral("Give --category TEXT.");
     text += QStringLiteral(" The categories are:");
-    for (const QString& valid : OffenseValidation::Categories()) text += QStringLiteral("\n  ") + valid;
+    for (const QString& valid : OffenseValidation::Categories())
+        text += QStringLiteral("\n  ") + valid;
     throw EBatchError(EBatchExit::Usage, text);
 }
 
@@ -54,17 +55,21 @@ EBatchExit RunValidate(const TBatchCommandLine& line) {
 }  // namespace
 
 TBatchCommand ValidateCommand() {
-    return {QStringLiteral("validate"),
-            QStringLiteral("validate --category TEXT (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] "
-                           "[--county NAME] [--zone CODE] [--district CODE]"),
-            QStringLiteral("Runs an offense validation listing of a category and prints the new report number."),
-            QList<QCommandLineOption>{{kCategory, QStringLiteral("Crime category (\"Murder\", \"Larceny - Bicycles\", ...)."),
-                                       QStringLiteral("TEXT")}} +
-                SelectionOptions(),
-            EBatchAccess::Full,
-            [](const TBatchCommandLine& line) {
-                SelectedCategory(line);
-                SelectionChoices(line);
-            },
-            RunValidate};
+    return {
+        QStringLiteral("validate"),
+        QStringLiteral("validate --category TEXT (--from YYYY-MM-DD --to YYYY-MM-DD | --period "
+                       "PERIOD) [--agency ABBR] "
+                       "[--county NAME] [--zone CODE] [--district CODE]"),
+        QStringLiteral(
+            "Runs an offense validation listing of a category and prints the new report number."),
+        QList<QCommandLineOption>{
+            {kCategory, QStringLiteral("Crime category (\"Murder\", \"Larceny - Bicycles\", ...)."),
+             QStringLiteral("TEXT")}} +
+            SelectionOptions(),
+        EBatchAccess::Full,
+        [](const TBatchCommandLine& line) {
+            SelectedCategory(line);
+            SelectionChoices(line);
+        },
+        RunValidate};
 }

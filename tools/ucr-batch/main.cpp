@@ -2,18 +2,17 @@
 // the UCR module without windows.
 //
 //   ucr-batch [--config FILE] [--user NAME] COMMAND [OPTIONS]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cerrno>
+#include <memory>
+
 #include "BatchCommandLine.h"
 #include "BatchLogin.h"
 #include "BatchSession.h"
 #include "access/dmAccess.h"
-
-#include <QGuiApplication>
-#include <memory>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -74,7 +73,8 @@ int main(int argc, char** argv) {
         // make the same one, with a warning on every run.
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(getuid());
-            if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", runtime);
+            if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+                qputenv("XDG_RUNTIME_DIR", runtime);
         }
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

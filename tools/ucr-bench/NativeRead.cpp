@@ -106,8 +106,9 @@ QByteArray PgConnInfo(const TQmConnectionString& cs) {
     return info.toUtf8();
 }
 
-TNativeReadResult ReadPostgreSQL(const std::vector<const char*>& statements, const TQmConnectionString& cs,
-                                 const QByteArray& from, const QByteArray& to) {
+TNativeReadResult ReadPostgreSQL(const std::vector<const char*>& statements,
+                                 const TQmConnectionString& cs, const QByteArray& from,
+                                 const QByteArray& to) {
     PGconn* conn = PQconnectdb(PgConnInfo(cs).constData());
     const std::unique_ptr<PGconn, void (*)(PGconn*)> guard(conn, PQfinish);
     if (PQstatus(conn) != CONNECTION_OK)

@@ -50,8 +50,8 @@
 #include "reports/ArresteeLayout.h"
 #include "reports/PrintTexts.h"
 #include "reports/PrintedReport.h"
-#include "reports/ReportLayouts.h"
 #include "reports/RbPageSpool.h"
+#include "reports/ReportLayouts.h"
 #include "ucr_data/dmUCR.h"
 
 namespace {
@@ -84,7 +84,7 @@ TUcrHeaderChoices BenchChoices(bool emptyPeriod) {
     choices.DateTo = emptyPeriod ? QDate(2030, 12, 31) : kTo;
     choices.AgencyName = QStringLiteral("All Agencies");
     choices.Facts.Preparer = TUcrPreparer{QStringLiteral("BENCH"), QStringLiteral("Bench Mark"),
-                                    QStringLiteral("8505550100")};
+                                          QStringLiteral("8505550100")};
     return choices;
 }
 
@@ -96,7 +96,8 @@ std::pair<qint64, QString> RunSubmission(TdtmUCR& ucr, const QString& what) {
     if (what.startsWith(u"arrest")) {
         const EArrestReportKind kind =
             what == u"arrest-jail" ? EArrestReportKind::JailBook : EArrestReportKind::Regular;
-        const TArrestRunResult result = TArrestSubmissionRun(ucr).Run(BenchChoices(empty), kind, progress);
+        const TArrestRunResult result =
+            TArrestSubmissionRun(ucr).Run(BenchChoices(empty), kind, progress);
         return {result.Counters.Reported, result.ReportNo};
     }
     const TOffenseRunResult result = TOffenseSubmissionRun(ucr).Run(BenchChoices(empty), progress);
@@ -135,7 +136,8 @@ TRbLayout PrintedLayout(TdtmUCR& ucr, const QString& printout, const QString& re
     }
     const std::optional<TPrintedReport> report = ReadPrintedReport(ucr, reportNo);
     if (!report) throw EQmError(QStringLiteral("Report %1 not found.").arg(reportNo));
-    const TPrintTitle title{QStringLiteral("Bench County Sheriff's Office"), QStringLiteral("Sheriff Bench Mark")};
+    const TPrintTitle title{QStringLiteral("Bench County Sheriff's Office"),
+                            QStringLiteral("Sheriff Bench Mark")};
     std::optional<TRbLayout> layout = StoredReportLayout(*report, title);
     if (!layout) throw EQmError(QStringLiteral("Report %1 has no layout.").arg(reportNo));
     return std::move(*layout);
@@ -197,8 +199,8 @@ int Measure(const QString& ini, const QString& what) {
         const QString connectString = ucr.QmConfigInfo()->GetConnectString(
             arrests ? QStringLiteral("ARREST") : QStringLiteral("OFFENSE"));
         timer.start();
-        const TNativeReadResult read =
-            NativeRead(connectString, kFrom, kTo, arrests ? ENativeRead::Arrests : ENativeRead::Offenses);
+        const TNativeReadResult read = NativeRead(
+            connectString, kFrom, kTo, arrests ? ENativeRead::Arrests : ENativeRead::Offenses);
         elapsed = timer.nsecsElapsed();
         statements = read.Statements;
         records = read.Offenses;
@@ -264,7 +266,8 @@ void EnsurePgDatabase(const QString& connInfo, const QString& name) {
 }
 
 // The installation of N offenses (Arrests: N arrests); PgConnInfo empty: on SQLite.
-QString Installation(const QString& dir, int size, const QString& pgConnInfo, bool arrests = false) {
+QString Installation(const QString& dir, int size, const QString& pgConnInfo,
+                     bool arrests = false) {
     const bool pg = !pgConnInfo.isEmpty();
     const QString kind = arrests ? QStringLiteral("arrests") : QStringLiteral("offenses");
     const QString folder = QDir(dir).filePath(
@@ -277,7 +280,8 @@ QString Installation(const QString& dir, int size, const QString& pgConnInfo, bo
     options.PeriodTo = kTo;
     if (pg) {
         const QString database =
-            (arrests ? QStringLiteral("ucrbench_arrests_%1") : QStringLiteral("ucrbench_%1")).arg(size);
+            (arrests ? QStringLiteral("ucrbench_arrests_%1") : QStringLiteral("ucrbench_%1"))
+                .arg(size);
         options.Backend = TQmBackend::PostgreSQL;
         options.PgConnInfo = pgConnInfo + QStringLiteral(" dbname=") + database;
         if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Quelmark.ini"))))
@@ -358,7 +362,8 @@ void BenchArrests(const QList<int>& sizes, const QString& dir, const QString& pg
 int main(int argc, char** argv) {
     // Printouts need fonts, hence a GUI application, but never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 3 && (QByteArray(argv[3]).startsWith("print-") || QByteArray(argv[3]).startsWith("preview-"))) {
+    if (argc > 3 &&
+        (QByteArray(argv[3]).startsWith("print-") || QByteArray(argv[3]).startsWith("preview-"))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -22,13 +22,25 @@ QStringList CheckInstallation(const QString& iniFile) {
     QStringList lines;
     lines << QStringLiteral("Configuration file: %1").arg(config.QuelmarkIni());
     static const CountedTable tables[] = {
-        {"UCR", "URCfgOff"},      {"UCR", "URCfgPrp"},        {"UCR", "URCfgArr"},
-        {"UCR", "UcrCfgArson"},   {"UCR", "UCR"},             {"CFG", "CFGAGNCY"},
-        {"CFG", "CfgUcrNibrsChoices"}, {"CFG", "CfgUCRPropertyTypeMap"},
-        {"CAD", "CFG_PGEO"},      {"EmpMast", "USERS"},       {"UserAccess", "ACCESSv4"},
-        {"OFFENSE", "Offense"},   {"OFFENSE", "OFF_AFSS"},    {"OFFENSE", "OFF_Per"},
-        {"OFFENSE", "OFF_Prp"},   {"OFFENSE", "OFF_Veh"},     {"ARREST", "Arrest"},
-        {"ARREST", "ARR_PER"},    {"ARREST", "ARR_AFSS"},
+        {"UCR", "URCfgOff"},
+        {"UCR", "URCfgPrp"},
+        {"UCR", "URCfgArr"},
+        {"UCR", "UcrCfgArson"},
+        {"UCR", "UCR"},
+        {"CFG", "CFGAGNCY"},
+        {"CFG", "CfgUcrNibrsChoices"},
+        {"CFG", "CfgUCRPropertyTypeMap"},
+        {"CAD", "CFG_PGEO"},
+        {"EmpMast", "USERS"},
+        {"UserAccess", "ACCESSv4"},
+        {"OFFENSE", "Offense"},
+        {"OFFENSE", "OFF_AFSS"},
+        {"OFFENSE", "OFF_Per"},
+        {"OFFENSE", "OFF_Prp"},
+        {"OFFENSE", "OFF_Veh"},
+        {"ARREST", "Arrest"},
+        {"ARREST", "ARR_PER"},
+        {"ARREST", "ARR_AFSS"},
     };
     QString currentProgram;
     std::unique_ptr<TQmSQLDatabase> db;
@@ -43,7 +55,8 @@ QStringList CheckInstallation(const QString& iniFile) {
         }
         const QVariant count = LookupSingleValue(
             *db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t.Table)));
-        lines << QStringLiteral("  %1.%2: %3 rows").arg(programId, QString::fromLatin1(t.Table), count.toString());
+        lines << QStringLiteral("  %1.%2: %3 rows")
+                     .arg(programId, QString::fromLatin1(t.Table), count.toString());
     }
 
     // A statement across databases, as the offense run reads charges with

@@ -53,7 +53,9 @@ QString TDemoInstaller::CurrentOperatingSystemUser() {
     return qEnvironmentVariable("USER");
 }
 
-QString TDemoInstaller::DataDir() const { return QDir(FOptions.Dir).filePath(QStringLiteral("Quelmark.Data")); }
+QString TDemoInstaller::DataDir() const {
+    return QDir(FOptions.Dir).filePath(QStringLiteral("Quelmark.Data"));
+}
 
 QString TDemoInstaller::IniFile() const {
     return QDir(FOptions.Dir).filePath(QStringLiteral("Quelmark.Cfg/Quelmark.ini"));
@@ -61,7 +63,8 @@ QString TDemoInstaller::IniFile() const {
 
 void TDemoInstaller::CheckTargetFolder() const {
     const QDir dir(FOptions.Dir);
-    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (dir.exists() &&
+        !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         throw EQmError(QStringLiteral("The folder %1 is not empty. Choose a new or empty folder; "
                                       "nothing was changed.")
                            .arg(FOptions.Dir));
@@ -73,11 +76,16 @@ TDemoInstaller::TPgFacts TDemoInstaller::ParsePgConnInfo() const {
     for (const QString& pair : FOptions.PgConnInfo.split(u' ', Qt::SkipEmptyParts)) {
         const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
         const QString value = pair.section(u'=', 1).trimmed();
-        if (key == u"host" || key == u"hostaddr") facts.Host = value;
-        else if (key == u"port") facts.Port = value;
-        else if (key == u"dbname") facts.Database = value;
-        else if (key == u"user") facts.User = value;
-        else if (key == u"password") facts.Password = value;
+        if (key == u"host" || key == u"hostaddr")
+            facts.Host = value;
+        else if (key == u"port")
+            facts.Port = value;
+        else if (key == u"dbname")
+            facts.Database = value;
+        else if (key == u"user")
+            facts.User = value;
+        else if (key == u"password")
+            facts.Password = value;
         else {
             throw EQmError(QStringLiteral("--conninfo: \"%1\" is not supported; give host, port, "
                                           "dbname and user.")
@@ -85,8 +93,9 @@ TDemoInstaller::TPgFacts TDemoInstaller::ParsePgConnInfo() const {
         }
     }
     if (facts.Host.isEmpty() || facts.Database.isEmpty()) {
-        throw EQmError(QStringLiteral("--conninfo must name at least host and dbname, e.g. "
-                                      "\"host=127.0.0.1 port=5432 dbname=ucr user=ucr\"."));
+        throw EQmError(
+            QStringLiteral("--conninfo must name at least host and dbname, e.g. "
+                           "\"host=127.0.0.1 port=5432 dbname=ucr user=ucr\"."));
     }
     return facts;
 }
@@ -97,15 +106,18 @@ QString TDemoInstaller::ConnectionStringFor(const TQmLogicalDatabase& database) 
     using Cs = TQmConnectionString;
     if (FOptions.Backend == TQmBackend::SQLite) {
         return QStringLiteral("Provider=SQLITE;") +
-               Cs::Entry(QStringLiteral("Data Source"), QDir(DataDir()).filePath(database.FileName));
+               Cs::Entry(QStringLiteral("Data Source"),
+                         QDir(DataDir()).filePath(database.FileName));
     }
     // The password is never written down: the client reads it from
     // PGPASSFILE or ~/.pgpass.
-    QString text = QStringLiteral("Provider=PostgreSQL;") + Cs::Entry(QStringLiteral("Data Source"), FPg.Host);
+    QString text =
+        QStringLiteral("Provider=PostgreSQL;") + Cs::Entry(QStringLiteral("Data Source"), FPg.Host);
     if (!FPg.Port.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("Port"), FPg.Port);
     text += u';' + Cs::Entry(QStringLiteral("Initial Catalog"), FPg.Database);
     if (!FPg.User.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("User ID"), FPg.User);
-    if (!database.SchemaName.isEmpty()) text += u';' + Cs::Entry(QStringLiteral("Schema"), database.SchemaName);
+    if (!database.SchemaName.isEmpty())
+        text += u';' + Cs::Entry(QStringLiteral("Schema"), database.SchemaName);
     return text;
 }
 
@@ -113,7 +125,8 @@ void TDemoInstaller::Install() {
     CheckTargetFolder();
     if (FOptions.Backend == TQmBackend::PostgreSQL) FPg = ParsePgConnInfo();
     // What the configuration cannot spell is refused before anything is made.
-    TQmConnectionString::QuoteValue(FOptions.Dir, QStringLiteral("The folder \"%1\"").arg(FOptions.Dir));
+    TQmConnectionString::QuoteValue(FOptions.Dir,
+                                    QStringLiteral("The folder \"%1\"").arg(FOptions.Dir));
     for (const TQmLogicalDatabase& database : QmLogicalDatabases()) ConnectionStringFor(database);
     if (!FPg.Password.isEmpty()) {
         // Used for this run only; the installation relies on ~/.pgpass.
@@ -160,12 +173,14 @@ void TDemoInstaller::DropPostgreSqlSchemas() noexcept {
         auto server = ConnectTo(ConnectionStringFor({QString(), QString(), QString()}), false);
         QmSchema::DropPostgreSqlSchemas(*server);
     } catch (const std::exception& e) {
-        FLog(QStringLiteral("Could not remove the schemas again: %1").arg(QString::fromLocal8Bit(e.what())));
+        FLog(QStringLiteral("Could not remove the schemas again: %1")
+                 .arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
 void TDemoInstaller::WriteConnectLib() {
-    auto admin = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("QMADMIN"))), false);
+    auto admin =
+        ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("QMADMIN"))), false);
     TQmTransaction transaction(*admin);
     // Program IDs compare without regard to case, so "Cfg" and "EmpMast"
     // share the rows of "CFG" and "EMPMAST".
@@ -202,16 +217,19 @@ void TDemoInstaller::WriteUsers() {
                          QStringLiteral("LA"), false});
     }
 
-    auto empMast = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("EMPMAST"))), false);
-    auto access = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("USERACCESS"))), false);
+    auto empMast =
+        ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("EMPMAST"))), false);
+    auto access =
+        ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("USERACCESS"))), false);
     const TQmPasswordPolicy policy = TQmPasswordPolicy::Read(*empMast);
     TQmTransaction empTransaction(*empMast);
     TQmTransaction accessTransaction(*access);
     for (const DemoUser& u : users) {
         FLog(QStringLiteral("User %1 (%2 access%3)")
                  .arg(u.UserName, u.Level,
-                      u.WindowsLogin ? QStringLiteral(", signs in as the account ") + u.WindowsUserName
-                                     : QString()));
+                      u.WindowsLogin
+                          ? QStringLiteral(", signs in as the account ") + u.WindowsUserName
+                          : QString()));
         // The account user signs in silently and has no password; a user of
         // the login dialog gets a random initial password, shown once here
         // and stored only as its hash.
@@ -249,23 +267,27 @@ void TDemoInstaller::WriteUsers() {
              {QStringLiteral("EncryptedPassword"), passwordHash},
              {QStringLiteral("UserName"), u.UserName},
              {QStringLiteral("PerNo"), u.PerNo},
-             {QStringLiteral("WindowsUserName"), u.WindowsUserName.isEmpty() ? QVariant() : u.WindowsUserName},
+             {QStringLiteral("WindowsUserName"),
+              u.WindowsUserName.isEmpty() ? QVariant() : u.WindowsUserName},
              {QStringLiteral("UseWindowsAuthentication"), u.WindowsLogin}});
         const QStringList sections = {QStringLiteral("UCR_AASUB"), QStringLiteral("UCR_AARUN")};
         for (const QString& section : sections) {
             access->ExecSQL(
-                QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
-                               "VALUES (:UNIQUEKEY, 'RMS', 'UCR', :SECTION, :LEVEL, :PERNO)"),
+                QStringLiteral(
+                    "INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
+                    "VALUES (:UNIQUEKEY, 'RMS', 'UCR', :SECTION, :LEVEL, :PERNO)"),
                 {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
                  {QStringLiteral("SECTION"), section},
                  {QStringLiteral("LEVEL"), u.Level},
                  {QStringLiteral("PERNO"), u.PerNo}});
         }
         access->ExecSQL(
-            QStringLiteral("INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
-                           "VALUES (:UNIQUEKEY, 'RMS', 'ALL_APPS', 'VIEWJUV', :LEVEL, :PERNO)"),
+            QStringLiteral(
+                "INSERT INTO ACCESSv4 (UNIQUEKEY, SUITE, MODULE, SECTION, \"level\", PERNO) "
+                "VALUES (:UNIQUEKEY, 'RMS', 'ALL_APPS', 'VIEWJUV', :LEVEL, :PERNO)"),
             {{QStringLiteral("UNIQUEKEY"), NewUniqueKey()},
-             {QStringLiteral("LEVEL"), u.Level == u"FA" ? QStringLiteral("FA") : QStringLiteral("XX")},
+             {QStringLiteral("LEVEL"),
+              u.Level == u"FA" ? QStringLiteral("FA") : QStringLiteral("XX")},
              {QStringLiteral("PERNO"), u.PerNo}});
     }
     empTransaction.Commit();
@@ -290,9 +312,11 @@ void TDemoInstaller::WriteRecords() {
             }
         };
     };
-    auto offense = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("OFFENSE"))), false);
+    auto offense =
+        ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("OFFENSE"))), false);
     generator.WriteOffenses(*offense, report(QStringLiteral("Offenses")));
-    auto arrest = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("ARREST"))), false);
+    auto arrest =
+        ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("ARREST"))), false);
     generator.WriteArrests(*arrest, report(QStringLiteral("Arrests")));
 }
 
@@ -300,7 +324,8 @@ void TDemoInstaller::WriteIniFile() const {
     const TQmLogicalDatabase& admin = *FindLogicalDatabase(QStringLiteral("QMADMIN"));
     auto cfg = ConnectTo(ConnectionStringFor(*FindLogicalDatabase(QStringLiteral("CFG"))), false);
     const QString serverKey =
-        LookupSingleValue(*cfg, QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
+        LookupSingleValue(
+            *cfg, QStringLiteral("SELECT ServerKey FROM CfgAgncy WHERE \"primary\" = 1 LIMIT 1"))
             .toString();
     QSaveFile file(IniFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

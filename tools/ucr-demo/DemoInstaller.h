@@ -3,23 +3,23 @@
 // configuration, agencies, users and (optionally) synthetic records.
 #pragma once
 
-#include "data_access/QmConnectionString.h"
-
 #include <QDate>
 #include <QString>
 #include <functional>
 
+#include "data_access/QmConnectionString.h"
+
 struct TDemoInstallOptions {
-    QString Dir;                         // installation folder; must be new or empty
-    bool SchemaOnly = false;             // configuration, agencies and the "FA" user only
+    QString Dir;              // installation folder; must be new or empty
+    bool SchemaOnly = false;  // configuration, agencies and the "FA" user only
     int Offenses = 3000;
     int Arrests = 1500;
     quint32 Seed = 20251;
     TQmBackend Backend = TQmBackend::SQLite;
-    QString PgConnInfo;                  // libpq "host=... port=... dbname=... user=..."
-    QDate PeriodFrom;                    // records fall in [PeriodFrom, PeriodTo];
-    QDate PeriodTo;                      // default: the last full calendar year
-    QString OperatingSystemUser;         // default: the account running the tool
+    QString PgConnInfo;           // libpq "host=... port=... dbname=... user=..."
+    QDate PeriodFrom;             // records fall in [PeriodFrom, PeriodTo];
+    QDate PeriodTo;               // default: the last full calendar year
+    QString OperatingSystemUser;  // default: the account running the tool
 };
 
 // Progress and notes for the person running the tool.

@@ -3,16 +3,16 @@
 //   ucr-demo init DIR [--schema-only] [--offenses N] [--arrests M] [--seed S]
 //                     [--backend sqlite|postgresql --conninfo "host=... dbname=..."]
 //   ucr-demo check DIR
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
 #include "DemoCheck.h"
 #include "DemoInstaller.h"
 #include "data_access/QmDateText.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
-#include <QTextStream>
 
 namespace {
 
@@ -51,18 +51,20 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("dir"), QStringLiteral("installation folder"));
     parser.addOption({QStringLiteral("schema-only"),
                       QStringLiteral("Configuration, agencies and the one FA user; no records.")});
-    parser.addOption({QStringLiteral("offenses"), QStringLiteral("Synthetic offenses (default 3000)."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("arrests"), QStringLiteral("Synthetic arrests (default 1500)."),
-                      QStringLiteral("M")});
+    parser.addOption({QStringLiteral("offenses"),
+                      QStringLiteral("Synthetic offenses (default 3000)."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("arrests"),
+                      QStringLiteral("Synthetic arrests (default 1500)."), QStringLiteral("M")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the synthetic records."),
                       QStringLiteral("S")});
-    parser.addOption({QStringLiteral("from"),
-                      QStringLiteral("First day the records fall on (default: 1 January of last year)."),
-                      QStringLiteral("YYYY-MM-DD")});
-    parser.addOption({QStringLiteral("to"),
-                      QStringLiteral("Last day the records fall on (default: 31 December of last year)."),
-                      QStringLiteral("YYYY-MM-DD")});
+    parser.addOption(
+        {QStringLiteral("from"),
+         QStringLiteral("First day the records fall on (default: 1 January of last year)."),
+         QStringLiteral("YYYY-MM-DD")});
+    parser.addOption(
+        {QStringLiteral("to"),
+         QStringLiteral("Last day the records fall on (default: 31 December of last year)."),
+         QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("backend"), QStringLiteral("sqlite (default) or postgresql."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("conninfo"),
@@ -73,8 +75,9 @@ int main(int argc, char** argv) {
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
-        return Fail(QStringLiteral("give a command and a folder, e.g. \"ucr-demo init ./demo\" "
-                                   "(see --help)."));
+        return Fail(
+            QStringLiteral("give a command and a folder, e.g. \"ucr-demo init ./demo\" "
+                           "(see --help)."));
     }
     const QString command = args[0];
     const QString dir = args[1];
@@ -104,8 +107,10 @@ int main(int argc, char** argv) {
         if (parser.isSet(QStringLiteral("from"))) {
             options.PeriodFrom = ReadTypedDate(parser.value(QStringLiteral("from")), QLocale());
             options.PeriodTo = ReadTypedDate(parser.value(QStringLiteral("to")), QLocale());
-            if (!options.PeriodFrom.isValid() || !options.PeriodTo.isValid() || options.PeriodTo < options.PeriodFrom)
-                return Fail(QStringLiteral("--from and --to need two dates (YYYY-MM-DD), the first not after the last."));
+            if (!options.PeriodFrom.isValid() || !options.PeriodTo.isValid() ||
+                options.PeriodTo < options.PeriodFrom)
+                return Fail(QStringLiteral(
+                    "--from and --to need two dates (YYYY-MM-DD), the first not after the last."));
         }
         const QString backend = parser.value(QStringLiteral("backend")).toLower();
         if (backend == u"postgresql") {
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("--backend is sqlite or postgresql."));
         }
 
-        TDemoInstaller installer(options, [](const QString& line) { QmStdOut() << line << Qt::endl; });
+        TDemoInstaller installer(options,
+                                 [](const QString& line) { QmStdOut() << line << Qt::endl; });
         installer.Install();
         QmStdOut() << "Demo installation ready: " << installer.IniFile() << Qt::endl;
         return 0;
