@@ -11,6 +11,8 @@ PACKAGES=(
     # headers to build the server extension qm_password (scripts/install-pg-extension.sh)
     postgresql-server-dev-15
     fonts-liberation sqlite3 xvfb xauth
+    # the formatting check of the C++ files
+    clang-format
     # pdftotext and pdftoppm read printed pages back in the tests
     poppler-utils
     # error reports: encrypted zip archives, sending by mail, HTTP and FTP,

@@ -8,6 +8,7 @@ ROOT=$PWD
 
 scripts/setup-deps.sh
 scripts/build.sh
+scripts/check-format.sh
 # The schema needs the password extension in the server installation.
 scripts/install-pg-extension.sh
 
