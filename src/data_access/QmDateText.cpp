@@ -29,3 +29,22 @@ QDate ReadTypedDate(const QString& text, const QLocale& locale) {
     const QDate date = locale.toDate(typed, twoDigits);
     return date.isValid() ? QDate(2000 + date.year() % 100, date.month(), date.day()) : QDate();
 }
+
+QStringList PreviousPeriodNames() {
+    return {QStringLiteral("previous-month"), QStringLiteral("previous-quarter"), QStringLiteral("previous-half"),
+            QStringLiteral("previous-year")};
+}
+
+std::optional<TDatePeriod> PreviousPeriod(const QString& name, const QDate& today) {
+    // Months per period; a period starts in a month that is a multiple of
+    // it after January.
+    const int months = name == u"previous-month"     ? 1
+                       : name == u"previous-quarter" ? 3
+                       : name == u"previous-half"    ? 6
+                       : name == u"previous-year"    ? 12
+                                                     : 0;
+    if (months == 0 || !today.isValid()) return std::nullopt;
+    const QDate current(today.year(), (today.month() - 1) / months * months + 1, 1);
+    const QDate from = current.addMonths(-months);
+    return TDatePeriod{from, current.addDays(-1)};
+}

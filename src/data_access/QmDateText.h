@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // "1 January 2025"; empty for an invalid date.
 QString DateInWords(const QDate& date);
@@ -16,3 +18,15 @@ QString FourDigitYearFormat(const QLocale& locale);
 // format with a year of four digits or of two (read as 2000 to 2099).
 // Invalid when Text is neither, or names no day of the calendar.
 QDate ReadTypedDate(const QString& text, const QLocale& locale);
+
+// A period of whole days, From to To.
+struct TDatePeriod {
+    QDate From;
+    QDate To;
+};
+// The last complete period before Today that Name names: "previous-month",
+// "previous-quarter", "previous-half" (January to June, July to
+// December) or "previous-year"; nullopt for any other name.
+std::optional<TDatePeriod> PreviousPeriod(const QString& name, const QDate& today);
+// The names PreviousPeriod knows, in that order.
+QStringList PreviousPeriodNames();

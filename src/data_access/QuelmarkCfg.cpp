@@ -222,8 +222,9 @@ QString TQuelmarkIni::ExecutablePath() const {
 }
 
 QStringList DefaultFixedConfigCandidates() {
-    return {QStringLiteral("/Quelmark.Cfg/Quelmark.ini"),
-            QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini")};
+    // Last, where an administrator of an installed package keeps it.
+    return {QStringLiteral("/Quelmark.Cfg/Quelmark.ini"), QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
+            QStringLiteral("/etc/quelmark/Quelmark.ini")};
 }
 
 QString LocateConfigFile(const QString& exePath, const QString& currentDir,

@@ -30,6 +30,7 @@
 #include "DemoInstaller.h"
 #include "DemoRecordGenerator.h"
 #include "access/QmPasswordHash.h"
+#include "data_access/QmDateText.h"
 #include "data_access/QmConfigInfo.h"
 #include "data_access/QmDbRoutines.h"
 #include "data_access/QmRecordLock.h"
@@ -290,7 +291,7 @@ TEST_P(BatchTool, HelpPrintsUsage) {
     const TBatchRun run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.Exit, 0) << run;
     EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Usage: ucr-batch"))) << run;
-    for (const char* text : {"offense --from", "list", "delete --report NO",
+    for (const char* text : {"offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD)", "list", "delete --report NO",
                              "locks [--release KEY [--yes]]", "Exit status"})
         EXPECT_TRUE(run.Out.contains(QLatin1String(text))) << text << "\n" << run;
 }
@@ -709,6 +710,44 @@ TEST_P(BatchTool, ValidateOnAnEmptyPeriodStoresAListingThatSaysSo) {
                                                 "2 messages stored with the report.")))
         << run;
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM UCRError WHERE UcrReportNo = :R"), {run.Out.trimmed()}), 2);
+}
+
+// --period stands for --from and --to: the listing of the previous month
+// covers that month; with --from or an unknown name it is wrong usage.
+TEST_P(BatchTool, PeriodNamesThePreviousMonthQuarterHalfOrYear) {
+    const auto validate = [](const QStringList& more) {
+        return QStringList{QStringLiteral("validate"), QStringLiteral("--category"), QStringLiteral("Murder")} + more;
+    };
+    for (const QString& name : PreviousPeriodNames()) {
+        const TBatchRun run = Run(validate({QStringLiteral("--period"), name}));
+        ASSERT_EQ(run.Exit, 0) << name.toStdString() << run;
+        const std::optional<TDatePeriod> expected = PreviousPeriod(name, QDate::currentDate());
+        ASSERT_TRUE(expected);
+        const QString reportNo = run.Out.trimmed();
+        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT DateFrom FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+                      .toDate(),
+                  expected->From)
+            << name.toStdString();
+        EXPECT_EQ(FSite->Value(kUcr, QStringLiteral("SELECT DateTo FROM UCR WHERE UcrReportNo = :R"), {reportNo})
+                      .toDate(),
+                  expected->To)
+            << name.toStdString();
+    }
+    const struct {
+        QStringList Arguments;
+        const char* Message;
+    } wrong[] = {
+        {{QStringLiteral("--period"), QStringLiteral("last-month")},
+         "--period \"last-month\" is no period; give one of previous-month, previous-quarter, previous-half, "
+         "previous-year."},
+        {{QStringLiteral("--period"), QStringLiteral("previous-month"), QStringLiteral("--from"), kRecordsFrom},
+         "Give either --period or --from and --to, not both."},
+    };
+    for (const auto& w : wrong) {
+        const TBatchRun run = Run(validate(w.Arguments));
+        EXPECT_EQ(run.Exit, 1) << run;
+        EXPECT_TRUE(run.Err.contains(QLatin1String(w.Message))) << run;
+    }
 }
 
 TEST_P(BatchTool, ListPrintsOneReportALineOldestFirst) {

@@ -59,6 +59,13 @@ TEST_P(LocateConfigFileTest, FindsFile) {
     }
 }
 
+// The fixed places come after the program's own, /etc/quelmark last.
+TEST(LocateConfigFile, FixedPlacesEndWithTheAdministratorsFolder) {
+    EXPECT_EQ(DefaultFixedConfigCandidates(),
+              (QStringList{QStringLiteral("/Quelmark.Cfg/Quelmark.ini"), QStringLiteral("/etc/Quelmark.Cfg/Quelmark.ini"),
+                           QStringLiteral("/etc/quelmark/Quelmark.ini")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocateConfigFileTest,
     ::testing::Values(

@@ -28,7 +28,7 @@ EBatchExit RunArrest(const TBatchCommandLine& line) {
 
 TBatchCommand ArrestCommand() {
     return {QStringLiteral("arrest"),
-            QStringLiteral("arrest --from YYYY-MM-DD --to YYYY-MM-DD [--agency ABBR] [--county NAME] "
+            QStringLiteral("arrest (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] [--county NAME] "
                            "[--zone CODE] [--district CODE] [--jailbook]"),
             QStringLiteral("Runs an arrest submission (--jailbook: one arrestee per jail booking) and prints "
                            "the new report number."),

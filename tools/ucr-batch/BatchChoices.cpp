@@ -13,6 +13,7 @@ namespace {
 
 const QString kFrom = QStringLiteral("from");
 const QString kTo = QStringLiteral("to");
+const QString kPeriod = QStringLiteral("period");
 const QString kAgency = QStringLiteral("agency");
 const QString kCounty = QStringLiteral("county");
 const QString kZone = QStringLiteral("zone");
@@ -45,10 +46,25 @@ std::optional<QString> AgencyName(const QString& agency) {
 
 QList<QCommandLineOption> PeriodOptions() {
     return {{kFrom, QStringLiteral("First day of the period."), QStringLiteral("YYYY-MM-DD")},
-            {kTo, QStringLiteral("Last day of the period."), QStringLiteral("YYYY-MM-DD")}};
+            {kTo, QStringLiteral("Last day of the period."), QStringLiteral("YYYY-MM-DD")},
+            {kPeriod,
+             QStringLiteral("Instead of --from and --to: %1 (the last complete one before today).")
+                 .arg(PreviousPeriodNames().join(QStringLiteral(", "))),
+             QStringLiteral("PERIOD")}};
 }
 
 TBatchPeriod SelectedPeriod(const TBatchCommandLine& line) {
+    if (line.IsSet(kPeriod)) {
+        if (line.IsSet(kFrom) || line.IsSet(kTo))
+            FailUsage(QStringLiteral("Give either --period or --from and --to, not both."));
+        const QString name = line.Value(kPeriod).trimmed();
+        const std::optional<TDatePeriod> period = PreviousPeriod(name, QDate::currentDate());
+        if (!period) {
+            FailUsage(QStringLiteral("--period \"%1\" is no period; give one of %2.")
+                          .arg(name, PreviousPeriodNames().join(QStringLiteral(", "))));
+        }
+        return {period->From, period->To};
+    }
     const TBatchPeriod period{RequiredDate(line, kFrom), RequiredDate(line, kTo)};
     if (period.To < period.From) FailUsage(QStringLiteral("The period ends (--to) before it begins (--from)."));
     return period;

@@ -1,4 +1,5 @@
-// The selection of a run from the command line: the options --from, --to,
+// The selection of a run from the command line: the options --from, --to
+// (or --period),
 // --agency, --county, --zone and --district, turned into the choices the
 // agency and date-range dialog makes.
 #pragma once
@@ -15,10 +16,12 @@ struct TBatchPeriod {
     QDate To;
 };
 
-// --from and --to alone, for commands over a period.
+// --from and --to, or --period, for commands over a period.
 QList<QCommandLineOption> PeriodOptions();
-// The period of Line. Throws EBatchError with EBatchExit::Usage when a date
-// is missing or not YYYY-MM-DD, or the period ends before it begins.
+// The period of Line: --from to --to, or the previous month, quarter, half
+// or year before today that --period names. Throws EBatchError with
+// EBatchExit::Usage when a date is missing or no date, the period ends
+// before it begins, --period names no period or comes with --from/--to.
 TBatchPeriod SelectedPeriod(const TBatchCommandLine& line);
 
 // The selection options, for the option list of a run command.

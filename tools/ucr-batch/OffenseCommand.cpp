@@ -31,7 +31,7 @@ QString MessageCountText(int count) {
 
 TBatchCommand OffenseCommand() {
     return {QStringLiteral("offense"),
-            QStringLiteral("offense --from YYYY-MM-DD --to YYYY-MM-DD [--agency ABBR] [--county NAME] "
+            QStringLiteral("offense (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] [--county NAME] "
                            "[--zone CODE] [--district CODE]"),
             QStringLiteral("Runs an offense submission and prints the new report number."),
             SelectionOptions(), EBatchAccess::Full,

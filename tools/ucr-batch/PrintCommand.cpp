@@ -77,7 +77,7 @@ TBatchCommand PrintCommand() {
 }
 
 TBatchCommand ArresteesCommand() {
-    return {QStringLiteral("arrestees"), QStringLiteral("arrestees --from YYYY-MM-DD --to YYYY-MM-DD --pdf FILE"),
+    return {QStringLiteral("arrestees"), QStringLiteral("arrestees (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) --pdf FILE"),
             QStringLiteral("Renders the arrestee listing of the arrests in a period into a PDF file."),
             PeriodOptions() + QList<QCommandLineOption>{{kPdf, QStringLiteral("The PDF file to write."),
                                                          QStringLiteral("FILE")}},

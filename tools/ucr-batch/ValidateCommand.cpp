@@ -55,7 +55,7 @@ EBatchExit RunValidate(const TBatchCommandLine& line) {
 
 TBatchCommand ValidateCommand() {
     return {QStringLiteral("validate"),
-            QStringLiteral("validate --category TEXT --from YYYY-MM-DD --to YYYY-MM-DD [--agency ABBR] "
+            QStringLiteral("validate --category TEXT (--from YYYY-MM-DD --to YYYY-MM-DD | --period PERIOD) [--agency ABBR] "
                            "[--county NAME] [--zone CODE] [--district CODE]"),
             QStringLiteral("Runs an offense validation listing of a category and prints the new report number."),
             QList<QCommandLineOption>{{kCategory, QStringLiteral("Crime category (\"Murder\", \"Larceny - Bicycles\", ...)."),

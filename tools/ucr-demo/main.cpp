@@ -5,6 +5,7 @@
 //   ucr-demo check DIR
 #include "DemoCheck.h"
 #include "DemoInstaller.h"
+#include "data_access/QmDateText.h"
 #include "data_access/QmErrors.h"
 #include "data_access/QmMessages.h"
 
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
                       QStringLiteral("M")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the synthetic records."),
                       QStringLiteral("S")});
+    parser.addOption({QStringLiteral("from"),
+                      QStringLiteral("First day the records fall on (default: 1 January of last year)."),
+                      QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("to"),
+                      QStringLiteral("Last day the records fall on (default: 31 December of last year)."),
+                      QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("backend"), QStringLiteral("sqlite (default) or postgresql."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("conninfo"),
@@ -91,6 +98,14 @@ int main(int argc, char** argv) {
             bool ok = false;
             options.Seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
             if (!ok) return Fail(QStringLiteral("--seed needs a whole number."));
+        }
+        if (parser.isSet(QStringLiteral("from")) != parser.isSet(QStringLiteral("to")))
+            return Fail(QStringLiteral("give --from and --to together."));
+        if (parser.isSet(QStringLiteral("from"))) {
+            options.PeriodFrom = ReadTypedDate(parser.value(QStringLiteral("from")), QLocale());
+            options.PeriodTo = ReadTypedDate(parser.value(QStringLiteral("to")), QLocale());
+            if (!options.PeriodFrom.isValid() || !options.PeriodTo.isValid() || options.PeriodTo < options.PeriodFrom)
+                return Fail(QStringLiteral("--from and --to need two dates (YYYY-MM-DD), the first not after the last."));
         }
         const QString backend = parser.value(QStringLiteral("backend")).toLower();
         if (backend == u"postgresql") {
