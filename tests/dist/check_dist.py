@@ -90,11 +90,18 @@ class BatchUsage:
             fail("could not read the commands, options or exit statuses of ucr-batch --help")
 
 
+def man_environment(**settings):
+    """man's environment: no preprocessors named by the page, no kept
+    formatting, no sandbox (which some containers refuse)."""
+    env = dict(os.environ, MANROFFSEQ="", LC_ALL="C.UTF-8", MAN_DISABLE_SECCOMP="1", **settings)
+    env.pop("MAN_KEEP_FORMATTING", None)
+    return env
+
+
 def rendered_page(path):
     """The page as man shows it, in ASCII, lines not broken early."""
-    env = dict(os.environ, MANWIDTH="250", MANROFFSEQ="", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8")
-    env.pop("MAN_KEEP_FORMATTING")
-    return run(["man", "-E", "ascii", "-l", path], env=env).stdout
+    with open(path) as page_file:
+        return run(["man", "-E", "ascii", "-l", "-"], env=man_environment(MANWIDTH="250"), stdin=page_file).stdout
 
 
 def sections(text):
@@ -187,8 +194,10 @@ def check_rendering(args):
         groff = run(["groff", "-ww", "-mandoc", "-z", path], check_status=False)
         if groff.returncode != 0 or groff.stderr.strip():
             fail(f"groff warns on {page}: {groff.stderr.strip()}")
-        env = dict(os.environ, MANROFFSEQ="", MANWIDTH="80", LC_ALL="C.UTF-8")
-        shown = run(["man", "--warnings", "-E", "UTF-8", "-l", path], env=env, check_status=False)
+        # From standard input: man may read files as another account when run as root.
+        with open(path) as page_file:
+            shown = run(["man", "--warnings", "-E", "UTF-8", "-l", "-"], env=man_environment(MANWIDTH="80"),
+                        check_status=False, stdin=page_file)
         if shown.returncode != 0 or shown.stderr.strip():
             fail(f"man -l warns on {page}: {shown.stderr.strip()}")
         if not re.search(r"^NAME$", shown.stdout, re.M):
