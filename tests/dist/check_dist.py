@@ -255,8 +255,8 @@ def check_desktop(args):
 def check_appstream(args):
     require_program("appstreamcli")
     result = run(["appstreamcli", "validate", "--no-net", "--pedantic", args.metainfo], check_status=False)
-    issues = [line for line in result.stdout.splitlines() if re.match(r"^[EWIP]:", line)]
-    if result.returncode != 0 or issues:
+    findings = [line for line in result.stdout.splitlines() if re.match(r"^[EWIP]:", line)]
+    if result.returncode != 0 or findings:
         fail("appstreamcli validate: " + result.stdout.strip())
 
     # The entry and the data together, as they are installed.
@@ -268,8 +268,8 @@ def check_appstream(args):
         shutil.copy(os.path.join(args.dist, "desktop", "com.quelmark.ucr.desktop"),
                     os.path.join(share, "applications"))
         tree = run(["appstreamcli", "validate-tree", "--no-net", root], check_status=False)
-        issues = [line for line in tree.stdout.splitlines() if re.match(r"^[EW]:", line)]
-        if tree.returncode != 0 or issues:
+        findings = [line for line in tree.stdout.splitlines() if re.match(r"^[EW]:", line)]
+        if tree.returncode != 0 or findings:
             fail("appstreamcli validate-tree: " + tree.stdout.strip())
 
     component = ET.parse(args.metainfo).getroot()
