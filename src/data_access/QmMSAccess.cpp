@@ -630,10 +630,12 @@ bool TQmCustomDataSet::ProbeRecordLocked() {
     OpenPending();
     if (!FActive || (FState == TQmDataSetState::Browse && Eof())) return false;
     if (FState != TQmDataSetState::Browse) return true;
+    // Only a refusal of the lock says "locked"; any other failure of the
+    // probe (the row gone, the database away) is an error of its own.
     bool locked = false;
     try {
         Edit();
-    } catch (...) {
+    } catch (const EQmDBLockError&) {
         locked = true;
     }
     if (FState == TQmDataSetState::Edit) Cancel();

@@ -13,25 +13,23 @@ void CountClearance(TOffenseInWork& offense, int code) {
                       : offense.WholeNumber(r.NumOfClearances, "Offense", "NumOfClearances");
     if (!offense.Report.Offenses.Contains(code)) return;
     TOffenseTally& tally = offense.Tally;
-    if (const std::optional<int> type = ParseCodeNumber(r.ClearanceType); !type) {
-        offense.Message(QStringLiteral("Cannot determine Clearance Type"));
-    } else {
-        switch (*type) {
-            case 9001:
-                tally.Add(code, EOffenseColumn::Clear_by_Arrests, n);
-                if (offense.Class.DomesticViolence) {
-                    tally.Add(code, EOffenseColumn::DV_Arrests,
-                              CountDomesticVictims(r, offense.Class, tally.Messages));
-                }
-                break;
-            case 9003:
-            case 9004:
-                tally.Add(code, EOffenseColumn::Clear_by_Exception, n);
-                break;
-            default:
-                offense.Message(QStringLiteral("Clearance not Arrest or Exceptional"));
-                break;
-        }
+    switch (ClearanceKindOf(r.ClearanceType)) {
+        case EClearanceKind::Unreadable:
+            offense.Message(QStringLiteral("Cannot determine Clearance Type"));
+            break;
+        case EClearanceKind::Arrest:
+            tally.Add(code, EOffenseColumn::Clear_by_Arrests, n);
+            if (offense.Class.DomesticViolence) {
+                tally.Add(code, EOffenseColumn::DV_Arrests, CountDomesticVictims(r, offense.Class, tally.Messages));
+            }
+            break;
+        case EClearanceKind::Exceptional:
+            tally.Add(code, EOffenseColumn::Clear_by_Exception, n);
+            break;
+        case EClearanceKind::Unfounded:
+        case EClearanceKind::Other:
+            offense.Message(QStringLiteral("Clearance not Arrest or Exceptional"));
+            break;
     }
     if (r.ClearAJ == u"A") {
         tally.Add(code, EOffenseColumn::Clear_for_Adult, n);

@@ -33,11 +33,7 @@ bool TOffenseVehicle::IsTruckPartCode() const { return OneOf(Code2, {u"ST", u"T*
 bool TOffenseVehicle::IsRecoveredCode() const { return OneOf(Code2, {u"V*", u"RV", u"RT", u"T*"}); }
 bool TOffenseVehicle::IsDamaged() const { return Code2 == u"DV"; }
 
-bool TOffenseRecord::IsUnfounded() const {
-    bool ok = false;
-    const int type = ClearanceType.trimmed().toInt(&ok);
-    return ok && type == 9002;
-}
+bool TOffenseRecord::IsUnfounded() const { return ClearanceKindOf(ClearanceType) == EClearanceKind::Unfounded; }
 
 void TOffenseRecord::ClearDetails() {
     Charges.clear();
@@ -94,6 +90,22 @@ std::optional<int> ParseCodeNumber(const QString& code) {
     const int number = text.toInt(&ok);
     if (!ok) return std::nullopt;
     return number;
+}
+
+EClearanceKind ClearanceKindOf(const QString& clearanceType) {
+    const std::optional<int> type = ParseCodeNumber(clearanceType);
+    if (!type) return EClearanceKind::Unreadable;
+    switch (*type) {
+        case 9001:
+            return EClearanceKind::Arrest;
+        case 9002:
+            return EClearanceKind::Unfounded;
+        case 9003:
+        case 9004:
+            return EClearanceKind::Exceptional;
+        default:
+            return EClearanceKind::Other;
+    }
 }
 
 QString UnreadableReportDateText() { return QStringLiteral("Report Date Is Not A Valid Date"); }

@@ -121,3 +121,9 @@ std::optional<qint64> ParseWholeNumber(const QVariant& value);
 std::optional<double> ParseAmount(const QVariant& value);
 // A text code read as a whole number of 32 bits.
 std::optional<int> ParseCodeNumber(const QString& code);
+
+// What a clearance type says: 9001 cleared by an arrest, 9002 unfounded,
+// 9003 and 9004 cleared by exception; Other for any other number (an empty
+// type reads as 0), Unreadable when it is no number (ParseCodeNumber).
+enum class EClearanceKind { Unreadable, Arrest, Unfounded, Exceptional, Other };
+EClearanceKind ClearanceKindOf(const QString& clearanceType);

@@ -373,12 +373,19 @@ std::optional<TValidationEntry> TOffenseDescriber::ClearedEntry(const TOffenseRe
     if (entry.Description.isEmpty()) return std::nullopt;
     entry.AJ = record.ClearAJ.isEmpty() ? QStringLiteral("*") : record.ClearAJ;
     entry.Clearance = QStringLiteral("Error");
-    if (const std::optional<int> type = ParseCodeNumber(record.ClearanceType); !type) {
-        messages << QStringLiteral("Cannot determine Clearance Type");
-    } else if (*type == 9001) {
-        entry.Clearance = QStringLiteral("Arrest");
-    } else if (*type == 9003 || *type == 9004) {
-        entry.Clearance = QStringLiteral("Exceptional");
+    switch (ClearanceKindOf(record.ClearanceType)) {
+        case EClearanceKind::Unreadable:
+            messages << QStringLiteral("Cannot determine Clearance Type");
+            break;
+        case EClearanceKind::Arrest:
+            entry.Clearance = QStringLiteral("Arrest");
+            break;
+        case EClearanceKind::Exceptional:
+            entry.Clearance = QStringLiteral("Exceptional");
+            break;
+        case EClearanceKind::Unfounded:
+        case EClearanceKind::Other:
+            break;
     }
     if (!KeepsDescriptionCount(entryCategory))
         entry.Count =

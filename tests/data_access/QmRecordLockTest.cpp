@@ -446,6 +446,12 @@ TEST_P(RecordLockOnBackend, IsLockedProbesWithoutLeavingALock) {
     a->Cancel();
     a->Close();
     EXPECT_FALSE(a->IsLocked());
+
+    // A row another program deleted is not "locked": the probe fails.
+    auto gone = Row(*FA, QStringLiteral("k1"));
+    FB->ExecSQL(QStringLiteral("DELETE FROM LockRows WHERE UNIQUEKEY = 'k1'"));
+    EXPECT_THROW(gone->IsLocked(), EQmDatabaseError);
+    EXPECT_EQ(gone->State(), TQmDataSetState::Browse);
 }
 
 TEST_P(RecordLockOnBackend, ALongKeyIsCutTo22InTheHolderButLocksWhole) {

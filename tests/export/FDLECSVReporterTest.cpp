@@ -142,8 +142,9 @@ protected:
         arr(310, {{"Adult_Male", 1}, {"Adult_Female", 1}, {"Race_White", 1}, {"Race_Black", 1}});
         arr(9999, {{"Adult_Male", 7}});
         arr(300, {{"Adult_Male", 4}, {"Race_White", 4}});
-        arr(120, {{"Juvenile_Male", 1}, {"Juvenile_Female", 1}, {"Adult_Male", 1}, {"Adult_Female", 1},
-                  {"Race_Indian", 2}, {"Race_Oriental", 2}});
+        // A different value in every column: a swapped column fails.
+        arr(120, {{"Juvenile_Male", 1}, {"Juvenile_Female", 2}, {"Adult_Male", 3}, {"Adult_Female", 4},
+                  {"Race_White", 5}, {"Race_Black", 6}, {"Race_Indian", 7}, {"Race_Oriental", 8}});
     }
 
     // Another report with a row in every table, none of which may appear.
@@ -193,7 +194,7 @@ protected:
 
     static QByteArray ExpectedArrestFile() {
         return Lines("\"FL1234567\", \"A\", 2019, ",
-                     {"4, 4, 1, 1, 1, 1, 0, 0, 2, 2", "9, 4, 0, 0, 4, 0, 4, 0, 0, 0", "9, 2, 0, 0, 1, 1, 1, 1, 0, 0",
+                     {"4, 10, 1, 2, 3, 4, 5, 6, 7, 8", "9, 4, 0, 0, 4, 0, 4, 0, 0, 0", "9, 2, 0, 0, 1, 1, 1, 1, 0, 0",
                       "52, 3, 1, 0, 2, 0, 2, 1, 0, 0"});
     }
 

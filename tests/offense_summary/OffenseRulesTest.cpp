@@ -1,12 +1,34 @@
-// The two small rules every counting step shares: the attempt test and the
-// dollar rounding.
+// The small rules every counting step shares: the attempt test, the dollar
+// rounding and the kind of a clearance.
 #include <gtest/gtest.h>
 
 #include "offense_summary/OffenseCounting.h"
+#include "offense_summary/OffenseRecords.h"
 
 #include <limits>
 
 namespace {
+
+// One rule for the clearance counting, the validation listing and the
+// unfounded test alike.
+TEST(OffenseRules, ClearanceKindOfEveryType) {
+    const struct {
+        const char* Type;
+        EClearanceKind Kind;
+    } cases[] = {
+        {"9001", EClearanceKind::Arrest},      {" 9001 ", EClearanceKind::Arrest},
+        {"9002", EClearanceKind::Unfounded},   {"9003", EClearanceKind::Exceptional},
+        {"9004", EClearanceKind::Exceptional}, {"9000", EClearanceKind::Other},
+        {"9005", EClearanceKind::Other},       {"", EClearanceKind::Other},
+        {"A", EClearanceKind::Unreadable},     {"9001x", EClearanceKind::Unreadable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClearanceKindOf(QLatin1String(c.Type)), c.Kind) << c.Type;
+    TOffenseRecord record;
+    record.ClearanceType = QStringLiteral("9002");
+    EXPECT_TRUE(record.IsUnfounded());
+    record.ClearanceType = QStringLiteral("9004");
+    EXPECT_FALSE(record.IsUnfounded());
+}
 
 TEST(OffenseRules, RoundValueGivesWholeDollarsHalvesToEven) {
     const struct {
