@@ -18,6 +18,9 @@ PACKAGES=(
     # error reports: encrypted zip archives, sending by mail, HTTP and FTP,
     # the desktop's mail program; the tests' loopback HTTP and SMTP servers
     libzip-dev libcurl4-openssl-dev xdg-utils python3
+    # manual pages from scdoc, checked with man and groff; the desktop entry,
+    # AppStream data and bash completion and their checks
+    scdoc man-db groff-base desktop-file-utils appstream bash-completion
 )
 
 missing=()
