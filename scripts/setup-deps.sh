@@ -16,6 +16,8 @@ PACKAGES=(
     # error reports: encrypted zip archives, sending by mail, HTTP and FTP,
     # the desktop's mail program; the tests' loopback HTTP and SMTP servers
     libzip-dev libcurl4-openssl-dev xdg-utils python3
+    # Debian packages (scripts/package.sh) and their checks
+    dpkg-dev fakeroot lintian file ccache
 )
 
 missing=()
