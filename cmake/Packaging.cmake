@@ -98,17 +98,20 @@ if(UCR_PACKAGE_PG_EXTENSION)
 endif()
 
 # Every file installed under the configuration directory is a conffile:
-# the list is taken from the staged files, after every other install rule.
+# the list is taken from the staged files (CPack stages with DESTDIR), after
+# every other install rule.
 install(CODE "
     set(root \"\$ENV{DESTDIR}\")
-    file(GLOB_RECURSE etc_files LIST_DIRECTORIES false RELATIVE \"\${root}\"
-         \"\${root}${UCR_SYSCONF_DIR}/*\")
-    list(SORT etc_files)
-    set(text \"\")
-    foreach(f IN LISTS etc_files)
-        string(APPEND text \"/\${f}\\n\")
-    endforeach()
-    file(WRITE \"${UCR_PACKAGE_DIR}/quelmark-ucr/conffiles\" \"\${text}\")
+    if(root)
+        file(GLOB_RECURSE etc_files LIST_DIRECTORIES false RELATIVE \"\${root}\"
+             \"\${root}${UCR_SYSCONF_DIR}/*\")
+        list(SORT etc_files)
+        set(text \"\")
+        foreach(f IN LISTS etc_files)
+            string(APPEND text \"/\${f}\\n\")
+        endforeach()
+        file(WRITE \"${UCR_PACKAGE_DIR}/quelmark-ucr/conffiles\" \"\${text}\")
+    endif()
     " COMPONENT ucr)
 
 # The Debian packages.
