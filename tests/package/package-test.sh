@@ -73,8 +73,11 @@ expect ext "/usr/share/postgresql/$PG_MAJOR/extension/qm_password.control"
 expect ext "/usr/share/postgresql/$PG_MAJOR/extension/qm_password--1.0.sql"
 expect ext /usr/share/doc/quelmark-ucr-pg-extension/copyright
 expect ext /usr/share/doc/quelmark-ucr-pg-extension/changelog.Debian.gz
-# The manual pages, desktop files and completion come with dist/.
-if [[ -f dist/CMakeLists.txt ]]; then
+# The manual pages, desktop files, completion, units and configuration come
+# with dist/, once its CMakeLists.txt is there.
+DIST=false
+[[ -f dist/CMakeLists.txt ]] && DIST=true
+if $DIST; then
     for program in ucr ucr-batch ucr-demo; do
         expect app "/usr/share/man/man1/$program\\.1\\.gz"
     done
@@ -84,12 +87,12 @@ if [[ -f dist/CMakeLists.txt ]]; then
     expect app '/usr/share/metainfo/com\.quelmark\.ucr\.metainfo\.xml'
     expect app /usr/share/bash-completion/completions/ucr-batch
 fi
-if [[ -d dist/systemd ]]; then
+if $DIST && [[ -d dist/systemd ]]; then
     expect app "/$SYSTEMD_DIR/[^/]+\\.service"
     expect app "/$SYSTEMD_DIR/[^/]+\\.timer"
     expect app '/usr/libexec/quelmark-ucr/[^/]+'
 fi
-if [[ -d dist/etc ]]; then
+if $DIST && [[ -d dist/etc ]]; then
     expect app /etc/quelmark/Quelmark.ini
 fi
 # Nothing outside the system's own places, nothing from the build machine.
@@ -129,8 +132,8 @@ done
 # Lintian, with the packages' own overrides. Until dist/ brings the manual
 # pages and the configuration file, their absence is expected.
 suppress=()
-[[ -f dist/CMakeLists.txt ]] || suppress+=(no-manual-page)
-[[ -d dist/etc ]] || suppress+=(control-file-is-empty)
+$DIST || suppress+=(no-manual-page)
+$DIST && [[ -d dist/etc ]] || suppress+=(control-file-is-empty)
 lintian_args=(--fail-on error,warning)
 if ((${#suppress[@]})); then
     lintian_args+=(--suppress-tags "$(IFS=,; echo "${suppress[*]}")")
