@@ -21,6 +21,8 @@ PACKAGES=(
     # manual pages from scdoc, checked with man and groff; the desktop entry,
     # AppStream data and bash completion and their checks
     scdoc man-db groff-base desktop-file-utils appstream bash-completion
+    # Debian packages (scripts/package.sh) and their checks
+    dpkg-dev fakeroot lintian file ccache
 )
 
 missing=()

@@ -39,3 +39,6 @@ export QT_QPA_PLATFORM=offscreen
 
 cd "$ROOT/build"
 ctest --output-on-failure -j2
+
+# The Debian packages, built, inspected and run from a throw-away root.
+"$ROOT/tests/package/package-test.sh"
