@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     TQmReportingApplication app(argc, argv);
     const TQmVersionInfo version;
     QApplication::setApplicationName(QStringLiteral("Uniform Crime Reporting Module"));
+    // The desktop entry the window belongs to (its icon and name in the shell).
+    QApplication::setDesktopFileName(QStringLiteral("com.quelmark.ucr"));
     QApplication::setApplicationVersion(version.FileVersion());
 
     TQmQtMessages messages;
