@@ -34,7 +34,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 # Only what the packages hold.
 cmake --build "$BUILD" -j"$(nproc)" \
-    --target ucr ucr-batch ucr-demo qm_password_extension ucr_package_changelogs >&2
+    --target ucr ucr-batch ucr-demo ucr-manpages qm_password_extension ucr_package_changelogs >&2
 
 OUT="$BUILD/package"
 rm -f "$OUT"/*.deb
