@@ -144,7 +144,8 @@ public:
         setFrameShape(QFrame::NoFrame);
     }
 
-    std::function<void(int step)> TurnPage;
+    // Turns Step pages on; false when there is no such page.
+    std::function<bool(int step)> TurnPage;
 
     void FitView() {
         // Twice: the first fit may add or remove the scroll bar.
@@ -173,8 +174,7 @@ protected:
         if (std::abs(FTurn) < 120) return;
         const int step = FTurn < 0 ? 1 : -1;
         FTurn = 0;
-        TurnPage(step);
-        bar->setValue(step > 0 ? 0 : bar->maximum());
+        if (TurnPage(step)) bar->setValue(step > 0 ? 0 : bar->maximum());
     }
 
 private:
@@ -197,7 +197,11 @@ TfrmReportPreview::TfrmReportPreview(TRbLayout layout, QWidget* parent)
     CreateToolBar(layoutBox);
     FView = new TPreviewPageView(FLayout.PageLayout(), this);
     FScroller = new TPreviewScroller(FView, this);
-    FScroller->TurnPage = [this](int step) { ShowPage(CurrentPage() + step); };
+    FScroller->TurnPage = [this](int step) {
+        const int before = CurrentPage();
+        ShowPage(before + step);
+        return CurrentPage() != before;
+    };
     layoutBox->addWidget(FScroller, 1);
     ShowPageNumber();
 }

@@ -98,6 +98,12 @@ TEST(ReportPreview, PagesTurnByTheToolbarAndTheWheel) {
     Wheel(scroller->viewport(), -120);
     at(2, false, false);
     EXPECT_EQ(bar->value(), 0);
+    // On the last page the wheel at the bottom stays there.
+    preview.actLast->trigger();
+    bar->setValue(bar->maximum());
+    Wheel(scroller->viewport(), -120);
+    at(6, false, true);
+    EXPECT_EQ(bar->value(), bar->maximum());
     preview.actWholePage->trigger();
     EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
 }
