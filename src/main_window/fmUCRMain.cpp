@@ -274,6 +274,7 @@ void TfrmUcrMain::RefreshReports(bool quiet) {
         return;
     }
     FReports->Load(*dtmUCR->tblUCR());
+    UpdateExportCommand();  // a reset list selects nothing
     if (row < 0 || ReportCount() == 0) {
         dgrUcrMain->clearSelection();
         return;
@@ -455,6 +456,7 @@ void TfrmUcrMain::RefreshReportList(const QString& selectReportNo) {
 
 void TfrmUcrMain::ShowReportList(const QString& selectReportNo) {
     FReports->Load(*dtmUCR->tblUCR());
+    UpdateExportCommand();  // a reset list selects nothing
     if (FReports->rowCount() > 0) dgrUcrMain->selectRow(std::max(RowOfReport(selectReportNo), 0));
     FitGridColumns();
     // The first list: wide enough to show every column, as far as the

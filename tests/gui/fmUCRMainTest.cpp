@@ -511,6 +511,12 @@ TEST_F(MainWindow, ExportIsOfferedForSubmissionReportsOnly) {
         EXPECT_EQ(frmUcrMain->btnExport->isEnabled(), c.Enabled) << c.Row;
         EXPECT_EQ(frmUcrMain->btnExport->toolTip(), QLatin1String(c.Tip)) << c.Row;
     }
+    // A list emptied elsewhere offers nothing to export.
+    FInstall.Exec(QStringLiteral("UCR"), QStringLiteral("DELETE FROM UCR"));
+    frmUcrMain->actRefresh->trigger();
+    EXPECT_EQ(frmUcrMain->ReportCount(), 0);
+    EXPECT_FALSE(frmUcrMain->actExportText->isEnabled());
+    EXPECT_EQ(frmUcrMain->btnExport->toolTip(), u"Select the submission report to export.");
 }
 
 // The window never grows by itself after the first list, keeps the size
