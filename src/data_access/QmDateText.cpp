@@ -16,6 +16,14 @@ QString FourDigitYearFormat(const QLocale& locale) {
     return format.replace(year, QStringLiteral("yyyy"));
 }
 
+QDate ReadDateInFormat(const QString& text, const QString& format, const QLocale& locale) {
+    const QDate date = locale.toDate(text.trimmed(), format);
+    const bool twoDigitYear =
+        format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy"));
+    if (!date.isValid() || !twoDigitYear) return date;
+    return QDate(2000 + date.year() % 100, date.month(), date.day());
+}
+
 QDate ReadTypedDate(const QString& text, const QLocale& locale) {
     const QString typed = text.trimmed();
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -23,11 +31,10 @@ QDate ReadTypedDate(const QString& text, const QLocale& locale) {
     const QString fourDigits = FourDigitYearFormat(locale);
     // A four-digit year must have four digits, not two read as years 1-99.
     static const QRegularExpression fourDigitYear(QStringLiteral("\\d{4}"));
-    if (fourDigitYear.match(typed).hasMatch()) return locale.toDate(typed, fourDigits);
+    if (fourDigitYear.match(typed).hasMatch()) return ReadDateInFormat(typed, fourDigits, locale);
     QString twoDigits = fourDigits;
     twoDigits.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
-    const QDate date = locale.toDate(typed, twoDigits);
-    return date.isValid() ? QDate(2000 + date.year() % 100, date.month(), date.day()) : QDate();
+    return ReadDateInFormat(typed, twoDigits, locale);
 }
 
 QStringList PreviousPeriodNames() {

@@ -14,6 +14,11 @@ QString PeriodInWords(const QDate& from, const QDate& to);
 
 // Locale's short date format with a four-digit year.
 QString FourDigitYearFormat(const QLocale& locale);
+// Text read in Format with Locale's month and day names; when Format's
+// year has two digits, the year falls in 2000..2099. Invalid when Text does
+// not match Format.
+QDate ReadDateInFormat(const QString& text, const QString& format,
+                       const QLocale& locale = QLocale::c());
 // A date as a person types it: ISO form (2025-12-31), or Locale's short
 // format with a year of four digits or of two (read as 2000 to 2099).
 // Invalid when Text is neither, or names no day of the calendar.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "data_access/QmDateText.h"
 #include "data_access/QmMSAccess.h"
 #include "data_access/QmSQLDatabase.h"
 
@@ -25,12 +26,6 @@ QString DisplayText(const QString& field, const TQmField& value) {
     return value.AsString();
 }
 
-// Format with every one- or two-letter year field widened to four digits.
-QString WithFourDigitYear(QString format) {
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,2}(?!y)"));
-    return format.replace(shortYear, QStringLiteral("yyyy"));
-}
-
 // Time format that shows seconds: a format without them gets ":ss" after
 // its minutes.
 QString WithSeconds(QString format) {
@@ -46,13 +41,13 @@ QString WithSeconds(QString format) {
 QString TUcrReportListModel::DateText(const QDate& date) {
     if (!date.isValid()) return {};
     const QLocale locale;
-    return locale.toString(date, WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat)));
+    return locale.toString(date, FourDigitYearFormat(locale));
 }
 
 QString TUcrReportListModel::TimeText(const QDateTime& time) {
     if (!time.isValid()) return {};
     const QLocale locale;
-    return locale.toString(time, WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat)) + u' ' +
+    return locale.toString(time, FourDigitYearFormat(locale) + u' ' +
                                      WithSeconds(locale.timeFormat(QLocale::ShortFormat)));
 }
 

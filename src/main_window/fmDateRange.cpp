@@ -13,7 +13,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOption>
@@ -134,13 +133,7 @@ TDateOnlyEdit::TDateOnlyEdit(QWidget* parent)
 }
 
 QDate TDateOnlyEdit::ReadDateText(const QString& text, const QString& format) {
-    QDate date = QDate::fromString(text.trimmed(), format);
-    if (!date.isValid()) return date;
-    static const QRegularExpression fourDigitYear(QStringLiteral("yyyy"));
-    const bool twoDigitYear =
-        format.contains(QLatin1String("yy")) && !format.contains(fourDigitYear);
-    if (twoDigitYear) date = QDate(2000 + date.year() % 100, date.month(), date.day());
-    return date;
+    return ReadDateInFormat(text, format);
 }
 
 QDate TDateOnlyEdit::date() const { return ReadTypedDate(text(), QLocale()); }

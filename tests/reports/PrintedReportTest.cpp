@@ -175,6 +175,23 @@ protected:
                 {"ReportCompleted", QDateTime(QDate(2025, 7, 5), QTime(12, 1))}});
     }
 
+    // One bicycle larceny of a validation listing, reported on 3 February
+    // 2025; ClearDate null when not cleared.
+    void InsertBicycleRow(const QString& reportNo, const char* offNo, int count,
+                          const QVariant& value, const QVariant& clearDate, const char* aj,
+                          const char* clearance) const {
+        Insert(kUcr, "UCRVal",
+               {{"UcrReportNo", reportNo},
+                {"OffNo", offNo},
+                {"Count", count},
+                {"Value", value},
+                {"Description", "Larceny - Bicycles"},
+                {"DateRep", QDate(2025, 2, 3)},
+                {"ClearDate", clearDate},
+                {"AJ", aj},
+                {"Clearance", clearance}});
+    }
+
     // Count burglaries of a validation listing, each reported and cleared
     // (offense numbers OPN0001... and CLR0001..., values 1...).
     void InsertValidationRows(const QString& reportNo, int count) const {
@@ -348,16 +365,7 @@ TEST_P(PrintedReports, OffenseValidationListing) {
                  QStringLiteral("GPD"));
     const auto row = [&](const char* offNo, int count, const QVariant& value,
                          const QVariant& cleared, const char* aj, const char* clearance) {
-        Insert(kUcr, "UCRVal",
-               {{"UcrReportNo", reportNo},
-                {"OffNo", offNo},
-                {"Count", count},
-                {"Value", value},
-                {"Description", "Larceny - Bicycles"},
-                {"DateRep", QDate(2025, 2, 3)},
-                {"ClearDate", cleared},
-                {"AJ", aj},
-                {"Clearance", clearance}});
+        InsertBicycleRow(reportNo, offNo, count, value, cleared, aj, clearance);
     };
     const QVariant open;
     const QVariant cleared = QDate(2025, 3, 1).startOfDay();
@@ -769,16 +777,9 @@ TEST_P(PrintedReports, ValidationTotalsAtTheirPlaces) {
                  QStringLiteral("GPD"));
     const auto row = [&](const char* offNo, int count, qint64 value, bool cleared, const char* aj,
                          const char* clearance) {
-        Insert(kUcr, "UCRVal",
-               {{"UcrReportNo", reportNo},
-                {"OffNo", offNo},
-                {"Count", count},
-                {"Value", value},
-                {"Description", "Larceny - Bicycles"},
-                {"DateRep", QDate(2025, 2, 3)},
-                {"ClearDate", cleared ? QVariant(QDate(2025, 3, 1).startOfDay()) : QVariant()},
-                {"AJ", aj},
-                {"Clearance", clearance}});
+        InsertBicycleRow(reportNo, offNo, count, value,
+                         cleared ? QVariant(QDate(2025, 3, 1).startOfDay()) : QVariant(), aj,
+                         clearance);
     };
     row("OPEN0001", 2, 1234567, false, "", "");
     row("OPEN0002", 1, 413369279, false, "", "");
