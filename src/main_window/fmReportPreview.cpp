@@ -307,6 +307,12 @@ void TfrmReportPreview::ShowPageNumber() {
     actLast->setEnabled(CurrentPage() < PageCount());
 }
 
+TRbPagePainter TfrmReportPreview::SpoolPainter() const {
+    return [this](QPainter& painter, const std::function<bool()>& newPage) {
+        return FSpool->Paint(painter, newPage);
+    };
+}
+
 void TfrmReportPreview::PrintPages() {
     if (!FSpool) return;
     QPrinter printer(QPrinter::HighResolution);
@@ -317,11 +323,7 @@ void TfrmReportPreview::PrintPages() {
     bool printed = false;
     try {
         TQmBusyCursor busy;
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            FSpool->Paint(painter, [&printer] { return printer.newPage(); });
-            printed = painter.end();
-        }
+        printed = RbRenderPages(SpoolPainter(), FLayout.PageLayout(), printer);
     } catch (const std::exception& e) {
         QmReportException(e);
         return;
@@ -345,11 +347,7 @@ bool TfrmReportPreview::SaveAsPdf(const QString& fileName) {
     if (!FSpool) return false;
     try {
         TQmBusyCursor busy;
-        RbWritePdfPages(
-            [this](QPainter& painter, const std::function<bool()>& newPage) {
-                return FSpool->Paint(painter, newPage);
-            },
-            FLayout.PageLayout(), fileName, FLayout.Name);
+        RbWritePdfPages(SpoolPainter(), FLayout.PageLayout(), fileName, FLayout.Name);
         return true;
     } catch (const EQmError& e) {
         ShowError(e.Message());

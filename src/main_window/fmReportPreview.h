@@ -55,6 +55,8 @@ public:
 
 private:
     void CreateToolBar(class QVBoxLayout* layout);
+    // Paints the prepared pages (for printing and saving).
+    TRbPagePainter SpoolPainter() const;
     void PrintPages();
     void AskPdfFile();
     void ShowPageNumber();

@@ -439,11 +439,12 @@ int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool
     return painted;
 }
 
-bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device) {
-    device.setPageLayout(layout.PageLayout());
+bool RbRenderPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout,
+                   QPagedPaintDevice& device) {
+    device.setPageLayout(pageLayout);
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    RbPaint(layout, painter, [&device] { return device.newPage(); });
+    paintPages(painter, [&device] { return device.newPage(); });
     return painter.end();
 }
 

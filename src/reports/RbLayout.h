@@ -180,9 +180,6 @@ bool RbForEachPage(const TRbLayout& layout, int pageCount,
 // outlive them.
 std::vector<TRbPage> RbComposePages(const TRbLayout& layout);
 
-// Paints the pages on Device (set to the layout's paper, orientation and
-// margins first). False when the device cannot be painted on.
-bool RbRender(const TRbLayout& layout, QPagedPaintDevice& device);
 // Paints the pages with Painter, whose device is already set up; one page
 // after the other with NewPage between them. Returns the pages painted.
 int RbPaint(const TRbLayout& layout, QPainter& painter, const std::function<bool()>& newPage);
@@ -191,6 +188,10 @@ void RbPaintPage(QPainter& painter, const TRbPage& page);
 // Paints pages with a painter on the device of the caller, NewPage between
 // pages; returns the pages painted.
 using TRbPagePainter = std::function<int(QPainter& painter, const std::function<bool()>& newPage)>;
+// Paints the pages PaintPages paints on Device (a printer), set to
+// PageLayout first. False when the device cannot be painted on.
+bool RbRenderPages(const TRbPagePainter& paintPages, const QPageLayout& pageLayout,
+                   QPagedPaintDevice& device);
 // Writes the layout as a PDF file, written beside it and moved into place
 // once complete and synced (see TReplacingFile). Throws EQmError naming
 // the file when it cannot be written, or when it names something other

@@ -31,6 +31,12 @@ int CreateUnnamedFile(const QString& folder) {
     return fd;
 }
 
+// Error, in Folder, as the user reads it.
+EQmError PreviewFailure(const EFileSystemError& error, const QString& folder) {
+    return EQmError(
+        FileSystemErrorText(error, folder, QStringLiteral("The report was not previewed.")));
+}
+
 void WriteRow(QDataStream& out, const TRbRow& row, QPointF at) {
     out << at << row.Height() << quint32(row.Texts().size());
     for (const TRbText& text : row.Texts())
@@ -71,8 +77,7 @@ TRbPageSpool::TRbPageSpool(int fd, QString folder) : FFd(fd), FFolder(std::move(
 TRbPageSpool::~TRbPageSpool() { ::close(FFd); }
 
 void TRbPageSpool::Fail(int error, const QString& action) const {
-    throw EQmError(FileSystemErrorText(EFileSystemError(error, action), FFolder,
-                                       QStringLiteral("The report was not previewed.")));
+    throw PreviewFailure(EFileSystemError(error, action), FFolder);
 }
 
 std::unique_ptr<TRbPageSpool> TRbPageSpool::Compose(const TRbLayout& layout, const QString& folder,
@@ -81,8 +86,7 @@ std::unique_ptr<TRbPageSpool> TRbPageSpool::Compose(const TRbLayout& layout, con
     try {
         spool.reset(new TRbPageSpool(CreateUnnamedFile(folder), folder));
     } catch (const EFileSystemError& e) {
-        throw EQmError(
-            FileSystemErrorText(e, folder, QStringLiteral("The report was not previewed.")));
+        throw PreviewFailure(e, folder);
     }
     const int total =
         RbPageCount(layout, [&progress](int pages) { return !progress || progress(pages, -1); });
